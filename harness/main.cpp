@@ -1,0 +1,15 @@
+// The judge: fixed cases, size sweep, benchmark and verdict, in that order.
+#include <cstdint>
+
+#include "benchmark.h"
+#include "fixed_cases.h"
+#include "size_sweep.h"
+#include "verdict.h"
+
+int main(int argc, char **argv) {
+    harness::checkArgument(argc, argv);
+    harness::runFixedCases();
+    harness::runSizeSweep();
+    int32_t elapsedMs = harness::runBenchmark();
+    return harness::runVerdict(argc, argv, elapsedMs);
+}

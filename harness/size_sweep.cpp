@@ -1,0 +1,41 @@
+#include "size_sweep.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "checks.h"
+#include "tree.h"
+
+namespace harness {
+namespace {
+
+constexpr int32_t kSweepMaxSize = 100;
+
+// Links the tree of labels 1 to n behind the sentinel, checks its list from
+// both ends and releases it.
+void sweepTree(Node *t, int32_t n, Node &sentinel) {
+    sentinel = Node{0, nullptr, nullptr, nullptr, nullptr};
+    Node *pv = &sentinel;
+    asignarPrev(t, &pv);
+    checkLinks(t);
+    checkValue(requireNode(pv)->x, n);
+    checkSameNode(requireNode(pv)->next, nullptr);
+    checkValue(requireNode(sentinel.next)->x, 1);
+    checkSameNode(requireNode(sentinel.next)->prev, &sentinel);
+    tree::freeTree(t);
+}
+
+}  // namespace
+
+void runSizeSweep() {
+    std::printf(
+        "Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n",
+        kSweepMaxSize);
+    // Stands before every tree's first node, so that every node has a prev.
+    Node sentinel;
+    for (int32_t n = 1; n <= kSweepMaxSize; ++n) {
+        tree::forEachShape(n, [&](Node *t) { sweepTree(t, n, sentinel); });
+    }
+}
+
+}  // namespace harness

@@ -1,0 +1,10 @@
+// The size sweep, the judge's second phase: every shape of 1 to 100 nodes.
+#pragma once
+
+namespace harness {
+
+// Links the three shapes of every size from 1 to 100 behind a sentinel and
+// checks each whole list.
+void runSizeSweep();
+
+}  // namespace harness

@@ -1,0 +1,79 @@
+#include "verdict.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "narrow.h"
+
+namespace harness {
+namespace {
+
+static_assert(sizeof(long) == 8, "strtol must parse into a signed 64-bit value");
+
+const char kRefFile[] = "tiempo-ref.txt";
+
+void recordReference(int32_t elapsedMs) {
+    FILE *file = std::fopen(kRefFile, "w");
+    if (file == nullptr) {
+        std::perror(kRefFile);
+        std::exit(1);
+    }
+    std::fprintf(file, "%d\n", elapsedMs);
+    std::fclose(file);
+}
+
+void compareWithReference(int32_t refMs, int32_t elapsedMs) {
+    int32_t overheadPct = computeOverheadPct(elapsedMs, refMs);
+    std::printf("Tiempo de referencia = %d milisegundos\n", refMs);
+    std::printf("Porcentaje de sobrecosto de asignarPrev: %d %%\n", overheadPct);
+    if (overheadPct > kThresholdPct) {
+        static const char kText[] = "Lo siento: su solucion es demasiado lenta\n";
+        std::fflush(stdout);
+        std::fwrite(kText, 1, sizeof kText - 1, stderr);
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+bool isRecordArgument(const char *arg) { return std::strcmp(arg, "ref") == 0; }
+
+int32_t parseRefMs(const char *arg) { return low32(std::strtol(arg, nullptr, 10)); }
+
+int32_t computeOverheadPct(int32_t elapsedMs, int32_t refMs) {
+    // One rounding per operation, in this order; the build keeps them unfused.
+    double pct = static_cast<double>(elapsedMs) / static_cast<double>(refMs);
+    pct = pct - 1.0;
+    pct = pct * 100.0;
+    pct = pct + 0.5;
+    if (pct >= 2147483648.0) return INT32_MAX;
+    // Written as a negation so that a NaN saturates too instead of converting.
+    if (!(pct > -2147483649.0)) return INT32_MIN;
+    return static_cast<int32_t>(pct);
+}
+
+bool isUsableArgument(const char *arg) { return isRecordArgument(arg) || parseRefMs(arg) != 0; }
+
+void checkArgument(int argc, char **argv) {
+    if (argc <= 1 || isUsableArgument(argv[1])) return;
+    std::fputs(
+        "Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n",
+        stderr);
+    std::exit(2);
+}
+
+int runVerdict(int argc, char **argv, int32_t elapsedMs) {
+    if (argc > 1) {
+        if (isRecordArgument(argv[1])) {
+            recordReference(elapsedMs);
+        } else {
+            compareWithReference(parseRefMs(argv[1]), elapsedMs);
+        }
+    }
+    std::puts("Felicitaciones: su solucion es correcta y eficiente");
+    return 0;
+}
+
+}  // namespace harness

@@ -1,0 +1,37 @@
+// Building, copying and releasing whole trees of Node records.
+#pragma once
+
+#include <cstdint>
+
+#include "asignar_prev.h"
+
+namespace tree {
+
+// Returns a new node labelled x with the given children, linked in unchanged.
+Node *newNode(int32_t x, Node *left, Node *right);
+
+// Returns a new tree with t's shape and labels (null for null); t is not changed.
+Node *copyTree(const Node *t);
+
+// Releases every node reachable from t through left and right, once each.
+void freeTree(Node *t);
+
+// Returns a balanced search tree of the labels lo to hi, or null when lo > hi.
+Node *buildBalanced(int32_t lo, int32_t hi);
+
+// Returns a chain of the labels lo to hi whose every node has only a left child.
+Node *buildLeftChain(int32_t lo, int32_t hi);
+
+// Returns a chain of the labels lo to hi whose every node has only a right child.
+Node *buildRightChain(int32_t lo, int32_t hi);
+
+// Hands visit the balanced tree, the left chain and the right chain of the
+// labels 1 to n, built in that order; visit owns each tree it gets.
+template <class Visit>
+void forEachShape(int32_t n, Visit visit) {
+    visit(buildBalanced(1, n));
+    visit(buildLeftChain(1, n));
+    visit(buildRightChain(1, n));
+}
+
+}  // namespace tree
