@@ -59,7 +59,7 @@ class ContractTest : public ::testing::TestWithParam<std::tuple<TreeCase, bool>>
             EXPECT_EQ(caller.x, 42);
             EXPECT_EQ(caller.prev, &caller);
         }
-        EXPECT_EQ(testwalk::describe(root), testwalk::describe(copy));
+        EXPECT_TRUE(testwalk::sameTree(root, copy));
         for (size_t i = 0; i < k; ++i) {
             ASSERT_EQ(nodes[i]->left, children[i].first);
             ASSERT_EQ(nodes[i]->right, children[i].second);

@@ -1,79 +1,112 @@
 #!/usr/bin/env bash
 # Runs a judge in a fresh working directory and compares what it did with
 # what is expected. The numbers of the time and percentage lines vary from
-# run to run, so they are compared as "N".
+# run to run, so they are compared as "N". FILES is one file or several
+# joined with ':', which stand for their contents one after another.
 #
 #   run_judge.sh JUDGE [expectation...] [-- ARG...]
-#     --status N        exit status (default 0)
-#     --stdout FILE     standard output, whole
-#     --last-line TEXT  the last line of standard output
-#     --stderr TEXT     standard error: TEXT and a line feed ('' for nothing)
-#     --merged FILE     run with both streams in one file, which ends with FILE
-#     --ref-file        tiempo-ref.txt holds the printed time and a line feed
-#     --setup CMD       run CMD in the working directory before the judge
+#     --status N          exit status (default 0)
+#     --stdout FILES      standard output, whole
+#     --merged FILES      run with both streams in one file; it holds FILES
+#     --last-line TEXT    the last line of standard output
+#     --line TEXT         a line of standard output
+#     --stderr TEXT       standard error: TEXT and a line feed ('' for nothing)
+#     --stderr-has TEXT   standard error contains TEXT
+#     --ref-file          tiempo-ref.txt holds the printed time and a line feed
+#     --files LIST        what the working directory holds besides the
+#                         judge's streams: one "TYPE PATH" line per entry, as
+#                         find prints them (f a file, d a directory), sorted
+#     --no-files          the working directory holds nothing else
+#     --arg-from CMD      the judge's first argument is what CMD prints
+#     --setup CMD         run CMD in the working directory before the judge
+#     --env VAR=VALUE     run the judge with VAR set
 set -uo pipefail
 
 judge=$(realpath "$1")
 shift
-status=0 stdout_file="" last_line="" check_last=0 stderr_text="" check_stderr=0
-merged_file="" check_ref=0 setup=""
+status=0 stdout_files="" merged_files="" setup="" arg_from="" check_ref=0 check_files=0 files=""
+last_lines=() lines=() stderr_texts=() stderr_has=() envs=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --status) status=$2; shift 2 ;;
-        --stdout) stdout_file=$(realpath "$2"); shift 2 ;;
-        --last-line) last_line=$2; check_last=1; shift 2 ;;
-        --stderr) stderr_text=$2; check_stderr=1; shift 2 ;;
-        --merged) merged_file=$(realpath "$2"); shift 2 ;;
+        --stdout) stdout_files=$2; shift 2 ;;
+        --merged) merged_files=$2; shift 2 ;;
+        --last-line) last_lines+=("$2"); shift 2 ;;
+        --line) lines+=("$2"); shift 2 ;;
+        --stderr) stderr_texts+=("$2"); shift 2 ;;
+        --stderr-has) stderr_has+=("$2"); shift 2 ;;
         --ref-file) check_ref=1; shift ;;
+        --files) files=$2; check_files=1; shift 2 ;;
+        --no-files) files=""; check_files=1; shift ;;
         --setup) setup=$2; shift 2 ;;
+        --env) envs+=("$2"); shift 2 ;;
+        --arg-from) arg_from=$2; shift 2 ;;
         --) shift; break ;;
         *) echo "run_judge.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
 
+# Prints the contents of the ':'-joined FILES one after another.
+joined() {
+    local IFS=:
+    local file
+    for file in $1; do cat "$file" || exit 2; done
+}
+normalize() { sed -E 's/^(Tiempo = |Porcentaje de sobrecosto de asignarPrev: )-?[0-9]+ /\1N /' "$1"; }
+
+expected_stdout=$(mktemp) expected_merged=$(mktemp)
+[ -z "$stdout_files" ] || joined "$stdout_files" >"$expected_stdout"
+[ -z "$merged_files" ] || joined "$merged_files" >"$expected_merged"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$expected_stdout" "$expected_merged"' EXIT
 cd "$work" || exit 2
 [ -z "$setup" ] || eval "$setup"
+[ -z "$arg_from" ] || set -- "$(eval "$arg_from")" "$@"
 
-if [ -n "$merged_file" ]; then
-    "$judge" "$@" >out.txt 2>&1 </dev/null
+if [ -n "$merged_files" ]; then
+    env "${envs[@]}" "$judge" "$@" >"$work/out.txt" 2>&1 </dev/null
 else
-    "$judge" "$@" >out.txt 2>err.txt </dev/null
+    env "${envs[@]}" "$judge" "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null
 fi
 actual_status=$?
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-normalize() { sed -E 's/^(Tiempo = |Porcentaje de sobrecosto de asignarPrev: )-?[0-9]+ /\1N /' "$1"; }
 
 [ "$actual_status" -lt 128 ] || fail "the judge died from signal $((actual_status - 128))"
 [ "$actual_status" -eq "$status" ] || fail "exit status $actual_status, expected $status"
-if [ -n "$stdout_file" ] && ! diff -u "$stdout_file" <(normalize out.txt); then
+if [ -n "$stdout_files" ] && ! diff -u "$expected_stdout" <(normalize out.txt); then
     fail "standard output differs"
 fi
-if [ "$check_last" -eq 1 ]; then
-    got=$(tail -n 1 out.txt)
-    [ "$got" = "$last_line" ] || fail "last line of standard output is '$got', expected '$last_line'"
+if [ -n "$merged_files" ] && ! diff -u "$expected_merged" <(normalize out.txt); then
+    fail "the merged output differs"
 fi
-if [ "$check_stderr" -eq 1 ]; then
-    if [ -z "$stderr_text" ]; then
-        [ ! -s err.txt ] || fail "standard error should be empty, holds: $(cat err.txt)"
-    elif ! diff -u <(printf '%s\n' "$stderr_text") err.txt; then
+for line in "${last_lines[@]}"; do
+    got=$(tail -n 1 out.txt)
+    [ "$got" = "$line" ] || fail "last line of standard output is '$got', expected '$line'"
+done
+for line in "${lines[@]}"; do
+    grep -qxF -- "$line" out.txt || fail "standard output has no line '$line'"
+done
+for text in "${stderr_texts[@]}"; do
+    if [ -z "$text" ]; then
+        [ ! -s err.txt ] || fail "standard error should be empty"
+    elif ! diff -u <(printf '%s\n' "$text") err.txt; then
         fail "standard error differs"
     fi
-fi
-if [ -n "$merged_file" ]; then
-    lines=$(wc -l <"$merged_file")
-    if ! diff -u "$merged_file" <(normalize out.txt | tail -n "$lines"); then
-        fail "the merged output does not end as expected"
-    fi
-fi
+done
+for text in "${stderr_has[@]}"; do
+    grep -qF -- "$text" err.txt || fail "standard error does not contain '$text'"
+done
 if [ "$check_ref" -eq 1 ]; then
     printed=$(sed -nE 's/^Tiempo = (-?[0-9]+) milisegundos$/\1/p' out.txt)
     if ! printf '%s\n' "${printed:-0}" | cmp -s - tiempo-ref.txt; then
         fail "tiempo-ref.txt holds '$(cat tiempo-ref.txt 2>/dev/null)', expected '${printed:-0}'"
     fi
+fi
+if [ "$check_files" -eq 1 ]; then
+    got=$(find . -mindepth 1 ! -name out.txt ! -name err.txt -printf '%y %P\n' | sort)
+    [ "$got" = "$files" ] || fail "the working directory holds '$got', expected '$files'"
 fi
 
 if [ "$failures" -ne 0 ]; then

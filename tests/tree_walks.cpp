@@ -31,6 +31,11 @@ int height(const Node *t) {
     return 1 + std::max(height(t->left), height(t->right));
 }
 
+bool sameTree(const Node *a, const Node *b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return a->x == b->x && sameTree(a->left, b->left) && sameTree(a->right, b->right);
+}
+
 std::string describe(const Node *t) {
     if (t == nullptr) return "-";
     std::string label = std::to_string(t->x);
