@@ -5,8 +5,13 @@
 
 namespace harness {
 
-// Builds, links and releases the three shapes of every size from 1 to 10000,
-// prints the user CPU time it took unless that is 0 ms, and returns it in ms.
-int32_t runBenchmark();
+// Builds, links and releases the balanced tree and both chains of labels 1 to n.
+void runBenchmarkSize(int32_t n);
+
+// Runs runBenchmarkSize for every size from 1 to 10000, reading the CPU time
+// after each; stops early, saying so, once the time so far reaches
+// decidedFailMs, a verdict that a longer run can only confirm. Prints the
+// time unless it is 0 ms and returns it.
+int32_t runBenchmark(int64_t decidedFailMs);
 
 }  // namespace harness

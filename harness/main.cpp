@@ -10,6 +10,6 @@ int main(int argc, char **argv) {
     harness::checkArgument(argc, argv);
     harness::runFixedCases();
     harness::runSizeSweep();
-    int32_t elapsedMs = harness::runBenchmark();
+    int32_t elapsedMs = harness::runBenchmark(harness::decidedFailMs(argc, argv));
     return harness::runVerdict(argc, argv, elapsedMs);
 }

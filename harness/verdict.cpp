@@ -54,6 +54,28 @@ int32_t computeOverheadPct(int32_t elapsedMs, int32_t refMs) {
     return static_cast<int32_t>(pct);
 }
 
+int64_t firstTooSlowMs(int32_t refMs) {
+    // The overhead never falls as the time grows when refMs is positive, so
+    // the first failing time is found by bisection.
+    if (refMs <= 0 || computeOverheadPct(INT32_MAX, refMs) <= kThresholdPct) return INT64_MAX;
+    int32_t passes = 0;          // a time known to pass
+    int32_t fails = INT32_MAX;   // a time known to fail
+    while (fails - passes > 1) {
+        int32_t middle = passes + (fails - passes) / 2;
+        if (computeOverheadPct(middle, refMs) > kThresholdPct) {
+            fails = middle;
+        } else {
+            passes = middle;
+        }
+    }
+    return fails;
+}
+
+int64_t decidedFailMs(int argc, char **argv) {
+    if (argc <= 1 || isRecordArgument(argv[1])) return INT64_MAX;
+    return firstTooSlowMs(parseRefMs(argv[1]));
+}
+
 bool isUsableArgument(const char *arg) { return isRecordArgument(arg) || parseRefMs(arg) != 0; }
 
 void checkArgument(int argc, char **argv) {

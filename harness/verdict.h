@@ -18,6 +18,15 @@ int32_t parseRefMs(const char *arg);
 // (elapsed / ref - 1) * 100 + 0.5 truncated, saturated to the 32-bit range.
 int32_t computeOverheadPct(int32_t elapsedMs, int32_t refMs);
 
+// Returns the smallest benchmark time, in ms, that is too slow against
+// refMs, or INT64_MAX when none is (a reference that is not positive, or one
+// too large for any 32-bit time to exceed it by the threshold).
+int64_t firstTooSlowMs(int32_t refMs);
+
+// Returns the benchmark time, in ms, from which the first argument's verdict
+// is already failed: firstTooSlowMs of a reference, INT64_MAX otherwise.
+int64_t decidedFailMs(int argc, char **argv);
+
 // Returns whether a first argument can drive a run: "ref", or a reference
 // whose parsed value is not 0.
 bool isUsableArgument(const char *arg);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a judge in a fresh working directory and compares what it did with
-# what is expected. The numbers of the time and percentage lines vary from
-# run to run, so they are compared as "N". FILES is one file or several
+# what is expected. The numbers of the time, percentage and early-stop lines
+# vary from run to run, so they are compared as "N". FILES is one file or several
 # joined with ':', which stand for their contents one after another.
 #
 #   run_judge.sh JUDGE [expectation...] [-- ARG...]
@@ -52,7 +52,10 @@ joined() {
     local file
     for file in $1; do cat "$file" || exit 2; done
 }
-normalize() { sed -E 's/^(Tiempo = |Porcentaje de sobrecosto de asignarPrev: )-?[0-9]+ /\1N /' "$1"; }
+normalize() {
+    sed -E -e 's/^(Tiempo = |Porcentaje de sobrecosto de asignarPrev: )-?[0-9]+ /\1N /' \
+        -e 's/^(Benchmark detenido tras los arboles de )[0-9]+ /\1N /' "$1"
+}
 
 expected_stdout=$(mktemp) expected_merged=$(mktemp)
 [ -z "$stdout_files" ] || joined "$stdout_files" >"$expected_stdout"

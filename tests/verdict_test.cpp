@@ -47,6 +47,42 @@ TEST(Threshold, EightyPassesAndEightyOneFails) {
     EXPECT_TRUE(harness::computeOverheadPct(181, 100) > harness::kThresholdPct);
 }
 
+struct FirstTooSlowCase {
+    int32_t refMs;
+    int64_t firstTooSlowMs;
+};
+
+class FirstTooSlowTest : public ::testing::TestWithParam<FirstTooSlowCase> {};
+
+TEST_P(FirstTooSlowTest, IsTheFirstTimeThatFailsAndTheOneBeforePasses) {
+    const FirstTooSlowCase &c = GetParam();
+    int64_t found = harness::firstTooSlowMs(c.refMs);
+    EXPECT_EQ(found, c.firstTooSlowMs) << "reference " << c.refMs;
+    if (found != INT64_MAX) {
+        EXPECT_GT(harness::computeOverheadPct(static_cast<int32_t>(found), c.refMs), 80);
+        EXPECT_LE(harness::computeOverheadPct(static_cast<int32_t>(found - 1), c.refMs), 80);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, FirstTooSlowTest,
+    ::testing::Values(FirstTooSlowCase{100, 181}, FirstTooSlowCase{200, 361},
+                      FirstTooSlowCase{1, 2}, FirstTooSlowCase{3, 6},
+                      FirstTooSlowCase{1000000, 1805000}, FirstTooSlowCase{-100, INT64_MAX},
+                      FirstTooSlowCase{INT32_MAX, INT64_MAX}));
+
+TEST(DecidedFail, OnlyAComparisonCanStopTheBenchmark) {
+    char prog[] = "judge", ref[] = "ref", hundred[] = "100", negative[] = "-100";
+    char *none[] = {prog, nullptr};
+    char *withRef[] = {prog, ref, nullptr};
+    char *withHundred[] = {prog, hundred, ref, nullptr};
+    char *withNegative[] = {prog, negative, nullptr};
+    EXPECT_EQ(harness::decidedFailMs(1, none), INT64_MAX);
+    EXPECT_EQ(harness::decidedFailMs(2, withRef), INT64_MAX);
+    EXPECT_EQ(harness::decidedFailMs(3, withHundred), 181);
+    EXPECT_EQ(harness::decidedFailMs(2, withNegative), INT64_MAX);
+}
+
 struct ParseCase {
     const char *arg;
     int32_t refMs;
