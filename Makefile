@@ -1,7 +1,10 @@
 # Thin front end over the CMake presets.
 #   make run         build and run the judge
-#   make sanitize    the same under AddressSanitizer and UBSan
+#   make ref         record the reference time of the project's own solution
+#   make judge       judge SOLUTION against that reference
+#   make sanitize    run the judge under AddressSanitizer and UBSan
 #   make test        build both and run every test
+#   make bench       time the phases of the judge's timed loop
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
 #   ARGS=...                  arguments for the judge (ref, or a time in ms)
@@ -15,7 +18,7 @@ JOBS ?= $(shell nproc)
 build_dir = $(if $(filter default,$(1)),build,build-$(1))
 SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,sanitize)
 
-.PHONY: all deps run sanitize test clean
+.PHONY: all deps run ref judge sanitize test bench clean
 
 all: preset-$(PRESET)
 
@@ -31,12 +34,30 @@ preset-%: deps
 run: preset-$(PRESET)
 	$(call build_dir,$(PRESET))/asignarprev-check $(ARGS)
 
+# The reference is recorded with the project's own solution, in this build,
+# on this machine: it is valid only here.
+REF_FILE := tiempo-ref.txt
+
+ref:
+	$(MAKE) --no-print-directory preset-$(PRESET) SOLUTION=
+	$(call build_dir,$(PRESET))/asignarprev-check ref
+	@echo "Referencia en $(REF_FILE): $$(cat $(REF_FILE)) milisegundos"
+
+judge:
+	@[ -n "$(SOLUTION)" ] || { echo "Use: make judge SOLUTION=ruta/al/archivo.c" >&2; exit 2; }
+	@[ -f $(REF_FILE) ] || $(MAKE) --no-print-directory ref
+	$(MAKE) --no-print-directory preset-$(PRESET)
+	$(call build_dir,$(PRESET))/asignarprev-check "$$(cat $(REF_FILE))"
+
 sanitize: preset-$(SANITIZE_PRESET)
 	$(call build_dir,$(SANITIZE_PRESET))/asignarprev-check $(ARGS)
 
 test: preset-$(PRESET) preset-$(SANITIZE_PRESET)
 	ctest --test-dir $(call build_dir,$(PRESET)) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(call build_dir,$(SANITIZE_PRESET)) --output-on-failure -j $(JOBS)
+
+bench: preset-$(PRESET)
+	$(call build_dir,$(PRESET))/bench/asignarprev-bench --benchmark_enable_random_interleaving=true
 
 clean:
 	rm -rf build build-*
