@@ -1,63 +1,58 @@
 # Thin front end over the CMake presets.
 #   make run         build and run the judge
-#   make ref         record the reference time of the project's own solution
-#   make judge       judge SOLUTION against that reference
+#   make ref         record the reference time of this build
+#   make judge       judge SOLUTION against the project's own solution
 #   make sanitize    run the judge under AddressSanitizer and UBSan
-#   make test        build both and run every test
+#   make test        build the tests and run them all
 #   make bench       time the phases of the judge's timed loop
+#   make bench-busy  check make judge's verdicts on a loaded machine
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
 #   ARGS=...                  arguments for the judge (ref, or a time in ms)
-#   PRESET=default|dev|ci     the CMake preset of the plain build
+#   PRESET=default|ci|dev     the CMake preset of the plain build
+#   BUILD_DIR=dir             where the plain build goes
 
 PRESET ?= default
 SOLUTION ?=
 ARGS ?=
 JOBS ?= $(shell nproc)
+# Recipes read these from the environment, never from make's text, so that
+# a path with blanks, quotes, $ or & arrives whole.
+export SOLUTION ARGS
 
 build_dir = $(if $(filter default,$(1)),build,build-$(1))
-SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,sanitize)
+BUILD_DIR ?= $(call build_dir,$(PRESET))
+SANITIZE_PRESET := sanitize
+# The tests need a build with them: default has none, so test takes its own.
+TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
+TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: all deps run ref judge sanitize test bench clean
+.PHONY: run ref judge sanitize test bench bench-busy clean
 
-all: preset-$(PRESET)
+run ref judge:
+	@tools/install-deps judge
+	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
 
-deps:
-	@tools/install-deps
+sanitize:
+	@tools/install-deps judge
+	@tools/asignarprev sanitize $(SANITIZE_PRESET) $(call build_dir,$(SANITIZE_PRESET))
 
-# Configures and builds one preset; SOLUTION is passed every time, so that
-# switching it back and forth rebuilds the judge.
-preset-%: deps
-	cmake --preset $* -DSOLUTION="$(if $(SOLUTION),$(abspath $(SOLUTION)))" >/dev/null
-	cmake --build --preset $*
+# Configures and builds a preset with its tests.
+tested-%:
+	@tools/install-deps test
+	@mkdir -p $(call build_dir,$*)
+	@flock $(call build_dir,$*)/.lock sh -c \
+	  '[ -f $(call build_dir,$*)/CMakeCache.txt ] || cmake --preset $* >/dev/null; cmake --build $(call build_dir,$*)'
 
-run: preset-$(PRESET)
-	$(call build_dir,$(PRESET))/asignarprev-check $(ARGS)
+test: tested-$(TEST_PRESET) tested-$(TEST_SANITIZE_PRESET)
+	ctest --test-dir $(call build_dir,$(TEST_PRESET)) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(call build_dir,$(TEST_SANITIZE_PRESET)) --output-on-failure -j $(JOBS)
 
-# The reference is recorded with the project's own solution, in this build,
-# on this machine: it is valid only here.
-REF_FILE := tiempo-ref.txt
+bench: tested-$(TEST_PRESET)
+	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-bench --benchmark_enable_random_interleaving=true
 
-ref:
-	$(MAKE) --no-print-directory preset-$(PRESET) SOLUTION=
-	$(call build_dir,$(PRESET))/asignarprev-check ref
-	@echo "Referencia en $(REF_FILE): $$(cat $(REF_FILE)) milisegundos"
-
-judge:
-	@[ -n "$(SOLUTION)" ] || { echo "Use: make judge SOLUTION=ruta/al/archivo.c" >&2; exit 2; }
-	@[ -f $(REF_FILE) ] || $(MAKE) --no-print-directory ref
-	$(MAKE) --no-print-directory preset-$(PRESET)
-	$(call build_dir,$(PRESET))/asignarprev-check "$$(cat $(REF_FILE))"
-
-sanitize: preset-$(SANITIZE_PRESET)
-	$(call build_dir,$(SANITIZE_PRESET))/asignarprev-check $(ARGS)
-
-test: preset-$(PRESET) preset-$(SANITIZE_PRESET)
-	ctest --test-dir $(call build_dir,$(PRESET)) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(call build_dir,$(SANITIZE_PRESET)) --output-on-failure -j $(JOBS)
-
-bench: preset-$(PRESET)
-	$(call build_dir,$(PRESET))/bench/asignarprev-bench --benchmark_enable_random_interleaving=true
+bench-busy: tested-$(TEST_PRESET)
+	bench/busy_machine.sh $(call build_dir,$(TEST_PRESET))
 
 clean:
 	rm -rf build build-*

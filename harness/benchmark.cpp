@@ -1,16 +1,38 @@
 #include "benchmark.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "timer.h"
 #include "tree.h"
 
 namespace harness {
+
+// The start reading of the timed span, in microseconds. External linkage, so
+// that a test can play the solution whose stray write reaches it.
+int64_t startTime;
+
 namespace {
 
 constexpr int32_t kBenchmarkMaxSize = 10000;
 
-int64_t startTime;  // the start reading of the timed span, in microseconds
+[[noreturn]] void failImpossibleTime() {
+    static const char kText[] =
+        "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";
+    std::fwrite(kText, 1, sizeof kText - 1, stderr);
+    std::exit(1);
+}
+
+// Returns the span from the start reading to now in ms. A start reading that
+// no longer matches the copy kept on the stack (a stray write of the solution
+// reached it), or a span that runs backwards, cannot have been measured.
+int32_t readElapsedMs(int64_t startCopy) {
+    int64_t now = getTime();
+    if (startTime != startCopy || now < startTime) failImpossibleTime();
+    int32_t elapsedMs = toElapsedMs(startTime, now);
+    if (elapsedMs < 0) failImpossibleTime();
+    return elapsedMs;
+}
 
 }  // namespace
 
@@ -31,10 +53,11 @@ int32_t runBenchmark(int64_t decidedFailMs) {
     // and a judged run do the same work; the reading after the last size is
     // the end reading.
     startTime = getTime();
+    const int64_t startCopy = startTime;
     int32_t elapsedMs = 0;
     for (int32_t n = 1; n <= kBenchmarkMaxSize; ++n) {
         runBenchmarkSize(n);
-        elapsedMs = toElapsedMs(startTime, getTime());
+        elapsedMs = readElapsedMs(startCopy);
         if (elapsedMs >= decidedFailMs && n < kBenchmarkMaxSize) {
             std::printf(
                 "Benchmark detenido tras los arboles de %d nodos: el tiempo que sigue es el "

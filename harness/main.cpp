@@ -2,11 +2,13 @@
 #include <cstdint>
 
 #include "benchmark.h"
+#include "exit_guard.h"
 #include "fixed_cases.h"
 #include "size_sweep.h"
 #include "verdict.h"
 
 int main(int argc, char **argv) {
+    harness::installExitGuard();
     harness::checkArgument(argc, argv);
     harness::runFixedCases();
     harness::runSizeSweep();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exit_guard.h"
 #include "narrow.h"
 
 namespace harness {
@@ -95,6 +96,7 @@ int runVerdict(int argc, char **argv, int32_t elapsedMs) {
         }
     }
     std::puts("Felicitaciones: su solucion es correcta y eficiente");
+    markVerdictReached();
     return 0;
 }
 

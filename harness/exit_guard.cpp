@@ -1,0 +1,28 @@
+#include "exit_guard.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace harness {
+namespace {
+
+bool verdictReached = false;
+
+// Runs at every normal process exit with its status (glibc's on_exit).
+void guardExit(int status, void *) {
+    if (status != 0 || verdictReached) return;
+    static const char kText[] = "La solucion termino el proceso antes del veredicto\n";
+    std::fflush(stdout);
+    std::fwrite(kText, 1, sizeof kText - 1, stderr);
+    _exit(1);
+}
+
+}  // namespace
+
+void installExitGuard() { on_exit(guardExit, nullptr); }
+
+void markVerdictReached() { verdictReached = true; }
+
+}  // namespace harness

@@ -1,0 +1,42 @@
+// What make judge reads from a judge's output and from the reference file,
+// and how it combines the rounds of measurement into one verdict.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace judging {
+
+// Returns the reference time that text holds when it is exactly what the
+// judge's "ref" writes for a positive time: decimal digits without a leading
+// zero and one line feed, within the signed 32-bit range; nothing otherwise.
+std::optional<int32_t> parseReferenceText(const std::string &text);
+
+// Returns the time of the judge's "Tiempo = N milisegundos" line in out, or 0
+// when there is none (the judge omits it for 0 ms).
+int32_t parseTimeMs(const std::string &out);
+
+// Returns whether the judge's output says that its benchmark stopped early.
+bool wasStopped(const std::string &out);
+
+// Returns out up to its benchmark result: everything before the time line or
+// the early-stop line, which depend on the judge's argument.
+std::string beforeBenchmarkResult(const std::string &out);
+
+/*
+ * One round of measurement: the reference judge and the judged one, run side
+ * by side so that both see the same load. solutionMs is a lower bound when
+ * the judged run stopped early.
+ */
+struct Round {
+    int32_t refMs;       // benchmark time of the project's own solution
+    int32_t solutionMs;  // benchmark time of the judged solution
+};
+
+// Returns the round whose ratio solutionMs / refMs is the median of rounds
+// (the lower middle for an even count); rounds is not empty.
+Round medianRound(std::vector<Round> rounds);
+
+}  // namespace judging
