@@ -13,11 +13,12 @@
 #   BUILD_DIR=dir             where the plain build goes
 
 PRESET ?= default
-SOLUTION ?=
-ARGS ?=
 JOBS ?= $(shell nproc)
-# Recipes read these from the environment, never from make's text, so that
-# a path with blanks, quotes, $ or & arrives whole.
+# Recipes read these from the environment, never from make's text, and make
+# does not expand them, so that a path with blanks, quotes, $ or & arrives
+# whole.
+override SOLUTION := $(value SOLUTION)
+override ARGS := $(value ARGS)
 export SOLUTION ARGS
 
 build_dir = $(if $(filter default,$(1)),build,build-$(1))

@@ -76,7 +76,8 @@ actual_status=$?
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-[ "$actual_status" -lt 128 ] || fail "the judge died from signal $((actual_status - 128))"
+[ "$actual_status" -lt 128 ] || [ "$actual_status" -eq "$status" ] ||
+    fail "the judge died from signal $((actual_status - 128))"
 [ "$actual_status" -eq "$status" ] || fail "exit status $actual_status, expected $status"
 if [ -n "$stdout_files" ] && ! diff -u "$expected_stdout" <(normalize out.txt); then
     fail "standard output differs"

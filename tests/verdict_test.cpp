@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 
 #include "timer.h"
@@ -162,6 +165,25 @@ TEST(GetTime, GrowsWithCpuWork) {
     volatile uint64_t sink = 0;
     while (harness::getTime() - start < 2000) sink = sink + 1;
     EXPECT_GE(harness::getTime() - start, 2000);
+}
+
+int64_t userMicroseconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<int64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
+}
+
+TEST(GetTime, ReadsTheUserTimeAndNotTheSystemTime) {
+    // Some of each kind, so that the two clocks surely differ.
+    volatile uint64_t sink = 0;
+    for (int i = 0; i < 20000; ++i) sink = sink + static_cast<uint64_t>(getppid());
+    int64_t start = userMicroseconds();
+    while (userMicroseconds() - start < 30000) sink = sink + 1;
+    int64_t before = userMicroseconds();
+    int64_t reading = harness::getTime();
+    int64_t after = userMicroseconds();
+    EXPECT_GE(reading, before);
+    EXPECT_LE(reading, after);
 }
 
 }  // namespace
