@@ -2,6 +2,7 @@
 // solution against the project's own, both measured side by side.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,35 +110,46 @@ int judge(const std::string &refJudge, const std::string &solutionJudge, const s
     int32_t recordedMs = loadReference(refJudge, dir, buildId);
     std::string stopArg = std::to_string(kStopFactor * recordedMs);
 
+    // Pairs run at once as far as the cores allow, two cores a pair.
+    long pairsAtOnce = std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, long{kRounds});
     std::vector<judging::Round> rounds;
-    std::string checksOutput;
-    for (int i = 1; i <= kRounds; ++i) {
-        JudgeRun solution = judging::startJudge(solutionJudge, {stopArg});
-        JudgeRun reference = judging::startJudge(refJudge, {});
-        judging::finishJudge(solution);
-        if (solution.status != 0 && !isTooSlow(solution)) {
-            abandonJudge(reference);
-            printRun(solution);
-            exitAsRun(solution);
+    bool stopped = false;
+    for (int first = 1; first <= kRounds && !stopped; first += static_cast<int>(pairsAtOnce)) {
+        int count = std::min(kRounds - first + 1, static_cast<int>(pairsAtOnce));
+        std::vector<JudgeRun> solutions, references;
+        for (int i = 0; i < count; ++i) {
+            solutions.push_back(judging::startJudge(solutionJudge, {stopArg}));
+            references.push_back(judging::startJudge(refJudge, {}));
         }
-        judging::finishJudge(reference);
-        if (reference.status != 0) {
-            printRun(reference);
-            std::fputs("La solucion de referencia no paso el juez\n", stderr);
-            exitAsRun(reference);
+        for (JudgeRun &solution : solutions) {
+            judging::finishJudge(solution);
+            if (solution.status != 0 && !isTooSlow(solution)) {
+                for (JudgeRun &run : solutions) judging::abandonJudge(run);
+                for (JudgeRun &run : references) judging::abandonJudge(run);
+                printRun(solution);
+                exitAsRun(solution);
+            }
         }
-        if (i == 1) {
-            checksOutput = judging::beforeBenchmarkResult(solution.out);
-            std::fputs(checksOutput.c_str(), stdout);
+        for (JudgeRun &reference : references) {
+            judging::finishJudge(reference);
+            if (reference.status != 0) {
+                printRun(reference);
+                std::fputs("La solucion de referencia no paso el juez\n", stderr);
+                exitAsRun(reference);
+            }
         }
-        judging::Round round{judging::parseTimeMs(reference.out), judging::parseTimeMs(solution.out)};
-        rounds.push_back(round);
-        std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", i, kRounds,
-                    round.refMs, round.solutionMs,
-                    judging::wasStopped(solution.out) ? " o mas (detenida)" : "");
+        if (first == 1) std::fputs(judging::beforeBenchmarkResult(solutions[0].out).c_str(), stdout);
+        for (int i = 0; i < count; ++i) {
+            judging::Round round{judging::parseTimeMs(references[i].out),
+                                 judging::parseTimeMs(solutions[i].out)};
+            rounds.push_back(round);
+            // Stopped early, the judged run is far too slow whatever the rounds left.
+            bool early = judging::wasStopped(solutions[i].out);
+            stopped = stopped || early;
+            std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", first + i,
+                        kRounds, round.refMs, round.solutionMs, early ? " o mas (detenida)" : "");
+        }
         std::fflush(stdout);
-        // Stopped early, the judged run is far too slow whatever the rounds left.
-        if (judging::wasStopped(solution.out)) break;
     }
 
     judging::Round chosen = rounds.size() == 1 ? rounds[0] : judging::medianRound(rounds);

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# make judge's verdicts on a busy machine: LOAD judges of the project's own
+# solution run in a loop while solutions whose linking is redone k times, and
+# the correct alternatives of the tests, are each judged RUNS times with the
+# verdict tool of BUILD_DIR. Prints, per solution, how many runs passed and
+# the range of the overheads, for the median-of-ratios verdict that make
+# judge gives and for the minimum-of-each-side alternative computed from the
+# same rounds. First it times, on the machine as it is, one judge run and one
+# make judge of a correct solution.
+#   bench/busy_machine.sh BUILD_DIR [RUNS [LOAD]]
+set -euo pipefail
+
+dir=$(realpath "$1")
+runs=${2:-10}
+load=${3:-14}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+load_pids=()
+cleanup() {
+    [ ${#load_pids[@]} -eq 0 ] || kill "${load_pids[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+build() { "$dir/asignarprev-build-judge" "$1" "$work/judges"; }
+own=$(build "$root/linking/asignar_prev.cpp")
+id=$("$dir/asignarprev-build-judge" --id)
+tool="$dir/asignarprev-judge"
+
+# A solution that links the whole tree k times over, the last pass as the
+# project's own does.
+repeated() {
+    local k=$1 file="$work/repite_$1.c"
+    cat >"$file" <<C
+#include "asignar_prev.h"
+#include <stddef.h>
+static void enlazar(Node *t, Node **pv) {
+    if (t == NULL) return;
+    enlazar(t->left, pv);
+    t->prev = *pv;
+    t->next = NULL;
+    if (*pv != NULL) (*pv)->next = t;
+    *pv = t;
+    enlazar(t->right, pv);
+}
+void asignarPrev(Node *t, Node **pv) {
+    Node *inicio = *pv;
+    for (int i = 0; i < $k; ++i) {
+        *pv = inicio;
+        enlazar(t, pv);
+    }
+}
+C
+    echo "$file"
+}
+
+mkdir -p "$work/ref"
+"$tool" ref "$own" "$work/ref" "$id" >/dev/null
+
+start=$(date +%s.%N)
+(cd "$work" && "$own" >/dev/null)
+one_run=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
+start=$(date +%s.%N)
+"$tool" judge "$own" "$(build "$root/tests/solutions/returns_last.c")" "$work/ref" "$id" >/dev/null
+one_judge=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
+awk -v run="$one_run" -v judge="$one_judge" 'BEGIN {
+    printf "one judge run: %.1f s; make judge of a correct solution: %.1f s (%.2f times)\n",
+        run, judge, judge / run }'
+
+for i in $(seq "$load"); do
+    mkdir -p "$work/load$i"
+    (cd "$work/load$i" && while :; do "$own" >/dev/null 2>&1; done) &
+    load_pids+=($!)
+done
+echo "load: $load judges of the project's own solution"
+
+# Prints the overhead of solution time $2 over reference time $1 as the
+# judge rounds it.
+overhead() { awk -v t="$2" -v r="$1" 'BEGIN { p = (t / r - 1) * 100 + 0.5; printf "%d", p }'; }
+
+printf '%-22s %-8s %-18s %-8s %s\n' solution passed "overheads (%)" "min-each" "passed (min-each)"
+for name in repite_2 repite_4 repite_8 repite_16 iterative_stack morris returns_last; do
+    case "$name" in
+        repite_*) file=$(repeated "${name#repite_}") ;;
+        iterative_stack) file="$root/tests/solutions/$name.cpp" ;;
+        *) file="$root/tests/solutions/$name.c" ;;
+    esac
+    judged=$(build "$file")
+    passed=0 passed_min=0 pcts=() min_pcts=()
+    for _ in $(seq "$runs"); do
+        "$tool" judge "$own" "$judged" "$work/ref" "$id" >"$work/out" 2>&1 && passed=$((passed + 1)) || true
+        pcts+=("$(sed -nE 's/^Porcentaje de sobrecosto de asignarPrev: (-?[0-9]+) %$/\1/p' "$work/out")")
+        read -r min_ref min_sol < <(sed -nE 's/^Medicion .*: referencia ([0-9]+) ms, solucion ([0-9]+) ms.*/\1 \2/p' "$work/out" |
+            sort -n -k1 | awk 'NR == 1 { r = $1 } { if (s == "" || $2 < s) s = $2 } END { print r, s }')
+        pct=$(overhead "$min_ref" "$min_sol")
+        min_pcts+=("$pct")
+        [ "$pct" -gt 80 ] || passed_min=$((passed_min + 1))
+        sed -n 's/^Medicion/  &/p' "$work/out" >>"$work/rounds.txt"
+    done
+    range() { printf '%s\n' "$@" | sort -n | sed -n '1p;$p' | paste -sd' ' | sed 's/ / to /'; }
+    printf '%-22s %-8s %-18s %-8s %s\n' "$name" "$passed/$runs" "$(range "${pcts[@]}")" \
+        "$(range "${min_pcts[@]}")" "$passed_min/$runs"
+done
