@@ -6,6 +6,7 @@
 #   make test        build the tests and run them all
 #   make bench       time the phases of the judge's timed loop
 #   make bench-busy  check make judge's verdicts on a loaded machine
+#   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
 #   ARGS=...                  arguments for the judge (ref, or a time in ms)
@@ -19,7 +20,8 @@ JOBS ?= $(shell nproc)
 # whole.
 override SOLUTION := $(value SOLUTION)
 override ARGS := $(value ARGS)
-export SOLUTION ARGS
+override SUBMISSIONS := $(value SUBMISSIONS)
+export SOLUTION ARGS SUBMISSIONS JOBS
 
 build_dir = $(if $(filter default,$(1)),build,build-$(1))
 BUILD_DIR ?= $(call build_dir,$(PRESET))
@@ -28,11 +30,15 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge sanitize test bench bench-busy clean
+.PHONY: run ref judge sanitize grade test bench bench-busy clean
 
 run ref judge:
 	@tools/install-deps judge
 	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
+
+grade:
+	@tools/install-deps grade
+	@tools/asignarprev grade $(PRESET) "$(BUILD_DIR)"
 
 sanitize:
 	@tools/install-deps judge

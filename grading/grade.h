@@ -1,0 +1,57 @@
+// Grading a folder: every submission compiled, judged in isolation with
+// limits, and given its verdict against a reference measured in the same run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "reports.h"
+
+namespace grading {
+
+/*
+ * What a grading run is told. kit is the build script of the judge's build;
+ * wallSeconds 0 derives the time limit from the reference.
+ */
+struct GradeOptions {
+    std::string dir;                 // the folder of submissions
+    std::string kit;                 // asignarprev-build-judge of this build
+    std::string ownSolution;         // the project's own solution file
+    int jobs = 1;                    // judges and compiles run at once
+    std::optional<int32_t> refMs;    // a given reference, instead of measuring
+    int64_t wallSeconds = 0;         // a judge run's wall-time limit, or 0
+    int64_t addressBytes = int64_t{2} << 30;
+    int64_t outputBytes = int64_t{16} << 20;
+};
+
+// Thrown when grading is interrupted by SIGINT or SIGTERM; every child has
+// been killed by then.
+struct Interrupted : std::runtime_error {
+    int signal;
+    explicit Interrupted(int sig) : std::runtime_error("interrumpido"), signal(sig) {}
+};
+
+// Thrown when grading itself cannot go on (a reference that cannot be measured).
+struct GradeError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Makes SIGINT and SIGTERM interrupt grading instead of ending the process.
+void installInterruptHandlers();
+
+// Returns the default wall-time limit of a judge run against refMs, in ms.
+int64_t defaultWallMs(int32_t refMs);
+
+// Returns the median of the reference runs' times; times is not empty.
+int32_t medianMs(std::vector<int32_t> times);
+
+// Grades every submission of options.dir in the folder tempRoot, reporting
+// each finished one to progress (done, total, running); throws Interrupted or
+// GradeError.
+GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
+                        const std::function<void(int, int, int, const GradeRecord *)> &progress);
+
+}  // namespace grading

@@ -1,0 +1,169 @@
+#include "reports.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace grading {
+
+const char *const kVerdicts[9] = {"correcta",        "demasiado_lenta", "incorrecta",
+                                  "error_de_ejecucion", "limite_excedido", "no_compila",
+                                  "sin_veredicto",   "sospechosa",      "sin_solucion"};
+
+namespace {
+
+using nlohmann::json;
+
+json orNull(const std::optional<int64_t> &value) { return value ? json(*value) : json(nullptr); }
+json orNull(const std::string &text) { return text.empty() ? json(nullptr) : json(text); }
+std::string orEmpty(const std::optional<int64_t> &value) {
+    return value ? std::to_string(*value) : "";
+}
+
+// Untrusted bytes may be any: JSON takes them with invalid UTF-8 replaced.
+json text(const std::string &value) { return orNull(value); }
+
+std::string csvField(const std::string &value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Escapes text for XML; bytes that XML 1.0 cannot hold become '?'.
+std::string xmlText(const std::string &value) {
+    std::string escaped;
+    for (unsigned char c : value) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&apos;"; break;
+            default:
+                if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80) {
+                    escaped += '?';
+                } else {
+                    escaped += static_cast<char>(c);
+                }
+        }
+    }
+    return escaped;
+}
+
+// Shortens text to width characters for the table.
+std::string shorten(const std::string &text, size_t width) {
+    if (text.size() <= width) return text;
+    return text.substr(0, width - 3) + "...";
+}
+
+}  // namespace
+
+std::string toJson(const GradeReport &report) {
+    json submissions = json::array();
+    for (const GradeRecord &r : report.submissions) {
+        submissions.push_back({{"name", r.name},
+                               {"verdict", r.verdict},
+                               {"overhead_pct", orNull(r.overheadPct)},
+                               {"time_ms", orNull(r.timeMs)},
+                               {"cpu_ms", orNull(r.cpuMs)},
+                               {"wall_ms", orNull(r.wallMs)},
+                               {"status", orNull(r.status)},
+                               {"signal", orNull(r.signal)},
+                               {"limit", orNull(r.limit)},
+                               {"case", text(r.caseTitle)},
+                               {"diagnostic", text(r.diagnostic)},
+                               {"extra_lines", r.extraLines},
+                               {"warnings", r.warnings},
+                               {"compile_log", text(r.compileLog)}});
+    }
+    json root = {{"reference_ms", report.referenceMs}, {"jobs", report.jobs},
+                 {"submissions", submissions}};
+    return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string toCsv(const GradeReport &report) {
+    std::string csv =
+        "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
+        "extra_lines,warnings\n";
+    for (const GradeRecord &r : report.submissions) {
+        std::string warnings;
+        for (const std::string &w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
+        csv += csvField(r.name) + "," + r.verdict + "," + orEmpty(r.overheadPct) + "," +
+               orEmpty(r.timeMs) + "," + orEmpty(r.cpuMs) + "," + orEmpty(r.wallMs) + "," +
+               orEmpty(r.status) + "," + orEmpty(r.signal) + "," + r.limit + "," +
+               csvField(r.caseTitle) + "," + csvField(r.diagnostic) + "," +
+               std::to_string(r.extraLines) + "," + csvField(warnings) + "\n";
+    }
+    return csv;
+}
+
+std::string toJunit(const GradeReport &report) {
+    int failures = 0;
+    for (const GradeRecord &r : report.submissions) failures += r.verdict == "correcta" ? 0 : 1;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+    xml += "  <testsuite name=\"asignarprev-grade\" tests=\"" +
+           std::to_string(report.submissions.size()) + "\" failures=\"" +
+           std::to_string(failures) + "\">\n";
+    for (const GradeRecord &r : report.submissions) {
+        double seconds = static_cast<double>(r.wallMs.value_or(0)) / 1000.0;
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", seconds);
+        xml += "    <testcase classname=\"asignarprev\" name=\"" + xmlText(r.name) + "\" time=\"" +
+               time + "\"";
+        if (r.verdict == "correcta") {
+            xml += "/>\n";
+            continue;
+        }
+        std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
+        xml += ">\n      <failure type=\"" + r.verdict + "\" message=\"" + xmlText(message) +
+               "\">" + xmlText(r.caseTitle) + "</failure>\n    </testcase>\n";
+    }
+    return xml + "  </testsuite>\n</testsuites>\n";
+}
+
+std::string toTable(const GradeReport &report) {
+    std::string table;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %s\n", "entrega", "veredicto",
+                  "sobrecosto", "tiempo", "caso", "diagnostico");
+    table += line;
+    std::map<std::string, int> counts;
+    for (const GradeRecord &r : report.submissions) {
+        ++counts[r.verdict];
+        std::string overhead = r.overheadPct ? std::to_string(*r.overheadPct) + " %" : "-";
+        std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
+        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %s\n",
+                      shorten(r.name, 28).c_str(), r.verdict.c_str(), overhead.c_str(),
+                      time.c_str(), shorten(r.caseTitle, 24).c_str(),
+                      shorten(r.diagnostic, 60).c_str());
+        table += line;
+    }
+    std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
+    table += line;
+    for (const char *verdict : kVerdicts) {
+        if (counts[verdict] == 0) continue;
+        std::snprintf(line, sizeof line, "%s: %d\n", verdict, counts[verdict]);
+        table += line;
+    }
+    return table;
+}
+
+bool writeWhole(const std::string &path, const std::string &content) {
+    std::string temporary = path + ".tmp." + std::to_string(getpid());
+    FILE *file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace grading

@@ -1,0 +1,62 @@
+// The reports of a grading run: a table for the terminal, and JSON, CSV and
+// JUnit files for course tools and CI servers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grading {
+
+/*
+ * One submission's line in every report. Texts left empty and figures left
+ * unset are written as null (JSON) or as an empty field (CSV).
+ */
+struct GradeRecord {
+    std::string name;                   // file name or path below the folder
+    std::string verdict;                // the verdict class
+    std::optional<int64_t> overheadPct; // the judge's overhead
+    std::optional<int64_t> timeMs;      // the judge's benchmark time
+    std::optional<int64_t> cpuMs;       // user CPU time measured by the grader
+    std::optional<int64_t> wallMs;      // elapsed time of the judge run
+    std::optional<int64_t> status;      // exit status
+    std::optional<int64_t> signal;      // the signal that ended the run
+    std::string limit;                  // the grader's limit that fired
+    std::string caseTitle;              // last title line the judge printed
+    std::string diagnostic;             // the judge's line or the grader's
+    int64_t extraLines = 0;             // lines the solution printed itself
+    std::vector<std::string> warnings;  // e.g. a symbol of the C library defined
+    std::string compileLog;             // the compiler's whole output
+};
+
+/*
+ * A whole grading run: its reference and the records sorted by name.
+ */
+struct GradeReport {
+    int32_t referenceMs = 0;  // reference time every verdict was judged against
+    int jobs = 1;             // judges run at once
+    std::vector<GradeRecord> submissions;
+};
+
+// The verdict classes, in the order the counts are printed.
+extern const char *const kVerdicts[9];
+
+// Returns the report as the JSON object documented in the README.
+std::string toJson(const GradeReport &report);
+
+// Returns the report as CSV: a header, then one row per submission.
+std::string toCsv(const GradeReport &report);
+
+// Returns the report as a JUnit XML document: one test case per submission,
+// failed for every verdict but correcta.
+std::string toJunit(const GradeReport &report);
+
+// Returns the terminal table: one row per submission, then a count per class.
+std::string toTable(const GradeReport &report);
+
+// Writes content to path whole or not at all, through a temporary file in
+// the same folder renamed over it; returns false (errno set) on failure.
+bool writeWhole(const std::string &path, const std::string &content);
+
+}  // namespace grading

@@ -1,0 +1,160 @@
+#include "sandbox.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace grading {
+namespace {
+
+constexpr rlim_t kStackBytes = 8 * 1024 * 1024;
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+    struct rlimit limit = {soft, hard};
+    setrlimit(resource, &limit);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execChild(char *const *argv, const char *workDir, int outFd, int errFd,
+                            const Limits &limits) {
+    setpgid(0, 0);
+    int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || chdir(workDir) != 0) _exit(127);
+    dup2(input, 0);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
+             static_cast<rlim_t>(limits.cpuSeconds + 1));
+    setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes),
+             static_cast<rlim_t>(limits.addressBytes));
+    setLimit(RLIMIT_STACK, kStackBytes, kStackBytes);
+    setLimit(RLIMIT_CORE, 0, 0);
+    setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes),
+             static_cast<rlim_t>(limits.outputBytes));
+    signal(SIGPIPE, SIG_DFL);
+    execvp(argv[0], argv);
+    _exit(127);
+}
+
+// Reads what fd holds now into text; closes it at its end. Returns false once
+// text has grown past limit.
+bool drain(int &fd, std::string &text, int64_t limit) {
+    char buffer[65536];
+    while (fd >= 0) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+            if (static_cast<int64_t>(text.size()) > limit) {
+                text.resize(static_cast<size_t>(limit));
+                return false;
+            }
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        close(fd);
+        fd = -1;
+    }
+    return true;
+}
+
+void finish(Child &child, int wstatus) {
+    child.done = true;
+    child.wallMs = nowMs() - child.startMs;
+    if (WIFSIGNALED(wstatus)) {
+        child.signal = WTERMSIG(wstatus);
+        if (child.signal == SIGXCPU && child.limit.empty()) child.limit = "tiempo_cpu";
+    } else {
+        child.status = WEXITSTATUS(wstatus);
+    }
+    // Whatever the solution forked dies with the group; what is left in the
+    // pipes is read without waiting for writers that may still hold them.
+    killpg(child.pid, SIGKILL);
+    drain(child.outFd, child.out, child.limits.outputBytes);
+    drain(child.errFd, child.err, child.limits.outputBytes);
+    if (child.outFd >= 0) close(child.outFd);
+    if (child.errFd >= 0) close(child.errFd);
+    child.outFd = child.errFd = -1;
+    std::error_code ignored;
+    std::filesystem::remove_all(child.workDir, ignored);
+}
+
+void fire(Child &child, const char *limit) {
+    if (child.limit.empty()) child.limit = limit;
+    killpg(child.pid, SIGKILL);
+}
+
+}  // namespace
+
+int64_t nowMs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+Child startChild(const std::vector<std::string> &argv, const std::string &tempRoot,
+                 const Limits &limits) {
+    Child child;
+    child.limits = limits;
+    std::string pattern = tempRoot + "/run.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    child.workDir = pattern;
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    }
+    std::vector<char *> args;
+    for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    child.startMs = nowMs();
+    child.pid = fork();
+    if (child.pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+    if (child.pid == 0) execChild(args.data(), child.workDir.c_str(), outPipe[1], errPipe[1], limits);
+    setpgid(child.pid, child.pid);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    child.outFd = outPipe[0];
+    child.errFd = errPipe[0];
+    fcntl(child.outFd, F_SETFL, O_NONBLOCK);
+    fcntl(child.errFd, F_SETFL, O_NONBLOCK);
+    return child;
+}
+
+void pumpChildren(std::vector<Child *> &children, int timeoutMs) {
+    std::vector<struct pollfd> fds;
+    for (Child *child : children) {
+        if (child->outFd >= 0) fds.push_back({child->outFd, POLLIN, 0});
+        if (child->errFd >= 0) fds.push_back({child->errFd, POLLIN, 0});
+    }
+    poll(fds.data(), fds.size(), timeoutMs);
+    int64_t now = nowMs();
+    for (Child *child : children) {
+        if (child->done) continue;
+        if (!drain(child->outFd, child->out, child->limits.outputBytes) ||
+            !drain(child->errFd, child->err, child->limits.outputBytes)) {
+            fire(*child, "salida");
+        }
+        if (now - child->startMs > child->limits.wallMs) fire(*child, "tiempo_real");
+        int wstatus = 0;
+        if (wait4(child->pid, &wstatus, WNOHANG, &child->usage) == child->pid) finish(*child, wstatus);
+    }
+}
+
+void killChild(Child &child) {
+    if (child.done || child.pid <= 0) return;
+    killpg(child.pid, SIGKILL);
+    int wstatus = 0;
+    while (wait4(child.pid, &wstatus, 0, &child.usage) < 0 && errno == EINTR) {
+    }
+    finish(child, wstatus);
+}
+
+}  // namespace grading

@@ -1,0 +1,6 @@
+/* A missing semicolon. */
+#include "asignar_prev.h"
+
+void asignarPrev(Node *t, Node **pv) {
+    *pv = t
+}
