@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+extern char **environ;
+
 namespace grading {
 namespace {
 
@@ -24,8 +26,8 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(char *const *argv, const char *workDir, int outFd, int errFd,
-                            const Limits &limits) {
+[[noreturn]] void execChild(char *const *argv, char *const *envp, const char *workDir, int outFd,
+                            int errFd, const Limits &limits) {
     setpgid(0, 0);
     int input = open("/dev/null", O_RDONLY);
     if (input < 0 || chdir(workDir) != 0) _exit(127);
@@ -41,7 +43,7 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes),
              static_cast<rlim_t>(limits.outputBytes));
     signal(SIGPIPE, SIG_DFL);
-    execvp(argv[0], argv);
+    execvpe(argv[0], argv, envp);
     _exit(127);
 }
 
@@ -114,10 +116,19 @@ Child startChild(const std::vector<std::string> &argv, const std::string &tempRo
     std::vector<char *> args;
     for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
     args.push_back(nullptr);
+    // Temporary files of the child (a compiler's, say) go to its own folder,
+    // which goes away with it even when it is killed.
+    std::string tmpdir = "TMPDIR=" + child.workDir;
+    std::vector<char *> envp;
+    for (char **var = environ; *var != nullptr; ++var) {
+        if (std::strncmp(*var, "TMPDIR=", 7) != 0) envp.push_back(*var);
+    }
+    envp.push_back(tmpdir.data());
+    envp.push_back(nullptr);
     child.startMs = nowMs();
     child.pid = fork();
     if (child.pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-    if (child.pid == 0) execChild(args.data(), child.workDir.c_str(), outPipe[1], errPipe[1], limits);
+    if (child.pid == 0) execChild(args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1], limits);
     setpgid(child.pid, child.pid);
     close(outPipe[1]);
     close(errPipe[1]);

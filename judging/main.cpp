@@ -152,7 +152,7 @@ int judge(const std::string &refJudge, const std::string &solutionJudge, const s
         std::fflush(stdout);
     }
 
-    judging::Round chosen = rounds.size() == 1 ? rounds[0] : judging::medianRound(rounds);
+    judging::Round chosen = judging::leastOfEach(rounds);
     int32_t overheadPct = harness::computeOverheadPct(chosen.solutionMs, chosen.refMs);
     std::printf("Tiempo = %d milisegundos\n", chosen.solutionMs);
     std::printf("Tiempo de referencia = %d milisegundos\n", chosen.refMs);

@@ -49,13 +49,13 @@ std::string beforeBenchmarkResult(const std::string &out) {
     return end == std::string::npos ? out : out.substr(0, end);
 }
 
-Round medianRound(std::vector<Round> rounds) {
-    // Compared as products, so that no ratio is rounded.
-    std::sort(rounds.begin(), rounds.end(), [](const Round &a, const Round &b) {
-        return static_cast<int64_t>(a.solutionMs) * b.refMs <
-               static_cast<int64_t>(b.solutionMs) * a.refMs;
-    });
-    return rounds[(rounds.size() - 1) / 2];
+Round leastOfEach(const std::vector<Round> &rounds) {
+    Round least = rounds[0];
+    for (const Round &round : rounds) {
+        least.refMs = std::min(least.refMs, round.refMs);
+        least.solutionMs = std::min(least.solutionMs, round.solutionMs);
+    }
+    return least;
 }
 
 }  // namespace judging

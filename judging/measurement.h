@@ -35,8 +35,9 @@ struct Round {
     int32_t solutionMs;  // benchmark time of the judged solution
 };
 
-// Returns the round whose ratio solutionMs / refMs is the median of rounds
-// (the lower middle for an even count); rounds is not empty.
-Round medianRound(std::vector<Round> rounds);
+// Returns the least time of each side over rounds, which is not empty: load
+// only adds to a user CPU time, so each side's least is the nearest to what
+// a quiet machine measures (the README gives the measurements behind it).
+Round leastOfEach(const std::vector<Round> &rounds);
 
 }  // namespace judging

@@ -1,5 +1,5 @@
 // What make judge reads from the reference file and from a judge's output,
-// and the round it bases its verdict on.
+// and the times it bases its verdict on.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -59,16 +59,10 @@ TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
     EXPECT_EQ(judging::beforeBenchmarkResult(kHeader), kHeader);
 }
 
-TEST(MedianRound, TakesTheMiddleRatioWhateverTheOrder) {
-    std::vector<judging::Round> rounds = {{1000, 3000}, {1000, 1100}, {2000, 2600}};
-    judging::Round median = judging::medianRound(rounds);
-    EXPECT_EQ(median.refMs, 2000);
-    EXPECT_EQ(median.solutionMs, 2600);
-}
-
-TEST(MedianRound, AnEvenCountTakesTheLowerMiddle) {
-    judging::Round median = judging::medianRound({{1000, 2000}, {1000, 1000}});
-    EXPECT_EQ(median.solutionMs, 1000);
+TEST(LeastOfEach, TakesEachSidesLeastTimeFromAnyRound) {
+    judging::Round least = judging::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
+    EXPECT_EQ(least.refMs, 4900);
+    EXPECT_EQ(least.solutionMs, 5500);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+"""Checks a grading report against its schema and the verdicts expected.
+
+    check_report.py SCHEMA REPORT.json REPORT.xml EXPECTED
+
+EXPECTED holds one line per submission: name, verdict and case (or '-'),
+separated by tabs. Prints what differs and exits 1 when anything does.
+"""
+import json
+import sys
+import xml.etree.ElementTree as ElementTree
+
+import jsonschema
+
+schema_path, json_path, junit_path, expected_path = sys.argv[1:5]
+report = json.load(open(json_path, encoding="utf-8"))
+jsonschema.validate(report, json.load(open(schema_path, encoding="utf-8")))
+
+failures = []
+got = {s["name"]: s for s in report["submissions"]}
+names = [s["name"] for s in report["submissions"]]
+if names != sorted(names):
+    failures.append("the submissions are not sorted by name")
+expected = {}
+for line in open(expected_path, encoding="utf-8"):
+    if line.strip() and not line.startswith("#"):
+        name, verdict, case = line.rstrip("\n").split("\t")
+        expected[name] = (verdict, None if case == "-" else case)
+if set(got) != set(expected):
+    failures.append(f"submissions {sorted(set(got) ^ set(expected))} differ")
+for name, (verdict, case) in expected.items():
+    record = got.get(name)
+    if record and (record["verdict"], record["case"]) != (verdict, case):
+        failures.append(f"{name}: {record['verdict']} at {record['case']!r}, "
+                        f"expected {verdict} at {case!r} ({record['diagnostic']!r})")
+
+suite = ElementTree.parse(junit_path).getroot().find("testsuite")
+cases = suite.findall("testcase")
+failed = [c.get("name") for c in cases if c.find("failure") is not None]
+if [c.get("name") for c in cases] != names:
+    failures.append("the JUnit test cases are not the submissions")
+if sorted(failed) != sorted(n for n in names if got[n]["verdict"] != "correcta"):
+    failures.append(f"the JUnit failures are {failed}")
+if int(suite.get("failures")) != len(failed):
+    failures.append("the JUnit failure count is wrong")
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Grades the fixture folder end to end: every verdict class with its case,
+# the JSON report against its schema, the JUnit report through an XML
+# parser, and nothing left behind: no process, no temporary folder.
+#   grade_fixture.sh GRADER SCHEMA
+set -uo pipefail
+grader=$1 schema=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+"$here/make_fixture.sh" "$work/entregas"
+
+TMPDIR="$work/tmp" "$grader" "$work/entregas" --limite-tiempo 25 --json "$work/r.json" \
+    --junit "$work/r.xml" --csv "$work/r.csv" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
+status=$?
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+[ "$status" -eq 0 ] || fail "status $status"
+/usr/bin/python3 "$here/check_report.py" "$schema" "$work/r.json" "$work/r.xml" \
+    "$here/expected_verdicts.tsv" || fail "the reports differ"
+xmllint --noout "$work/r.xml" || fail "the JUnit report is not well-formed XML"
+[ "$(wc -l <"$work/r.csv")" -eq 21 ] || fail "the CSV report does not have 20 rows"
+grep -q '^sin_solucion: 2$' "$work/table.txt" || fail "the table does not count the classes"
+[ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
+! pgrep -f "$work" >/dev/null || fail "processes left: $(pgrep -af "$work")"
+if [ "$failures" -ne 0 ]; then
+    cat "$work/table.txt" "$work/progress.txt"
+    exit 1
+fi
+echo ok

@@ -1,0 +1,210 @@
+// The grader's pure parts: finding submissions, reading a run's outcome and
+// writing the reports.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "grade.h"
+#include "outcome.h"
+#include "reports.h"
+#include "submissions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kChecks[] =
+    "===============================\nTests de la funcion asignarPrev\n"
+    "===============================\n\n"
+    "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n"
+    "Caso abb de un nodo x=1 con subarbol derecho x=2\n"
+    "Caso abb de un nodo x=2 con subarbol izquierdo x=1\n"
+    "Caso abb de un nodo x=2 con subarboles izquierdo y derecho\nCaso abb del enunciado\n"
+    "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha\n";
+const char kBenchmark[] =
+    "\n==================================\nBenchmark de asignarPrev\n"
+    "==================================\n\n";
+
+std::string passedRun(int timeMs, int refMs, int pct) {
+    return std::string(kChecks) + kBenchmark + "Tiempo = " + std::to_string(timeMs) +
+           " milisegundos\nTiempo de referencia = " + std::to_string(refMs) +
+           " milisegundos\nPorcentaje de sobrecosto de asignarPrev: " + std::to_string(pct) +
+           " %\nFelicitaciones: su solucion es correcta y eficiente\n";
+}
+
+struct OutcomeCase {
+    const char *label;
+    grading::RunRecord run;
+    const char *verdict;
+    const char *caseTitle;
+};
+
+class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(OutcomeTest, GivesTheClassAndTheCase) {
+    const OutcomeCase &c = GetParam();
+    grading::Outcome outcome = grading::classifyRun(c.run, 5000);
+    EXPECT_EQ(outcome.verdict, c.verdict) << c.label << ": " << outcome.diagnostic;
+    EXPECT_EQ(outcome.caseTitle, c.caseTitle) << c.label;
+}
+
+const char kSweep[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"passes", {0, 0, "", passedRun(5100, 5000, 2), "", 5150}, "correcta", ""},
+        OutcomeCase{"debugging lines between the judge's",
+                    {0, 0, "", "hola\n" + passedRun(5100, 5000, 2) + "adios\n", "", 5150},
+                    "correcta", ""},
+        OutcomeCase{"no time line at 0 ms, measured 0",
+                    {0, 0, "", std::string(kChecks) + kBenchmark +
+                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                                   "es correcta y eficiente\n", "", 10},
+                    "correcta", ""},
+        OutcomeCase{"a clock that says 0 ms",
+                    {0, 0, "", std::string(kChecks) + kBenchmark +
+                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                                   "es correcta y eficiente\n", "", 4800},
+                    "sospechosa", "Benchmark de asignarPrev"},
+        OutcomeCase{"work before main", {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
+                    "sospechosa", "Benchmark de asignarPrev"},
+        OutcomeCase{"status 0 without the whole output",
+                    {0, 0, "", std::string(kChecks), "", 10}, "sin_veredicto", kSweep},
+        OutcomeCase{"a forged percentage", {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
+                    "sin_veredicto", "Benchmark de asignarPrev"},
+        OutcomeCase{"too slow, stopped early",
+                    {1, 0, "", std::string(kChecks) + kBenchmark +
+                                   "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
+                                   "Tiempo = 9026 milisegundos\n",
+                     "Lo siento: su solucion es demasiado lenta\n", 9100},
+                    "demasiado_lenta", "Benchmark de asignarPrev"},
+        OutcomeCase{"a failed check",
+                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n",
+                     "depuracion\nNo son el mismo arbol.  Uno es NULL, el otro no\n", 0},
+                    "incorrecta", "Caso arbol de un nodo con x=5"},
+        OutcomeCase{"a crash", {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"an uncaught exception",
+                    {-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
+                     "terminate called after throwing an instance of 'std::runtime_error'\n", 0},
+                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"the wall-time limit",
+                    {-1, SIGKILL, "tiempo_real", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"the judge out of memory",
+                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
+                     "Memoria agotada: no se pudo crear un nodo\n", 0},
+                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"the solution ended the process",
+                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
+                     "La solucion termino el proceso antes del veredicto\n", 0},
+                    "sin_veredicto", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"an impossible time",
+                    {1, 0, "", std::string(kChecks) + kBenchmark,
+                     "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n", 0},
+                    "sospechosa", "Benchmark de asignarPrev"},
+        OutcomeCase{"another status", {3, 0, "", "", "", 0}, "sin_veredicto", ""}),
+    [](const ::testing::TestParamInfo<OutcomeCase> &info) {
+        std::string name;
+        for (const char *p = info.param.label; *p != '\0'; ++p) name += std::isalnum(*p) ? *p : '_';
+        return name;
+    });
+
+TEST(Outcome, CountsTheSolutionsOwnLines) {
+    grading::RunRecord run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
+    EXPECT_EQ(grading::classifyRun(run, 5000).extraLines, 2);
+}
+
+class SubmissionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("entregas-" + std::to_string(getpid()));
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void put(const std::string &path) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << "x";
+    }
+    fs::path root;
+};
+
+TEST_F(SubmissionsTest, FilesFoldersAndOddShapesAreNamedAsExported) {
+    put("b.c");
+    put("a con espacio.cpp");
+    put("notas.txt");
+    put("Ana_123/entrega/sol.cc");
+    put("Luis/uno.c");
+    put("Luis/dos.cxx");
+    put("Vacia/leeme.txt");
+    std::vector<grading::Submission> found = grading::findSubmissions(root);
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[0].name, "Ana_123/entrega");
+    EXPECT_EQ(found[0].file, root / "Ana_123/entrega/sol.cc");
+    EXPECT_EQ(found[1].name, "Luis");
+    EXPECT_TRUE(found[1].file.empty());
+    EXPECT_EQ(found[1].found, (std::vector<std::string>{"dos.cxx", "uno.c"}));
+    EXPECT_EQ(found[2].name, "Vacia");
+    EXPECT_TRUE(found[2].file.empty());
+    EXPECT_TRUE(found[2].found.empty());
+    EXPECT_EQ(found[3].name, "a con espacio.cpp");
+    EXPECT_EQ(found[4].name, "b.c");
+}
+
+TEST_F(SubmissionsTest, AMissingFolderThrows) {
+    EXPECT_THROW(grading::findSubmissions(root / "no"), fs::filesystem_error);
+}
+
+grading::GradeReport hostileReport() {
+    grading::GradeReport report;
+    report.referenceMs = 5000;
+    grading::GradeRecord record;
+    record.name = "<script>alert(\"x\")</script>, & \x01\xff.c";
+    record.verdict = "incorrecta";
+    record.diagnostic = "linea \"uno\"\ny, dos";
+    record.status = 1;
+    report.submissions.push_back(record);
+    return report;
+}
+
+TEST(Reports, JsonKeepsHostileTextsAsTextAndUnsetFiguresAsNull) {
+    nlohmann::json json = nlohmann::json::parse(grading::toJson(hostileReport()));
+    const nlohmann::json &row = json["submissions"][0];
+    EXPECT_EQ(json["reference_ms"], 5000);
+    EXPECT_EQ(row["diagnostic"], "linea \"uno\"\ny, dos");
+    EXPECT_TRUE(row["overhead_pct"].is_null());
+    EXPECT_TRUE(row["limit"].is_null());
+    EXPECT_EQ(row["status"], 1);
+}
+
+TEST(Reports, CsvQuotesFieldsWithCommasQuotesAndLineFeeds) {
+    std::string csv = grading::toCsv(hostileReport());
+    EXPECT_NE(csv.find(",\"linea \"\"uno\"\"\ny, dos\","), std::string::npos) << csv;
+}
+
+TEST(Reports, JunitEscapesMarkupAndDropsBytesXmlCannotHold) {
+    std::string xml = grading::toJunit(hostileReport());
+    EXPECT_NE(xml.find("name=\"&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;, &amp; ??.c\""),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("<script>"), std::string::npos);
+}
+
+TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
+    EXPECT_FALSE(grading::writeWhole("/nonexistent-folder/r.json", "{}"));
+}
+
+TEST(Reference, MedianOfTheRuns) {
+    EXPECT_EQ(grading::medianMs({5200, 4900, 9800}), 5200);
+    EXPECT_EQ(grading::medianMs({5000}), 5000);
+}
+
+}  // namespace
