@@ -7,6 +7,7 @@
 #   make bench       time the phases of the judge's timed loop
 #   make bench-busy  check make judge's verdicts on a loaded machine
 #   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
+#   make bench-grade time grading 60 submissions at -j cores and -j 1
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
 #   ARGS=...                  arguments for the judge (ref, or a time in ms)
@@ -30,7 +31,7 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge sanitize grade test bench bench-busy clean
+.PHONY: run ref judge sanitize grade test bench bench-busy bench-grade clean
 
 run ref judge:
 	@tools/install-deps judge
@@ -60,6 +61,9 @@ bench: tested-$(TEST_PRESET)
 
 bench-busy: tested-$(TEST_PRESET)
 	bench/busy_machine.sh $(call build_dir,$(TEST_PRESET))
+
+bench-grade: tested-$(TEST_PRESET)
+	bench/grade_parallel.sh $(call build_dir,$(TEST_PRESET))
 
 clean:
 	rm -rf build build-*

@@ -9,9 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
-"$here/make_fixture.sh" "$work/entregas"
 
-TMPDIR="$work/tmp" "$grader" "$work/entregas" --limite-tiempo 25 --json "$work/r.json" \
+TMPDIR="$work/tmp" "$grader" "$here/entregas" --limite-tiempo 25 --json "$work/r.json" \
     --junit "$work/r.xml" --csv "$work/r.csv" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
 status=$?
 

@@ -8,9 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
-"$here/make_fixture.sh" "$work/entregas"
 
-TMPDIR="$work/tmp" "$grader" "$work/entregas" --ref 5000 >/dev/null 2>&1 </dev/null &
+TMPDIR="$work/tmp" "$grader" "$here/entregas" --ref 5000 >/dev/null 2>&1 </dev/null &
 pid=$!
 # Once judges are running: their private folders appear.
 for _ in $(seq 100); do

@@ -1,0 +1,81 @@
+#include "profile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "tree.h"
+
+namespace extra {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSizes[] = {1000, 1778, 3162, 5623, 10000};
+constexpr int kRepetitions = 41;
+constexpr double kSizeBudgetUs = 1e6;  // past this a size is the last one
+
+double linkUs(void (*link)(Node *, Node **), Node *t) {
+    Node *pv = nullptr;
+    Clock::time_point start = Clock::now();
+    link(t, &pv);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+double growthExponent(const std::vector<SizeTime> &sizes) {
+    if (sizes.size() < 2) return 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const SizeTime &size : sizes) {
+        double x = std::log(size.n), y = std::log(size.solutionUs / size.refUs);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    double count = static_cast<double>(sizes.size());
+    return 1 + (count * sxy - sx * sy) / (count * sxx - sx * sx);
+}
+
+double linkRatio(const std::vector<SizeTime> &sizes) {
+    double logSum = 0;
+    for (const SizeTime &size : sizes) logSum += std::log(size.solutionUs / size.refUs);
+    return std::exp(logSum / static_cast<double>(sizes.size()));
+}
+
+std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **),
+                                     void (*reference)(Node *, Node **)) {
+    std::vector<SizeTime> done;
+    for (int n : kSizes) {
+        SizeTime size{n, 0, 0};
+        double spentUs = 0;
+        tree::forEachShape(n, [&](Node *t) {
+            // The two alternate on the same tree, so that both find it alike
+            // in the caches and share whatever load the machine has.
+            std::vector<double> solutionTimes, refTimes;
+            for (int i = 0; i < kRepetitions && (i == 0 || spentUs < kSizeBudgetUs); ++i) {
+                refTimes.push_back(linkUs(reference, t));
+                solutionTimes.push_back(linkUs(solution, t));
+                spentUs += refTimes.back() + solutionTimes.back();
+            }
+            size.solutionUs += median(solutionTimes);
+            size.refUs += median(refTimes);
+            tree::freeTree(t);
+        });
+        std::printf("  %5d nodos: solucion %.1f us, referencia %.1f us\n", n, size.solutionUs,
+                    size.refUs);
+        std::fflush(stdout);
+        done.push_back(size);
+        if (spentUs >= kSizeBudgetUs) break;
+    }
+    return done;
+}
+
+}  // namespace extra

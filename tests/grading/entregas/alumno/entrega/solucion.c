@@ -1,0 +1,1 @@
+../../../../solutions/pv_not_updated.c

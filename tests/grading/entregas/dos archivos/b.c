@@ -1,0 +1,1 @@
+../../../solutions/postorder.c

@@ -1,0 +1,1 @@
+../../solutions/exits_early.c

@@ -1,0 +1,1 @@
+../../solutions/iterative_stack.cpp

@@ -1,0 +1,1 @@
+../../solutions/no_prev.c

@@ -1,0 +1,1 @@
+../../solutions/morris.c

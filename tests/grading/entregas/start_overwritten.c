@@ -1,0 +1,1 @@
+../../solutions/start_overwritten.c
