@@ -3,6 +3,7 @@
 #   make ref         record the reference time of this build
 #   make judge       judge SOLUTION against the project's own solution
 #   make sanitize    run the judge under AddressSanitizer and UBSan
+#   make extra       the extended checks and linking profile of SOLUTION
 #   make test        build the tests and run them all
 #   make bench       time the phases of the judge's timed loop
 #   make bench-busy  check make judge's verdicts on a loaded machine
@@ -31,9 +32,9 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge sanitize grade test bench bench-busy bench-grade clean
+.PHONY: run ref judge extra sanitize grade test bench bench-busy bench-grade clean
 
-run ref judge:
+run ref judge extra:
 	@tools/install-deps judge
 	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
 

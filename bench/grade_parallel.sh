@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Grades 60 submissions (the catalogue repeated) with -j equal to the cores
 # and with -j 1: prints the wall time against the sum of the judge runs' CPU
-# time divided by the cores (the efficiency), and whether both gave the same
-# verdicts. Also prints, for the correct runs, how far the time that the judge
+# time divided by the cores (the efficiency; the runs that measure the
+# reference count too, each taken as the reference time), and whether both
+# gave the same verdicts. Also prints, for the correct runs, how far the time that the judge
 # printed lies from the CPU time that the grader measured.
 #   bench/grade_parallel.sh BUILD_DIR
 set -euo pipefail
@@ -38,11 +39,12 @@ grade() {
 import json, sys
 report = json.load(open(sys.argv[1]))
 start, end, cores, jobs = float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-cpu = sum(s["cpu_ms"] or 0 for s in report["submissions"]) / 1000
+reference_runs = max(3, jobs) * report["reference_ms"] / 1000
+cpu = sum(s["cpu_ms"] or 0 for s in report["submissions"]) / 1000 + reference_runs
 wall = end - start
 ideal = cpu / min(cores, jobs)
-print(f"-j {jobs}: wall {wall:.1f} s, judges' CPU {cpu:.1f} s, CPU / cores {ideal:.1f} s, "
-      f"efficiency {ideal / wall:.2f}, reference {report['reference_ms']} ms")
+print(f"-j {jobs}: wall {wall:.1f} s, judges' CPU {cpu:.1f} s (reference runs {reference_runs:.1f} s), "
+      f"CPU / cores {ideal:.1f} s, efficiency {ideal / wall:.2f}, reference {report['reference_ms']} ms")
 gaps = [s["cpu_ms"] - s["time_ms"] for s in report["submissions"] if s["verdict"] == "correcta"]
 if gaps:
     print(f"  correct runs: CPU measured minus time printed {min(gaps)} to {max(gaps)} ms "

@@ -24,6 +24,9 @@ void onInterrupt(int sig) { interruptSignal = sig; }
 
 // The compile of one solution: at most this long and this large.
 const Limits kCompileLimits = {120000, 120, int64_t{4} << 30, int64_t{16} << 20};
+// The extended checks take a second or two for a linear solution and some
+// twenty for a quadratic one.
+constexpr int64_t kExtraWallMs = 120000;
 
 // One program to run to its end under limits.
 struct Job {
@@ -124,6 +127,36 @@ std::string firstErrorLine(const std::string &log) {
 int32_t parseTime(const std::string &out) {
     size_t at = out.find("\nTiempo = ");
     return at == std::string::npos ? 0 : static_cast<int32_t>(std::atol(out.c_str() + at + 10));
+}
+
+// Runs the extended checks of every submission that the judge accepted and
+// adds what they say to its record.
+void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
+                       const std::vector<Submission> &submissions, GradeReport &report) {
+    std::vector<Job> builds;
+    std::vector<size_t> accepted;
+    for (size_t i = 0; i < submissions.size(); ++i) {
+        if (report.submissions[i].verdict != "correcta") continue;
+        builds.push_back({{options.kit, "--extra", submissions[i].file.string(), tempRoot + "/judges"},
+                          kCompileLimits});
+        accepted.push_back(i);
+    }
+    std::vector<Job> runs;
+    std::vector<size_t> built;
+    runJobs(builds, options.jobs, tempRoot, [&](size_t job, Child &child) {
+        if (child.status != 0) return;
+        runs.push_back({{child.out.substr(0, child.out.find('\n'))},
+                        {kExtraWallMs, kExtraWallMs / 1000 + 5, options.addressBytes, options.outputBytes}});
+        built.push_back(accepted[job]);
+    });
+    runJobs(runs, options.jobs, tempRoot, [&](size_t job, Child &child) {
+        GradeRecord &record = report.submissions[built[job]];
+        ExtraOutcome extra = classifyExtra({child.status, child.signal, child.limit, child.out, child.err, 0});
+        record.extraVerdict = extra.verdict;
+        record.extraDiagnostic = extra.diagnostic;
+        record.linkRatio = extra.linkRatio;
+        record.growthExponent = extra.growthExponent;
+    });
 }
 
 }  // namespace
@@ -253,6 +286,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         int left = static_cast<int>(runs.size()) - (finished - decided);
         progress(finished, total, std::min(left, options.jobs), &record);
     });
+    runExtendedChecks(options, tempRoot, submissions, report);
     return report;
 }
 

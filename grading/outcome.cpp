@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -235,6 +236,36 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
         outcome.verdict = "sin_veredicto";
         outcome.diagnostic = "el juez termino con estado " + std::to_string(run.status) +
                              " sin diagnostico propio";
+    }
+    return outcome;
+}
+
+ExtraOutcome classifyExtra(const RunRecord &run) {
+    ExtraOutcome outcome;
+    std::vector<std::string> out = splitLines(run.out);
+    std::vector<std::string> err = splitLines(run.err);
+    for (const std::string &line : out) {
+        double value = 0;
+        if (std::sscanf(line.c_str(), "Enlazar cuesta %lf veces lo de la referencia", &value) == 1) {
+            outcome.linkRatio = value;
+        }
+        if (std::sscanf(line.c_str(), "Exponente de crecimiento: %lf", &value) == 1) {
+            outcome.growthExponent = value;
+        }
+    }
+    if (run.status == 0 && run.limit.empty() && outcome.linkRatio && outcome.growthExponent) {
+        outcome.verdict = "correcta";
+        return outcome;
+    }
+    outcome.verdict = "incorrecta";
+    outcome.linkRatio.reset();
+    outcome.growthExponent.reset();
+    if (!run.limit.empty()) {
+        outcome.diagnostic = "limite de " + run.limit;
+    } else if (run.signal != 0) {
+        outcome.diagnostic = "termino por la senal " + std::to_string(run.signal);
+    } else {
+        outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(run.status) : err.back();
     }
     return outcome;
 }

@@ -47,4 +47,18 @@ constexpr double kSuspectFraction = 0.10;
 // Returns the verdict of a run of the judge against refMs.
 Outcome classifyRun(const RunRecord &run, int32_t refMs);
 
+/*
+ * What a run of the extended checks (asignarprev-extra) says: correcta with
+ * the profile's two figures, or incorrecta with the reason.
+ */
+struct ExtraOutcome {
+    std::string verdict;                // correcta or incorrecta
+    std::string diagnostic;             // its line, or what ended it
+    std::optional<double> linkRatio;    // "Enlazar cuesta R veces ..."
+    std::optional<double> growthExponent;  // "Exponente de crecimiento: E"
+};
+
+// Returns what a run of the extended checks says.
+ExtraOutcome classifyExtra(const RunRecord &run);
+
 }  // namespace grading

@@ -18,6 +18,13 @@ using nlohmann::json;
 
 json orNull(const std::optional<int64_t> &value) { return value ? json(*value) : json(nullptr); }
 json orNull(const std::string &text) { return text.empty() ? json(nullptr) : json(text); }
+json orNull(const std::optional<double> &value) { return value ? json(*value) : json(nullptr); }
+std::string orEmpty(const std::optional<double> &value) {
+    if (!value) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", *value);
+    return text;
+}
 std::string orEmpty(const std::optional<int64_t> &value) {
     return value ? std::to_string(*value) : "";
 }
@@ -80,7 +87,11 @@ std::string toJson(const GradeReport &report) {
                                {"diagnostic", text(r.diagnostic)},
                                {"extra_lines", r.extraLines},
                                {"warnings", r.warnings},
-                               {"compile_log", text(r.compileLog)}});
+                               {"compile_log", text(r.compileLog)},
+                               {"extra_verdict", orNull(r.extraVerdict)},
+                               {"extra_diagnostic", text(r.extraDiagnostic)},
+                               {"link_ratio", orNull(r.linkRatio)},
+                               {"growth_exponent", orNull(r.growthExponent)}});
     }
     json root = {{"reference_ms", report.referenceMs}, {"jobs", report.jobs},
                  {"submissions", submissions}};
@@ -90,7 +101,7 @@ std::string toJson(const GradeReport &report) {
 std::string toCsv(const GradeReport &report) {
     std::string csv =
         "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
-        "extra_lines,warnings\n";
+        "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent\n";
     for (const GradeRecord &r : report.submissions) {
         std::string warnings;
         for (const std::string &w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
@@ -98,7 +109,9 @@ std::string toCsv(const GradeReport &report) {
                orEmpty(r.timeMs) + "," + orEmpty(r.cpuMs) + "," + orEmpty(r.wallMs) + "," +
                orEmpty(r.status) + "," + orEmpty(r.signal) + "," + r.limit + "," +
                csvField(r.caseTitle) + "," + csvField(r.diagnostic) + "," +
-               std::to_string(r.extraLines) + "," + csvField(warnings) + "\n";
+               std::to_string(r.extraLines) + "," + csvField(warnings) + "," + r.extraVerdict + "," +
+               csvField(r.extraDiagnostic) + "," + orEmpty(r.linkRatio) + "," +
+               orEmpty(r.growthExponent) + "\n";
     }
     return csv;
 }
@@ -130,18 +143,20 @@ std::string toJunit(const GradeReport &report) {
 std::string toTable(const GradeReport &report) {
     std::string table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %s\n", "entrega", "veredicto",
-                  "sobrecosto", "tiempo", "caso", "diagnostico");
+    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n", "entrega", "veredicto",
+                  "sobrecosto", "tiempo", "caso", "extendidas", "diagnostico");
     table += line;
     std::map<std::string, int> counts;
     for (const GradeRecord &r : report.submissions) {
         ++counts[r.verdict];
         std::string overhead = r.overheadPct ? std::to_string(*r.overheadPct) + " %" : "-";
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
-        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %s\n",
+        std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
+        const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
+        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n",
                       shorten(r.name, 28).c_str(), r.verdict.c_str(), overhead.c_str(),
-                      time.c_str(), shorten(r.caseTitle, 24).c_str(),
-                      shorten(r.diagnostic, 60).c_str());
+                      time.c_str(), shorten(r.caseTitle, 24).c_str(), extended.c_str(),
+                      shorten(diagnostic, 60).c_str());
         table += line;
     }
     std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);

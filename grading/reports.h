@@ -28,6 +28,10 @@ struct GradeRecord {
     int64_t extraLines = 0;             // lines the solution printed itself
     std::vector<std::string> warnings;  // e.g. a symbol of the C library defined
     std::string compileLog;             // the compiler's whole output
+    std::string extraVerdict;           // the extended checks', where they ran
+    std::string extraDiagnostic;        // their line when they failed
+    std::optional<double> linkRatio;    // their profile's ratio to the reference
+    std::optional<double> growthExponent;  // and its growth exponent
 };
 
 /*

@@ -123,6 +123,25 @@ TEST(Outcome, CountsTheSolutionsOwnLines) {
     EXPECT_EQ(grading::classifyRun(run, 5000).extraLines, 2);
 }
 
+TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
+    grading::RunRecord run{0, 0, "", "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
+                                     "la referencia\nExponente de crecimiento: 1.04\n", "", 0};
+    grading::ExtraOutcome extra = grading::classifyExtra(run);
+    EXPECT_EQ(extra.verdict, "correcta");
+    EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
+    EXPECT_DOUBLE_EQ(*extra.growthExponent, 1.04);
+}
+
+TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
+    grading::RunRecord failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
+    EXPECT_EQ(grading::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
+    grading::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
+    grading::ExtraOutcome extra = grading::classifyExtra(killed);
+    EXPECT_EQ(extra.verdict, "incorrecta");
+    EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
+    EXPECT_FALSE(extra.linkRatio);
+}
+
 class SubmissionsTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -2,8 +2,8 @@
 
     check_report.py SCHEMA REPORT.json REPORT.xml EXPECTED
 
-EXPECTED holds one line per submission: name, verdict and case (or '-'),
-separated by tabs. Prints what differs and exits 1 when anything does.
+EXPECTED holds one line per submission: name, verdict, case and the
+extended checks' verdict (each '-' for null), separated by tabs. Prints what differs and exits 1 when anything does.
 """
 import json
 import sys
@@ -23,15 +23,17 @@ if names != sorted(names):
 expected = {}
 for line in open(expected_path, encoding="utf-8"):
     if line.strip() and not line.startswith("#"):
-        name, verdict, case = line.rstrip("\n").split("\t")
-        expected[name] = (verdict, None if case == "-" else case)
+        name, verdict, case, extra = line.rstrip("\n").split("\t")
+        expected[name] = (verdict, None if case == "-" else case, None if extra == "-" else extra)
 if set(got) != set(expected):
     failures.append(f"submissions {sorted(set(got) ^ set(expected))} differ")
-for name, (verdict, case) in expected.items():
+for name, want in expected.items():
     record = got.get(name)
-    if record and (record["verdict"], record["case"]) != (verdict, case):
-        failures.append(f"{name}: {record['verdict']} at {record['case']!r}, "
-                        f"expected {verdict} at {case!r} ({record['diagnostic']!r})")
+    if record and (record["verdict"], record["case"], record["extra_verdict"]) != want:
+        failures.append(f"{name}: {record['verdict']} at {record['case']!r}, extended "
+                        f"{record['extra_verdict']}; expected {want} ({record['diagnostic']!r})")
+    if record and (record["link_ratio"] is None) != (record["extra_verdict"] != "correcta"):
+        failures.append(f"{name}: link ratio {record['link_ratio']} with extended {record['extra_verdict']}")
 
 suite = ElementTree.parse(junit_path).getroot().find("testsuite")
 cases = suite.findall("testcase")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Grades the fixture folder end to end: every verdict class with its case,
+# Grades the fixture folder end to end: every verdict class with its case
+# and, for the accepted ones, the extended checks' verdict,
 # the JSON report against its schema, the JUnit report through an XML
 # parser, and nothing left behind: no process, no temporary folder.
 #   grade_fixture.sh GRADER SCHEMA
@@ -20,7 +21,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 /usr/bin/python3 "$here/check_report.py" "$schema" "$work/r.json" "$work/r.xml" \
     "$here/expected_verdicts.tsv" || fail "the reports differ"
 xmllint --noout "$work/r.xml" || fail "the JUnit report is not well-formed XML"
-[ "$(wc -l <"$work/r.csv")" -eq 21 ] || fail "the CSV report does not have 20 rows"
+[ "$(wc -l <"$work/r.csv")" -eq 22 ] || fail "the CSV report does not have 21 rows"
 grep -q '^sin_solucion: 2$' "$work/table.txt" || fail "the table does not count the classes"
 [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
 ! pgrep -f "$work" >/dev/null || fail "processes left: $(pgrep -af "$work")"

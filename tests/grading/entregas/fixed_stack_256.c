@@ -1,0 +1,1 @@
+../../solutions/fixed_stack_256.c
