@@ -9,6 +9,7 @@
 #   make bench-busy  check make judge's verdicts on a loaded machine
 #   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
 #   make bench-grade time grading 60 submissions at -j cores and -j 1
+#   make bench-profile the extended checks' profile over repeated runs
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
 #   ARGS=...                  arguments for the judge (ref, or a time in ms)
@@ -32,7 +33,7 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge extra sanitize grade test bench bench-busy bench-grade clean
+.PHONY: run ref judge extra sanitize grade test bench bench-busy bench-grade bench-profile clean
 
 run ref judge extra:
 	@tools/install-deps judge
@@ -65,6 +66,9 @@ bench-busy: tested-$(TEST_PRESET)
 
 bench-grade: tested-$(TEST_PRESET)
 	bench/grade_parallel.sh $(call build_dir,$(TEST_PRESET))
+
+bench-profile: tested-$(TEST_PRESET)
+	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))
 
 clean:
 	rm -rf build build-*

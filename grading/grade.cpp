@@ -1,12 +1,14 @@
 #include "grade.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <fstream>
 #include <sstream>
 
 #include "outcome.h"
@@ -129,13 +131,14 @@ int32_t parseTime(const std::string &out) {
     return at == std::string::npos ? 0 : static_cast<int32_t>(std::atol(out.c_str() + at + 10));
 }
 
-// Runs the extended checks of every submission that the judge accepted and
-// adds what they say to its record.
+// Runs the extended checks of every pending submission that the judge
+// accepted and adds what they say to its record.
 void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
-                       const std::vector<Submission> &submissions, GradeReport &report) {
+                       const std::vector<Submission> &submissions, const std::vector<size_t> &pending,
+                       GradeReport &report) {
     std::vector<Job> builds;
     std::vector<size_t> accepted;
-    for (size_t i = 0; i < submissions.size(); ++i) {
+    for (size_t i : pending) {
         if (report.submissions[i].verdict != "correcta") continue;
         builds.push_back({{options.kit, "--extra", submissions[i].file.string(), tempRoot + "/judges"},
                           kCompileLimits});
@@ -159,47 +162,62 @@ void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
     });
 }
 
-}  // namespace
+std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
-void installInterruptHandlers() {
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+std::string readWhole(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
-int64_t defaultWallMs(int32_t refMs) { return 3 * static_cast<int64_t>(refMs) + 10000; }
-
-int32_t medianMs(std::vector<int32_t> times) {
-    std::sort(times.begin(), times.end());
-    return times[(times.size() - 1) / 2];
+// Returns what names this machine: its machine id, or its host name.
+std::string machineId() {
+    std::string id = firstLine(readWhole("/etc/machine-id"));
+    if (!id.empty()) return id;
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return host;
 }
 
-GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
-                        const std::function<void(int, int, int, const GradeRecord *)> &progress) {
-    std::vector<Submission> submissions = findSubmissions(options.dir);
-    GradeReport report;
-    report.jobs = options.jobs;
-    report.submissions.resize(submissions.size());
+// Returns, for each submission with a file, where its result is kept: under
+// the hash of its bytes, the judge's build and the machine; "" everywhere
+// without a cache folder.
+std::vector<std::string> cacheFiles(const GradeOptions &options,
+                                    const std::vector<Submission> &submissions,
+                                    const std::string &judgeBuild, const std::string &machine,
+                                    const std::string &tempRoot) {
+    std::vector<std::string> files(submissions.size());
+    if (options.cacheDir.empty()) return files;
+    std::vector<std::string> argv = {"sha256sum", "--"};
+    std::vector<size_t> withFile;
     for (size_t i = 0; i < submissions.size(); ++i) {
-        GradeRecord &record = report.submissions[i];
-        record.name = submissions[i].name;
-        if (submissions[i].file.empty()) {
-            record.verdict = "sin_solucion";
-            std::string found;
-            for (const std::string &f : submissions[i].found) found += (found.empty() ? "" : ", ") + f;
-            record.diagnostic = found.empty() ? "no hay archivo de solucion"
-                                              : "varios archivos de solucion: " + found;
-        }
+        if (submissions[i].file.empty()) continue;
+        argv.push_back(submissions[i].file.string());
+        withFile.push_back(i);
     }
+    if (withFile.empty()) return files;
+    std::istringstream sums(runForOutput(argv, tempRoot));
+    for (size_t i : withFile) {
+        std::string line;
+        std::getline(sums, line);
+        files[i] = options.cacheDir + "/" + line.substr(0, 64) + "-" + judgeBuild + "-" + machine + ".json";
+    }
+    return files;
+}
 
+// Compiles and judges the pending submissions, against a reference measured
+// now (or the one given), and runs the extended checks of those accepted.
+void judgePending(const GradeOptions &options, const std::string &tempRoot,
+                  const std::vector<Submission> &submissions, const std::vector<size_t> &pending,
+                  GradeReport &report, int &finished,
+                  const Progress &progress) {
+    int total = static_cast<int>(submissions.size());
     // Compile every file once, the project's own solution last.
     std::string judges = tempRoot + "/judges";
     std::vector<Job> compiles;
     std::vector<size_t> compiled;
-    for (size_t i = 0; i < submissions.size(); ++i) {
-        if (submissions[i].file.empty()) continue;
+    for (size_t i : pending) {
         compiles.push_back({{options.kit, submissions[i].file.string(), judges}, kCompileLimits});
         compiled.push_back(i);
     }
@@ -252,10 +270,8 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         runs.push_back({{"stdbuf", "-oL", judgeOf[i], std::to_string(report.referenceMs)}, limits});
         judged.push_back(i);
     }
-    int total = static_cast<int>(submissions.size());
-    int finished = 0;
-    for (const GradeRecord &record : report.submissions) {
-        if (!record.verdict.empty()) progress(++finished, total, 0, &record);
+    for (size_t i : pending) {
+        if (!report.submissions[i].verdict.empty()) progress(++finished, total, 0, &report.submissions[i], false);
     }
     int decided = finished;
     runJobs(runs, options.jobs, tempRoot, [&](size_t job, Child &child) {
@@ -275,6 +291,8 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         record.caseTitle = outcome.caseTitle;
         record.diagnostic = outcome.diagnostic;
         record.extraLines = outcome.extraLines;
+        record.extraOutput = outcome.extraOutput;
+        record.referenceMs = report.referenceMs;
         std::string object = fs::path(judgeOf[judged[job]]).parent_path() / "solucion.o";
         for (const std::string &symbol : definedSymbols(object, false, tempRoot)) {
             if (reserved.count(symbol) != 0) {
@@ -284,9 +302,89 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         }
         ++finished;
         int left = static_cast<int>(runs.size()) - (finished - decided);
-        progress(finished, total, std::min(left, options.jobs), &record);
+        progress(finished, total, std::min(left, options.jobs), &record, false);
     });
-    runExtendedChecks(options, tempRoot, submissions, report);
+    runExtendedChecks(options, tempRoot, submissions, pending, report);
+}
+
+}  // namespace
+
+void installInterruptHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int64_t defaultWallMs(int32_t refMs) { return 3 * static_cast<int64_t>(refMs) + 10000; }
+
+int32_t medianMs(std::vector<int32_t> times) {
+    std::sort(times.begin(), times.end());
+    return times[(times.size() - 1) / 2];
+}
+
+bool inShard(const std::string &name, int index, int count) {
+    // FNV-1a: the same on every machine and in every build.
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    return static_cast<int>(hash % static_cast<uint64_t>(count)) == index - 1;
+}
+
+GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
+                        const Progress &progress) {
+    std::vector<Submission> submissions;
+    for (Submission &submission : findSubmissions(options.dir)) {
+        if (inShard(submission.name, options.shardIndex, options.shardCount)) {
+            submissions.push_back(std::move(submission));
+        }
+    }
+    GradeReport report;
+    report.jobs = options.jobs;
+    report.judgeBuild = firstLine(runForOutput({options.kit, "--build"}, tempRoot));
+    std::string machine = machineId();
+    report.submissions.resize(submissions.size());
+    std::vector<std::string> cacheFile =
+        cacheFiles(options, submissions, report.judgeBuild, machine, tempRoot);
+    int total = static_cast<int>(submissions.size());
+    int finished = 0;
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < submissions.size(); ++i) {
+        GradeRecord &record = report.submissions[i];
+        record.name = submissions[i].name;
+        if (submissions[i].file.empty()) {
+            record.verdict = "sin_solucion";
+            std::string found;
+            for (const std::string &f : submissions[i].found) found += (found.empty() ? "" : ", ") + f;
+            record.diagnostic = found.empty() ? "no hay archivo de solucion"
+                                              : "varios archivos de solucion: " + found;
+        } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
+            record = fromJson(readWhole(cacheFile[i])).submissions.at(0);
+            record.name = submissions[i].name;
+            progress(++finished, total, 0, &record, true);
+            continue;
+        } else {
+            pending.push_back(i);
+            continue;
+        }
+        progress(++finished, total, 0, &record, false);
+    }
+    if (!pending.empty()) {
+        judgePending(options, tempRoot, submissions, pending, report, finished, progress);
+        for (size_t i : pending) {
+            report.submissions[i].machine = machine;
+            if (cacheFile[i].empty()) continue;
+            GradeReport one;
+            one.judgeBuild = report.judgeBuild;
+            one.submissions.push_back(report.submissions[i]);
+            std::error_code ignored;
+            fs::create_directories(options.cacheDir, ignored);
+            if (!writeWhole(cacheFile[i], toJson(one))) {
+                throw GradeError("no se puede guardar el resultado en " + cacheFile[i]);
+            }
+        }
+    }
+    report.referenceMs = commonReference(report.submissions);
     return report;
 }
 

@@ -25,7 +25,14 @@ struct GradeOptions {
     int64_t wallSeconds = 0;         // a judge run's wall-time limit, or 0
     int64_t addressBytes = int64_t{2} << 30;
     int64_t outputBytes = int64_t{16} << 20;
+    int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
+    std::string cacheDir;            // where results are kept, or "" for none
+    bool fresh = false;              // ignore the results kept (--de-nuevo)
 };
+
+// Returns whether the submission named name falls in shard index of count
+// (1-based): the same share on every machine.
+bool inShard(const std::string &name, int index, int count);
 
 // Thrown when grading is interrupted by SIGINT or SIGTERM; every child has
 // been killed by then.
@@ -48,10 +55,15 @@ int64_t defaultWallMs(int32_t refMs);
 // Returns the median of the reference runs' times; times is not empty.
 int32_t medianMs(std::vector<int32_t> times);
 
-// Grades every submission of options.dir in the folder tempRoot, reporting
-// each finished one to progress (done, total, running); throws Interrupted or
-// GradeError.
+// Hears of each submission as it is done: how many are done of how many,
+// how many judges run, its record, and whether the record was kept from an
+// earlier grading rather than judged now.
+using Progress = std::function<void(int done, int total, int running, const GradeRecord *record, bool kept)>;
+
+// Grades the submissions of options.dir (of its shard) in the folder
+// tempRoot, reusing the results kept in options.cacheDir; throws Interrupted
+// or GradeError.
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
-                        const std::function<void(int, int, int, const GradeRecord *)> &progress);
+                        const Progress &progress);
 
 }  // namespace grading

@@ -3,10 +3,15 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "grade.h"
+#include "html.h"
 #include "reports.h"
 #include "sandbox.h"
 #include "submissions.h"
@@ -28,9 +33,65 @@ struct TempRoot {
     }
 };
 
+/*
+ * Where the reports go; an empty path writes none.
+ */
+struct ReportFiles {
+    std::string json, csv, junit, html;
+};
+
+void addReportOptions(CLI::App &app, ReportFiles &files) {
+    app.add_option("--json", files.json, "Informe JSON");
+    app.add_option("--csv", files.csv, "Informe CSV");
+    app.add_option("--junit", files.junit, "Informe JUnit XML");
+    app.add_option("--html", files.html, "Informe HTML");
+}
+
+// Writes every report asked for; returns 1 when one cannot be written.
+int writeReports(const grading::GradeReport &report, const ReportFiles &files) {
+    int status = 0;
+    auto write = [&](const std::string &path, const std::string &content) {
+        if (path.empty() || grading::writeWhole(path, content)) return;
+        std::perror(path.c_str());
+        status = 1;
+    };
+    write(files.json, grading::toJson(report));
+    write(files.csv, grading::toCsv(report));
+    write(files.junit, grading::toJunit(report));
+    write(files.html, grading::toHtml(report));
+    return status;
+}
+
+// asignarprev-grade merge A.json B.json ...: one report from the shards'.
+int merge(int argc, char **argv) {
+    CLI::App app{"Une los informes JSON de varias partes de una calificacion"};
+    std::vector<std::string> inputs;
+    ReportFiles files;
+    app.add_option("INFORMES", inputs, "Informes JSON de las partes")->required()->check(CLI::ExistingFile);
+    addReportOptions(app, files);
+    CLI11_PARSE(app, argc, argv);
+    grading::GradeReport merged;
+    try {
+        std::vector<grading::GradeReport> reports;
+        for (const std::string &input : inputs) {
+            std::ifstream in(input, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            reports.push_back(grading::fromJson(text.str()));
+        }
+        merged = grading::mergeReports(reports);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "asignarprev-grade merge: %s\n", e.what());
+        return 1;
+    }
+    std::fputs(grading::toTable(merged).c_str(), stdout);
+    return writeReports(merged, files);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc >= 2 && std::string(argv[1]) == "merge") return merge(argc - 1, argv + 1);
     CLI::App app{"Califica una carpeta de entregas de asignarPrev"};
     grading::GradeOptions options;
     options.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
@@ -38,7 +99,15 @@ int main(int argc, char **argv) {
     options.kit = self + "/asignarprev-build-judge";
     options.ownSolution = ASIGNARPREV_OWN_SOLUTION;
     int32_t refMs = 0;
-    std::string json, csv, junit;
+    std::string shard;
+    ReportFiles files;
+    const char *cacheHome = std::getenv("XDG_CACHE_HOME");
+    const char *home = std::getenv("HOME");
+    if (cacheHome != nullptr && *cacheHome != '\0') {
+        options.cacheDir = std::string(cacheHome) + "/asignarprev-grade";
+    } else if (home != nullptr && *home != '\0') {
+        options.cacheDir = std::string(home) + "/.cache/asignarprev-grade";
+    }
     app.add_option("DIR", options.dir, "Carpeta de entregas")->required();
     app.add_option("-j,--jobs", options.jobs, "Jueces a la vez")->check(CLI::PositiveNumber);
     app.add_option("--ref", refMs, "Tiempo de referencia en ms, en vez de medirlo")
@@ -46,12 +115,23 @@ int main(int argc, char **argv) {
     app.add_option("--limite-tiempo", options.wallSeconds,
                    "Limite de tiempo real de cada juez, en segundos")
         ->check(CLI::PositiveNumber);
-    app.add_option("--json", json, "Informe JSON");
-    app.add_option("--csv", csv, "Informe CSV");
-    app.add_option("--junit", junit, "Informe JUnit XML");
+    addReportOptions(app, files);
+    app.add_option("--shard", shard, "Califica solo la parte I de N (I/N), la misma en toda maquina");
+    app.add_option("--cache", options.cacheDir, "Carpeta de los resultados guardados");
+    app.add_flag("--de-nuevo", options.fresh, "Califica todo de nuevo, sin los resultados guardados");
     app.add_option("--kit", options.kit, "asignarprev-build-judge de la compilacion");
     CLI11_PARSE(app, argc, argv);
     if (refMs > 0) options.refMs = refMs;
+    if (!shard.empty()) {
+        char slash = 0, rest = 0;
+        if (std::sscanf(shard.c_str(), "%d%c%d%c", &options.shardIndex, &slash, &options.shardCount,
+                        &rest) != 3 ||
+            slash != '/' || options.shardCount < 1 || options.shardIndex < 1 ||
+            options.shardIndex > options.shardCount) {
+            std::fprintf(stderr, "--shard debe ser I/N, con 1 <= I <= N: %s\n", shard.c_str());
+            return 2;
+        }
+    }
 
     std::error_code error;
     if (!fs::is_directory(options.dir, error)) {
@@ -66,10 +146,10 @@ int main(int argc, char **argv) {
     grading::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
-    auto progress = [&](int done, int total, int running, const grading::GradeRecord *record) {
+    auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::fprintf(stderr, "[%d/%d] %s: %s\n", done, total, record->name.c_str(),
-                         record->verdict.c_str());
+            std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, record->name.c_str(),
+                         record->verdict.c_str(), kept ? " (guardado)" : "");
             return;
         }
         if (startMs == 0) startMs = grading::nowMs();
@@ -99,15 +179,5 @@ int main(int argc, char **argv) {
     }
     if (terminal) std::fputs("\n", stderr);
     std::fputs(grading::toTable(report).c_str(), stdout);
-
-    int status = 0;
-    auto write = [&](const std::string &path, const std::string &content) {
-        if (path.empty() || grading::writeWhole(path, content)) return;
-        std::perror(path.c_str());
-        status = 1;
-    };
-    write(json, grading::toJson(report));
-    write(csv, grading::toCsv(report));
-    write(junit, grading::toJunit(report));
-    return status;
+    return writeReports(report, files);
 }

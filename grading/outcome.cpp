@@ -180,7 +180,11 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
     std::vector<std::string> err = splitLines(run.err);
     Outcome outcome;
     outcome.caseTitle = lastTitle(out);
-    for (const std::string &line : out) outcome.extraLines += isKnownJudgeLine(line) ? 0 : 1;
+    for (const std::string &line : out) {
+        if (isKnownJudgeLine(line)) continue;
+        ++outcome.extraLines;
+        if (outcome.extraOutput.size() < kExtraOutputLines) outcome.extraOutput.push_back(line);
+    }
     JudgeLines judge = findJudgeLines(out);
     outcome.timeMs = judge.timeMs;
     outcome.overheadPct = judge.overheadPct;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace grading {
 
@@ -36,7 +37,11 @@ struct Outcome {
     std::string caseTitle;               // last title line the judge printed
     std::string diagnostic;              // the judge's line, or the grader's
     int64_t extraLines = 0;              // lines that the solution printed
+    std::vector<std::string> extraOutput;  // the first kExtraOutputLines of them
 };
+
+// How many of the lines that a solution prints the reports keep.
+constexpr size_t kExtraOutputLines = 20;
 
 // The printed time may differ from the measured user CPU time by this much
 // plus kSuspectFraction of the measured time before a run is suspect: the

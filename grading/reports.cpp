@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 namespace grading {
@@ -91,11 +93,98 @@ std::string toJson(const GradeReport &report) {
                                {"extra_verdict", orNull(r.extraVerdict)},
                                {"extra_diagnostic", text(r.extraDiagnostic)},
                                {"link_ratio", orNull(r.linkRatio)},
-                               {"growth_exponent", orNull(r.growthExponent)}});
+                               {"growth_exponent", orNull(r.growthExponent)},
+                               {"extra_output", r.extraOutput},
+                               {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
+                               {"machine", r.machine}});
     }
-    json root = {{"reference_ms", report.referenceMs}, {"jobs", report.jobs},
+    json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
+                 {"jobs", report.jobs},
+                 {"judge_build", report.judgeBuild},
                  {"submissions", submissions}};
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+namespace {
+
+std::optional<int64_t> integer(const json &value) {
+    return value.is_null() ? std::nullopt : std::optional<int64_t>(value.get<int64_t>());
+}
+std::optional<double> number(const json &value) {
+    return value.is_null() ? std::nullopt : std::optional<double>(value.get<double>());
+}
+std::string string(const json &value) { return value.is_null() ? "" : value.get<std::string>(); }
+
+}  // namespace
+
+GradeReport fromJson(const std::string &text) {
+    GradeReport report;
+    try {
+        json root = json::parse(text);
+        report.referenceMs = root.at("reference_ms").is_null() ? 0 : root.at("reference_ms").get<int32_t>();
+        report.jobs = root.at("jobs").get<int>();
+        report.judgeBuild = root.at("judge_build").get<std::string>();
+        for (const json &s : root.at("submissions")) {
+            GradeRecord r;
+            r.name = s.at("name").get<std::string>();
+            r.verdict = s.at("verdict").get<std::string>();
+            r.overheadPct = integer(s.at("overhead_pct"));
+            r.timeMs = integer(s.at("time_ms"));
+            r.cpuMs = integer(s.at("cpu_ms"));
+            r.wallMs = integer(s.at("wall_ms"));
+            r.status = integer(s.at("status"));
+            r.signal = integer(s.at("signal"));
+            r.limit = string(s.at("limit"));
+            r.caseTitle = string(s.at("case"));
+            r.diagnostic = string(s.at("diagnostic"));
+            r.extraLines = s.at("extra_lines").get<int64_t>();
+            r.warnings = s.at("warnings").get<std::vector<std::string>>();
+            r.compileLog = string(s.at("compile_log"));
+            r.extraVerdict = string(s.at("extra_verdict"));
+            r.extraDiagnostic = string(s.at("extra_diagnostic"));
+            r.linkRatio = number(s.at("link_ratio"));
+            r.growthExponent = number(s.at("growth_exponent"));
+            r.extraOutput = s.at("extra_output").get<std::vector<std::string>>();
+            r.referenceMs = s.at("reference_ms").is_null() ? 0 : s.at("reference_ms").get<int32_t>();
+            r.machine = s.at("machine").get<std::string>();
+            report.submissions.push_back(r);
+        }
+    } catch (const json::exception &e) {
+        throw std::runtime_error(std::string("no es un informe de asignarprev-grade: ") + e.what());
+    }
+    return report;
+}
+
+GradeReport mergeReports(const std::vector<GradeReport> &reports) {
+    GradeReport merged;
+    std::map<std::string, bool> seen;
+    for (const GradeReport &report : reports) {
+        if (merged.judgeBuild.empty()) merged.judgeBuild = report.judgeBuild;
+        if (report.judgeBuild != merged.judgeBuild) {
+            throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" +
+                                     merged.judgeBuild + " y " + report.judgeBuild + ")");
+        }
+        merged.jobs = std::max(merged.jobs, report.jobs);
+        for (const GradeRecord &record : report.submissions) {
+            if (seen[record.name]) throw std::runtime_error("la entrega " + record.name + " esta en dos informes");
+            seen[record.name] = true;
+            merged.submissions.push_back(record);
+        }
+    }
+    std::sort(merged.submissions.begin(), merged.submissions.end(),
+              [](const GradeRecord &a, const GradeRecord &b) { return a.name < b.name; });
+    merged.referenceMs = commonReference(merged.submissions);
+    return merged;
+}
+
+int32_t commonReference(const std::vector<GradeRecord> &records) {
+    int32_t common = 0;
+    for (const GradeRecord &record : records) {
+        if (record.referenceMs == 0) continue;
+        if (common != 0 && common != record.referenceMs) return 0;
+        common = record.referenceMs;
+    }
+    return common;
 }
 
 std::string toCsv(const GradeReport &report) {

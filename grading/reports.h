@@ -32,14 +32,20 @@ struct GradeRecord {
     std::string extraDiagnostic;        // their line when they failed
     std::optional<double> linkRatio;    // their profile's ratio to the reference
     std::optional<double> growthExponent;  // and its growth exponent
+    std::vector<std::string> extraOutput;  // the first lines the solution printed
+    int32_t referenceMs = 0;            // the reference it was judged against
+    std::string machine;                // the machine it was judged on
 };
 
 /*
- * A whole grading run: its reference and the records sorted by name.
+ * A whole grading run, or several merged: the records sorted by name. Each
+ * record keeps the reference and the machine it was judged with; referenceMs
+ * is theirs when all share one, and 0 otherwise.
  */
 struct GradeReport {
-    int32_t referenceMs = 0;  // reference time every verdict was judged against
+    int32_t referenceMs = 0;  // the reference of every record, or 0
     int jobs = 1;             // judges run at once
+    std::string judgeBuild;   // what the verdicts depend on (flags, judge code)
     std::vector<GradeRecord> submissions;
 };
 
@@ -48,6 +54,17 @@ extern const char *const kVerdicts[9];
 
 // Returns the report as the JSON object documented in the README.
 std::string toJson(const GradeReport &report);
+
+// Returns the report that toJson wrote; throws std::runtime_error (naming
+// what is wrong) for anything else.
+GradeReport fromJson(const std::string &text);
+
+// Returns reports joined into one, sorted by name; throws std::runtime_error
+// when they come from different judge builds or share a submission.
+GradeReport mergeReports(const std::vector<GradeReport> &reports);
+
+// Returns the reference that every record with one shares, or 0.
+int32_t commonReference(const std::vector<GradeRecord> &records);
 
 // Returns the report as CSV: a header, then one row per submission.
 std::string toCsv(const GradeReport &report);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "grade.h"
+#include "html.h"
 #include "outcome.h"
 #include "reports.h"
 #include "submissions.h"
@@ -215,6 +216,46 @@ TEST(Reports, JunitEscapesMarkupAndDropsBytesXmlCannotHold) {
               std::string::npos)
         << xml;
     EXPECT_EQ(xml.find("<script>"), std::string::npos);
+}
+
+TEST(Reports, HtmlShowsHostileTextsAsText) {
+    std::string html = grading::toHtml(hostileReport());
+    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
+}
+
+TEST(Reports, MergeJoinsShardsByNameAndRefusesAnotherBuild) {
+    grading::GradeReport a, b;
+    a.judgeBuild = b.judgeBuild = "x";
+    a.submissions.push_back({});
+    a.submissions[0].name = "z.c";
+    a.submissions[0].referenceMs = 5000;
+    b.submissions.push_back({});
+    b.submissions[0].name = "a.c";
+    b.submissions[0].referenceMs = 6000;
+    grading::GradeReport merged = grading::mergeReports({a, b});
+    ASSERT_EQ(merged.submissions.size(), 2u);
+    EXPECT_EQ(merged.submissions[0].name, "a.c");
+    EXPECT_EQ(merged.referenceMs, 0);  // two machines' references: none is the report's
+    b.judgeBuild = "y";
+    EXPECT_THROW(grading::mergeReports({a, b}), std::runtime_error);
+}
+
+TEST(Reports, JsonReadsBackWhatItWrote) {
+    grading::GradeReport report = hostileReport();
+    report.judgeBuild = "b";
+    report.submissions[0].linkRatio = 1.25;
+    EXPECT_EQ(grading::toJson(grading::fromJson(grading::toJson(report))), grading::toJson(report));
+    EXPECT_THROW(grading::fromJson("{\"jobs\": 1}"), std::runtime_error);
+}
+
+TEST(Shards, EverySubmissionFallsInExactlyOneShard) {
+    for (const char *name : {"a.c", "alumno/entrega", "mi solucion.c", ""}) {
+        int shards = 0;
+        for (int i = 1; i <= 3; ++i) shards += grading::inShard(name, i, 3) ? 1 : 0;
+        EXPECT_EQ(shards, 1) << name;
+        EXPECT_TRUE(grading::inShard(name, 1, 1));
+    }
 }
 
 TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {

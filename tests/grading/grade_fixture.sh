@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 
-TMPDIR="$work/tmp" "$grader" "$here/entregas" --limite-tiempo 25 --json "$work/r.json" \
+TMPDIR="$work/tmp" "$grader" "$here/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
     --junit "$work/r.xml" --csv "$work/r.csv" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
 status=$?
 

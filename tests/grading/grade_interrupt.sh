@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 
-TMPDIR="$work/tmp" "$grader" "$here/entregas" --ref 5000 >/dev/null 2>&1 </dev/null &
+TMPDIR="$work/tmp" "$grader" "$here/entregas" --cache "" --ref 5000 >/dev/null 2>&1 </dev/null &
 pid=$!
 # Once judges are running: their private folders appear.
 for _ in $(seq 100); do

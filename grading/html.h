@@ -1,0 +1,19 @@
+// The grading report as one self-contained web page.
+#pragma once
+
+#include <string>
+
+#include "reports.h"
+
+namespace grading {
+
+// Returns the page: counts per verdict, a histogram of the overheads and a
+// scatter of link ratio against growth exponent (inline SVG), and the class
+// table, sortable by every column and filterable by verdict. It fetches
+// nothing; every text of a submission is escaped.
+std::string toHtml(const GradeReport &report);
+
+// Returns text with &, <, >, " and ' escaped for HTML.
+std::string htmlEscape(const std::string &text);
+
+}  // namespace grading

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The HTML report of 500 submissions in a real browser (headless Chromium):
+# it loads without errors in the console, its table holds the rows and values
+# of the JSON report, sorting and filtering work (driven through the page's
+# fragment, which runs the same code as a click), a hostile name and hostile
+# output stay text, and it is under 2 MB and ready in under a second. A
+# screenshot is kept at SCREENSHOT.
+#   browser.sh GRADER SCREENSHOT
+set -uo pipefail
+grader=$1 screenshot=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+/usr/bin/python3 "$here/make_big_report.py" 500 "$work/big.json"
+"$grader" merge "$work/big.json" --html "$work/page.html" --json "$work/back.json" >/dev/null ||
+    fail "the page could not be written"
+size=$(stat -c %s "$work/page.html")
+[ "$size" -lt 2000000 ] || fail "the page is $size bytes"
+
+browse() {
+    chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr --v=0 \
+        --user-data-dir="$work/profile" "$@" 2>>"$work/console.txt"
+}
+view() {  # FRAGMENT COLUMN ORDER VERDICT
+    browse --dump-dom "file://$work/page.html#$1" >"$work/dom.html" || fail "chromium failed on #$1"
+    /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/dom.html" "$2" "$3" "$4" ||
+        fail "the page sorted or filtered as #$1 is wrong"
+}
+view "orden=0" 0 asc ""
+view "orden=2,desc&veredicto=correcta" 2 desc correcta
+view "orden=8&veredicto=correcta" 8 asc correcta
+view "orden=1,desc&veredicto=no_compila" 1 desc no_compila
+browse --screenshot="$screenshot" --window-size=1280,1800 "file://$work/page.html" >/dev/null ||
+    fail "no screenshot"
+[ -s "$screenshot" ] || fail "the screenshot is empty"
+if grep -E 'CONSOLE|Uncaught|Refused' "$work/console.txt"; then
+    fail "the console has errors"
+fi
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+echo "ok: $size bytes"

@@ -1,0 +1,97 @@
+"""Checks a page that Chromium rendered (--dump-dom) against the JSON report
+it was made from: every row and value, the order of the visible rows, the
+filter, the one script, and the time the page took to be ready.
+
+    check_page.py REPORT.json DOM.html COLUMN ORDER VERDICT
+
+COLUMN is the index of the column sorted by, ORDER asc or desc, VERDICT the
+one filtered by ('' for all). Prints what differs and exits 1 if anything.
+"""
+import json
+import sys
+from html.parser import HTMLParser
+
+
+class Page(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.rows, self.scripts, self.ready_ms = [], 0, None
+        self.row = self.cell = None
+        self.depth = 0  # nesting inside a cell's <details>
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "html":
+            self.ready_ms = attrs.get("data-listo-ms")
+        if tag == "script":
+            self.scripts += 1
+        if tag == "tr" and "data-veredicto" in attrs:
+            self.row = {"hidden": "hidden" in attrs, "cells": []}
+        elif tag == "td" and self.row is not None and self.cell is None:
+            self.cell = ""
+        elif tag == "details":
+            self.depth += 1
+
+    def handle_endtag(self, tag):
+        if tag == "details":
+            self.depth -= 1
+        elif tag == "td" and self.cell is not None and self.depth == 0:
+            self.row["cells"].append(self.cell)
+            self.cell = None
+        elif tag == "tr" and self.row is not None:
+            self.rows.append(self.row)
+            self.row = None
+
+    def handle_data(self, data):
+        if self.cell is not None and self.depth == 0:
+            self.cell += data
+
+
+report_path, dom_path, column, order, verdict = sys.argv[1:6]
+column = int(column)
+report = json.load(open(report_path, encoding="utf-8"))
+page = Page()
+page.feed(open(dom_path, encoding="utf-8").read())
+failures = []
+
+
+def shown(value, unit=""):
+    if value is None:
+        return "-"
+    return (f"{value:.2f}" if isinstance(value, float) else str(value)) + unit
+
+
+expected = {(s["name"], s["verdict"], shown(s["overhead_pct"], " %"), shown(s["time_ms"], " ms"),
+             s["case"] or "", s["diagnostic"] or "", s["extra_verdict"] or "-",
+             shown(s["link_ratio"]), shown(s["growth_exponent"])) for s in report["submissions"]}
+found = {tuple(r["cells"][:9]) for r in page.rows}
+if found != expected:
+    failures.append(f"the table differs from the JSON: {sorted(found ^ expected)[:3]}")
+if page.scripts != 1:
+    failures.append(f"the page holds {page.scripts} scripts")
+visible = [r["cells"] for r in page.rows if not r["hidden"]]
+if verdict and any(c[1] != verdict for c in visible):
+    failures.append("the filter shows other verdicts")
+want = len([s for s in report["submissions"] if not verdict or s["verdict"] == verdict])
+if len(visible) != want:
+    failures.append(f"{len(visible)} rows shown, expected {want}")
+
+
+def key(cells):
+    text = cells[column]
+    if column in (2, 3, 7, 8):
+        return float(text.split()[0]) if text != "-" else None
+    return text
+
+
+keys = [key(c) for c in visible]
+present = [k for k in keys if k is not None]
+if present != sorted(present, reverse=order == "desc"):
+    failures.append(f"the rows are not sorted by column {column} {order}")
+if None in keys and keys.index(None) < len(present):
+    failures.append("empty values are not last")
+if page.ready_ms is None or int(page.ready_ms) > 1000:
+    failures.append(f"the page was ready after {page.ready_ms} ms")
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
