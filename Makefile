@@ -8,6 +8,7 @@
 #   make bench       time the phases of the judge's timed loop
 #   make bench-busy  check make judge's verdicts on a loaded machine
 #   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
+#   make merge       join the shard reports REPORTS="a.json b.json" into one
 #   make bench-grade time grading 60 submissions at -j cores and -j 1
 #   make bench-profile the extended checks' profile over repeated runs
 # Variables:
@@ -24,7 +25,8 @@ JOBS ?= $(shell nproc)
 override SOLUTION := $(value SOLUTION)
 override ARGS := $(value ARGS)
 override SUBMISSIONS := $(value SUBMISSIONS)
-export SOLUTION ARGS SUBMISSIONS JOBS
+override REPORTS := $(value REPORTS)
+export SOLUTION ARGS SUBMISSIONS REPORTS JOBS
 
 build_dir = $(if $(filter default,$(1)),build,build-$(1))
 BUILD_DIR ?= $(call build_dir,$(PRESET))
@@ -33,15 +35,15 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge extra sanitize grade test bench bench-busy bench-grade bench-profile clean
+.PHONY: run ref judge extra sanitize grade merge test bench bench-busy bench-grade bench-profile clean
 
 run ref judge extra:
 	@tools/install-deps judge
 	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
 
-grade:
+grade merge:
 	@tools/install-deps grade
-	@tools/asignarprev grade $(PRESET) "$(BUILD_DIR)"
+	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
 
 sanitize:
 	@tools/install-deps judge

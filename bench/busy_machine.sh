@@ -28,32 +28,8 @@ own=$(build "$root/linking/asignar_prev.cpp")
 id=$("$dir/asignarprev-build-judge" --id)
 tool="$dir/asignarprev-judge"
 
-# A solution that links the whole tree k times over, the last pass as the
-# project's own does.
-repeated() {
-    local k=$1 file="$work/repite_$1.c"
-    cat >"$file" <<C
-#include "asignar_prev.h"
-#include <stddef.h>
-static void enlazar(Node *t, Node **pv) {
-    if (t == NULL) return;
-    enlazar(t->left, pv);
-    t->prev = *pv;
-    t->next = NULL;
-    if (*pv != NULL) (*pv)->next = t;
-    *pv = t;
-    enlazar(t->right, pv);
-}
-void asignarPrev(Node *t, Node **pv) {
-    Node *inicio = *pv;
-    for (int i = 0; i < $k; ++i) {
-        *pv = inicio;
-        enlazar(t, pv);
-    }
-}
-C
-    echo "$file"
-}
+# shellcheck source=bench/repeated_solution.sh
+source "$root/bench/repeated_solution.sh"
 
 mkdir -p "$work/ref"
 "$tool" ref "$own" "$work/ref" "$id" >/dev/null
@@ -82,7 +58,7 @@ overhead() { awk -v t="$2" -v r="$1" 'BEGIN { p = (t / r - 1) * 100 + 0.5; print
 printf '%-22s %-8s %-18s %-18s %s\n' solution passed "overheads (%)" "median ratio (%)" "passed (median)"
 for name in repite_2 repite_4 repite_8 repite_16 iterative_stack morris returns_last; do
     case "$name" in
-        repite_*) file=$(repeated "${name#repite_}") ;;
+        repite_*) file=$(repeated "${name#repite_}" "$work") ;;
         iterative_stack) file="$root/tests/solutions/$name.cpp" ;;
         *) file="$root/tests/solutions/$name.c" ;;
     esac

@@ -13,37 +13,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A solution that links the whole tree k times over.
-repeated() {
-    local k=$1 file="$work/repite_$1.c"
-    cat >"$file" <<C
-#include "asignar_prev.h"
-#include <stddef.h>
-static void enlazar(Node *t, Node **pv) {
-    if (t == NULL) return;
-    enlazar(t->left, pv);
-    t->prev = *pv;
-    t->next = NULL;
-    if (*pv != NULL) (*pv)->next = t;
-    *pv = t;
-    enlazar(t->right, pv);
-}
-void asignarPrev(Node *t, Node **pv) {
-    Node *inicio = *pv;
-    for (int i = 0; i < $k; ++i) {
-        *pv = inicio;
-        enlazar(t, pv);
-    }
-}
-C
-    echo "$file"
-}
+# shellcheck source=bench/repeated_solution.sh
+source "$root/bench/repeated_solution.sh"
 
 printf '%-16s %-14s %-14s %s\n' solution ratio exponent "ratio spread"
 for name in asignar_prev iterative_stack morris returns_last repite_2 repite_4 quadratic; do
     case "$name" in
         asignar_prev) file="$root/linking/asignar_prev.cpp" ;;
-        repite_*) file=$(repeated "${name#repite_}") ;;
+        repite_*) file=$(repeated "${name#repite_}" "$work") ;;
         iterative_stack) file="$root/tests/solutions/$name.cpp" ;;
         *) file="$root/tests/solutions/$name.c" ;;
     esac

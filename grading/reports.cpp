@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "html.h"
 
 namespace grading {
 
@@ -46,23 +48,12 @@ std::string csvField(const std::string &value) {
 
 // Escapes text for XML; bytes that XML 1.0 cannot hold become '?'.
 std::string xmlText(const std::string &value) {
-    std::string escaped;
-    for (unsigned char c : value) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default:
-                if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80) {
-                    escaped += '?';
-                } else {
-                    escaped += static_cast<char>(c);
-                }
-        }
+    std::string held = value;
+    for (char &c : held) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte >= 0x80) c = '?';
     }
-    return escaped;
+    return htmlEscape(held);
 }
 
 // Shortens text to width characters for the table.
