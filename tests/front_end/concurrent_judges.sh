@@ -13,10 +13,10 @@ odd="$work/mi carpeta 'con' \"comillas\" \$HOME & mas"
 mkdir -p "$odd"
 cp "$wrong" "$odd/la solucion.c"
 cp "$correct" "$work/correcta.c"
-env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" judge BUILD_DIR="$work/build" SOLUTION="$odd/la solucion.c" \
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" judge PRESET=default BUILD_DIR="$work/build" SOLUTION="$odd/la solucion.c" \
     >"$work/wrong.out" 2>&1 &
 wrong_pid=$!
-env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" judge BUILD_DIR="$work/build" SOLUTION="$work/correcta.c" \
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" judge PRESET=default BUILD_DIR="$work/build" SOLUTION="$work/correcta.c" \
     >"$work/correct.out" 2>&1 &
 correct_pid=$!
 wait "$wrong_pid"; wrong_status=$?

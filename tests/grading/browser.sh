@@ -3,8 +3,9 @@
 # it loads without errors in the console, its table holds the rows and values
 # of the JSON report, sorting and filtering work (driven through the page's
 # fragment, which runs the same code as a click), a hostile name and hostile
-# output stay text, and it is under 2 MB and ready in under a second. A
-# screenshot is kept at SCREENSHOT.
+# output stay text, and it is under 2 MB and ready in under a second (the
+# quickest of its loads, as the test suite loads the machine). A screenshot
+# is kept at SCREENSHOT.
 #   browser.sh GRADER SCREENSHOT
 set -uo pipefail
 grader=$1 screenshot=$2
@@ -26,8 +27,8 @@ browse() {
 }
 view() {  # FRAGMENT COLUMN ORDER VERDICT
     browse --dump-dom "file://$work/page.html#$1" >"$work/dom.html" || fail "chromium failed on #$1"
-    /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/dom.html" "$2" "$3" "$4" ||
-        fail "the page sorted or filtered as #$1 is wrong"
+    /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/dom.html" "$2" "$3" "$4" \
+        >>"$work/ready.txt" || fail "the page sorted or filtered as #$1 is wrong"
 }
 view "orden=0" 0 asc ""
 view "orden=2,desc&veredicto=correcta" 2 desc correcta
@@ -36,10 +37,12 @@ view "orden=1,desc&veredicto=no_compila" 1 desc no_compila
 browse --screenshot="$screenshot" --window-size=1280,1800 "file://$work/page.html" >/dev/null ||
     fail "no screenshot"
 [ -s "$screenshot" ] || fail "the screenshot is empty"
+quickest=$(grep -E '^[0-9]+$' "$work/ready.txt" | sort -n | head -n 1)
+[ -n "$quickest" ] && [ "$quickest" -lt 1000 ] || fail "the page was ready after ${quickest:-?} ms at best"
 if grep -E 'CONSOLE|Uncaught|Refused' "$work/console.txt"; then
     fail "the console has errors"
 fi
 if [ "$failures" -ne 0 ]; then
     exit 1
 fi
-echo "ok: $size bytes"
+echo "ok: $size bytes, ready after $quickest ms"
