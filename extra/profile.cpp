@@ -13,8 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSizes[] = {1000, 1778, 3162, 5623, 10000};
-constexpr int kRepetitions = 41;
+constexpr int kRepetitions = 201;
 constexpr double kSizeBudgetUs = 1e6;  // past this a size is the last one
+constexpr double kShapes = 3;          // the balanced tree and both chains
 
 double linkUs(void (*link)(Node *, Node **), Node *t) {
     Node *pv = nullptr;
@@ -34,7 +35,7 @@ double growthExponent(const std::vector<SizeTime> &sizes) {
     if (sizes.size() < 2) return 0;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const SizeTime &size : sizes) {
-        double x = std::log(size.n), y = std::log(size.solutionUs / size.refUs);
+        double x = std::log(size.n), y = std::log(size.ratio);
         sx += x;
         sy += y;
         sxx += x * x;
@@ -46,7 +47,7 @@ double growthExponent(const std::vector<SizeTime> &sizes) {
 
 double linkRatio(const std::vector<SizeTime> &sizes) {
     double logSum = 0;
-    for (const SizeTime &size : sizes) logSum += std::log(size.solutionUs / size.refUs);
+    for (const SizeTime &size : sizes) logSum += std::log(size.ratio);
     return std::exp(logSum / static_cast<double>(sizes.size()));
 }
 
@@ -54,23 +55,26 @@ std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **),
                                      void (*reference)(Node *, Node **)) {
     std::vector<SizeTime> done;
     for (int n : kSizes) {
-        SizeTime size{n, 0, 0};
+        SizeTime size{n, 0, 1};
         double spentUs = 0;
         tree::forEachShape(n, [&](Node *t) {
             // The two alternate on the same tree, so that both find it alike
-            // in the caches and share whatever load the machine has.
-            std::vector<double> solutionTimes, refTimes;
+            // in the caches and each pair shares whatever load the machine has.
+            std::vector<double> ratios;
+            double least = 0;
             for (int i = 0; i < kRepetitions && (i == 0 || spentUs < kSizeBudgetUs); ++i) {
-                refTimes.push_back(linkUs(reference, t));
-                solutionTimes.push_back(linkUs(solution, t));
-                spentUs += refTimes.back() + solutionTimes.back();
+                double refUs = linkUs(reference, t);
+                double solutionUs = linkUs(solution, t);
+                ratios.push_back(solutionUs / refUs);
+                least = i == 0 ? solutionUs : std::min(least, solutionUs);
+                spentUs += refUs + solutionUs;
             }
-            size.solutionUs += median(solutionTimes);
-            size.refUs += median(refTimes);
+            size.solutionUs += least;
+            size.ratio *= std::pow(median(ratios), 1.0 / kShapes);
             tree::freeTree(t);
         });
-        std::printf("  %5d nodos: solucion %.1f us, referencia %.1f us\n", n, size.solutionUs,
-                    size.refUs);
+        std::printf("  %5d nodos: solucion %.1f us, %.2f veces la referencia\n", n, size.solutionUs,
+                    size.ratio);
         std::fflush(stdout);
         done.push_back(size);
         if (spentUs >= kSizeBudgetUs) break;

@@ -9,22 +9,24 @@
 namespace extra {
 
 /*
- * The time of one size: the solution's and the reference's linking of the
- * balanced tree and both chains, each the median over the repetitions.
+ * One size of the profile: the solution's and the reference's linking of the
+ * balanced tree and both chains, timed one right after the other on the same
+ * tree, many times over.
  */
 struct SizeTime {
-    int n;             // nodes per tree
-    double solutionUs; // the solution's three trees
-    double refUs;      // the reference's three trees
+    int n;              // nodes per tree
+    double solutionUs;  // the solution's three trees, each its least time
+    double ratio;       // solution over reference: each tree's median of the
+                        // paired times' ratios, geometric mean of the three
 };
 
-// Returns 1 plus the slope of log(solutionUs / refUs) against log(n) by least
-// squares: how the solution's time grows, with the caches' effect, which the
-// linear reference shares, taken out. 1 for linear growth, 2 for quadratic;
-// 0 for fewer than two sizes.
+// Returns 1 plus the slope of log(ratio) against log(n) by least squares:
+// how the solution's time grows, with the caches' effect, which the linear
+// reference shares, taken out. 1 for linear growth, 2 for quadratic; 0 for
+// fewer than two sizes.
 double growthExponent(const std::vector<SizeTime> &sizes);
 
-// Returns the geometric mean over sizes of solutionUs / refUs.
+// Returns the geometric mean over sizes of their ratios.
 double linkRatio(const std::vector<SizeTime> &sizes);
 
 // Times solution and reference alternately on sizes from 1000 to 10000,

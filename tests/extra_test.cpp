@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Profile, ExponentOfLinearAndQuadraticGrowthAgainstALinearReference) {
     std::vector<extra::SizeTime> linear, quadratic;
     for (int n : {1000, 2000, 4000, 8000}) {
-        linear.push_back({n, 3.0 * n, 1.0 * n});
-        quadratic.push_back({n, 0.01 * n * n, 1.0 * n});
+        linear.push_back({n, 3.0 * n, 3.0});
+        quadratic.push_back({n, 0.01 * n * n, 0.01 * n});
     }
     EXPECT_NEAR(extra::growthExponent(linear), 1.0, 1e-9);
     EXPECT_NEAR(extra::growthExponent(quadratic), 2.0, 1e-9);
