@@ -33,7 +33,7 @@ grade() {
     local jobs=$1
     local start end
     start=$(date +%s.%N)
-    "$dir/asignarprev-grade" "$work/entregas" -j "$jobs" --json "$work/j$jobs.json" >/dev/null 2>&1
+    "$dir/asignarprev-grade" "$work/entregas" -j "$jobs" --cache "" --json "$work/j$jobs.json" >/dev/null 2>&1
     end=$(date +%s.%N)
     /usr/bin/python3 - "$work/j$jobs.json" "$start" "$end" "$cores" "$jobs" <<'PY'
 import json, sys
