@@ -13,9 +13,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSizes[] = {1000, 1778, 3162, 5623, 10000};
-constexpr int kRepetitions = 201;
+constexpr int kRounds = 5;
+constexpr int kRepetitions = 41;  // per tree and round
 constexpr double kSizeBudgetUs = 1e6;  // past this a size is the last one
-constexpr double kShapes = 3;          // the balanced tree and both chains
+constexpr int kShapes = 3;             // the balanced tree and both chains
 
 double linkUs(void (*link)(Node *, Node **), Node *t) {
     Node *pv = nullptr;
@@ -57,22 +58,31 @@ std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **),
     for (int n : kSizes) {
         SizeTime size{n, 0, 1};
         double spentUs = 0;
-        tree::forEachShape(n, [&](Node *t) {
-            // The two alternate on the same tree, so that both find it alike
-            // in the caches and each pair shares whatever load the machine has.
-            std::vector<double> ratios;
-            double least = 0;
-            for (int i = 0; i < kRepetitions && (i == 0 || spentUs < kSizeBudgetUs); ++i) {
-                double refUs = linkUs(reference, t);
-                double solutionUs = linkUs(solution, t);
-                ratios.push_back(solutionUs / refUs);
-                least = i == 0 ? solutionUs : std::min(least, solutionUs);
-                spentUs += refUs + solutionUs;
-            }
-            size.solutionUs += least;
-            size.ratio *= std::pow(median(ratios), 1.0 / kShapes);
-            tree::freeTree(t);
-        });
+        // Each round links trees built anew, so that no one placement of the
+        // nodes in memory decides the ratio.
+        std::vector<double> ratios[kShapes];
+        double least[kShapes] = {};
+        for (int round = 0; round < kRounds; ++round) {
+            int shape = 0;
+            tree::forEachShape(n, [&](Node *t) {
+                // The two alternate on the same tree, so that both find it alike
+                // in the caches and each pair shares whatever load the machine has.
+                for (int i = 0; i < kRepetitions && (i == 0 || spentUs < kSizeBudgetUs); ++i) {
+                    double refUs = linkUs(reference, t);
+                    double solutionUs = linkUs(solution, t);
+                    ratios[shape].push_back(solutionUs / refUs);
+                    bool first = round == 0 && i == 0;
+                    least[shape] = first ? solutionUs : std::min(least[shape], solutionUs);
+                    spentUs += refUs + solutionUs;
+                }
+                tree::freeTree(t);
+                ++shape;
+            });
+        }
+        for (int shape = 0; shape < kShapes; ++shape) {
+            size.solutionUs += least[shape];
+            size.ratio *= std::pow(median(ratios[shape]), 1.0 / kShapes);
+        }
         std::printf("  %5d nodos: solucion %.1f us, %.2f veces la referencia\n", n, size.solutionUs,
                     size.ratio);
         std::fflush(stdout);
