@@ -133,6 +133,10 @@ int main(int argc, char **argv) {
         }
     }
 
+    // The children run in folders of their own: every path they get is absolute.
+    options.dir = fs::absolute(options.dir).string();
+    options.kit = fs::absolute(options.kit).string();
+    if (!options.cacheDir.empty()) options.cacheDir = fs::absolute(options.cacheDir).string();
     std::error_code error;
     if (!fs::is_directory(options.dir, error)) {
         std::fprintf(stderr, "No existe la carpeta de entregas: %s\n", options.dir.c_str());

@@ -239,8 +239,12 @@ std::string toTable(const GradeReport &report) {
                       shorten(diagnostic, 60).c_str());
         table += line;
     }
-    std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
-    table += line;
+    if (report.referenceMs > 0) {
+        std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
+        table += line;
+    } else {
+        table += "Referencia: la de cada entrega (se midieron varias, o ninguna)\n";
+    }
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;
         std::snprintf(line, sizeof line, "%s: %d\n", verdict, counts[verdict]);

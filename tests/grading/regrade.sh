@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # A second grading of an unchanged folder judges nothing again and gives the
 # same report; a changed file is judged again, and --de-nuevo judges all.
+# The folder and the cache are given as relative paths.
 #   regrade.sh GRADER
 set -uo pipefail
-grader=$1
+grader=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/entregas"
 cp "$here/../solutions/preorder.c" "$here/../solutions/no_prev.c" "$work/entregas/"
-grade() { "$grader" "$work/entregas" --ref 20000 -j 2 --cache "$work/cache" "$@" 2>"$work/progress" >/dev/null; }
+# Relative paths, as people type them.
+cd "$work" || exit 2
+grade() { "$grader" entregas --ref 20000 -j 2 --cache cache "$@" 2>"$work/progress" >/dev/null; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
