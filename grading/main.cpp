@@ -1,4 +1,5 @@
 // asignarprev-grade: grades a folder of submissions and writes its reports.
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -94,7 +95,9 @@ int main(int argc, char **argv) {
     if (argc >= 2 && std::string(argv[1]) == "merge") return merge(argc - 1, argv + 1);
     CLI::App app{"Califica una carpeta de entregas de asignarPrev"};
     grading::GradeOptions options;
-    options.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    // The cores this process may run on, as nproc counts them.
+    cpu_set_t cores;
+    options.jobs = sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
     std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
     options.kit = self + "/asignarprev-build-judge";
     options.ownSolution = ASIGNARPREV_OWN_SOLUTION;
