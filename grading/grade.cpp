@@ -237,6 +237,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
         } else {
             record.verdict = "no_compila";
             record.compileLog = child.err;
+            record.limit = child.limit;
             record.diagnostic =
                 child.limit.empty() ? firstErrorLine(child.err) : "limite de " + child.limit + " al compilar";
         }
@@ -373,7 +374,9 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         judgePending(options, tempRoot, submissions, pending, report, finished, progress);
         for (size_t i : pending) {
             report.submissions[i].machine = machine;
-            if (cacheFile[i].empty()) continue;
+            // A limit that fired says as much about the machine's load then as
+            // about the submission: such a result is judged again next time.
+            if (cacheFile[i].empty() || !report.submissions[i].limit.empty()) continue;
             GradeReport one;
             one.judgeBuild = report.judgeBuild;
             one.submissions.push_back(report.submissions[i]);
