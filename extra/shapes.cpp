@@ -69,8 +69,8 @@ TestTree completeTree(int levels) {
     std::vector<Node *> heap(static_cast<size_t>(n) + 1);
     for (int32_t i = 1; i <= n; ++i) heap[static_cast<size_t>(i)] = allocNode(0);
     for (int32_t i = 1; 2 * i + 1 <= n; ++i) {
-        heap[static_cast<size_t>(i)]->left = heap[static_cast<size_t>(2 * i)];
-        heap[static_cast<size_t>(i)]->right = heap[static_cast<size_t>(2 * i + 1)];
+        heap[static_cast<size_t>(i)]->left = heap[2 * static_cast<size_t>(i)];
+        heap[static_cast<size_t>(i)]->right = heap[2 * static_cast<size_t>(i) + 1];
     }
     TestTree tree = finish(heap[1], "");
     std::vector<int32_t> labels(tree.nodes.size());

@@ -103,7 +103,7 @@ std::set<std::string> reservedSymbols(const std::string &ownObjectDir, const std
     std::set<std::string> reserved;
     for (const char *library : {"libc.so.6", "libstdc++.so.6", "libm.so.6"}) {
         std::string path = runForOutput({"cc", std::string("-print-file-name=") + library}, tempRoot);
-        path.erase(path.find_last_not_of("\n") + 1);
+        path.erase(path.find_last_not_of('\n') + 1);
         std::set<std::string> symbols = definedSymbols(path, true, tempRoot);
         reserved.insert(symbols.begin(), symbols.end());
     }

@@ -18,7 +18,7 @@ extern char **environ;
 namespace grading {
 namespace {
 
-constexpr rlim_t kStackBytes = 8 * 1024 * 1024;
+constexpr rlim_t kStackBytes = rlim_t{8} << 20;
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
     struct rlimit limit = {soft, hard};
