@@ -146,6 +146,9 @@ void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
     }
     std::vector<Job> runs;
     std::vector<size_t> built;
+    if (!builds.empty()) {
+        options.announce("Pruebas extendidas de " + std::to_string(builds.size()) + " entregas aceptadas");
+    }
     runJobs(builds, options.jobs, tempRoot, [&](size_t job, Child &child) {
         if (child.status != 0) return;
         runs.push_back({{child.out.substr(0, child.out.find('\n'))},
@@ -224,6 +227,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
     compiles.push_back({{options.kit, options.ownSolution, judges}, kCompileLimits});
     std::vector<std::string> judgeOf(submissions.size());
     std::string ownJudge;
+    options.announce("Compilando " + std::to_string(pending.size()) + " entregas");
     runJobs(compiles, options.jobs, tempRoot, [&](size_t job, Child &child) {
         std::string path = child.out.substr(0, child.out.find('\n'));
         if (job == compiled.size()) {
@@ -248,6 +252,8 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
     if (options.refMs) {
         report.referenceMs = *options.refMs;
     } else {
+        options.announce("Midiendo la referencia: " + std::to_string(std::max(3, options.jobs)) +
+                         " ejecuciones de la solucion del proyecto");
         std::vector<Job> runs(static_cast<size_t>(std::max(3, options.jobs)),
                               Job{{"stdbuf", "-oL", ownJudge}, {3600000, 3600, options.addressBytes,
                                                                options.outputBytes}});

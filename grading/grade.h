@@ -28,6 +28,7 @@ struct GradeOptions {
     int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
     std::string cacheDir;            // where results are kept, or "" for none
     bool fresh = false;              // ignore the results kept (--de-nuevo)
+    std::function<void(const std::string &)> announce;  // hears each phase begin
 };
 
 // Returns whether the submission named name falls in shard index of count

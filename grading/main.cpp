@@ -153,6 +153,9 @@ int main(int argc, char **argv) {
     grading::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
+    options.announce = [&](const std::string &phase) {
+        std::fprintf(stderr, terminal ? "\r\033[K%s" : "%s\n", phase.c_str());
+    };
     auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
             std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, record->name.c_str(),
@@ -162,7 +165,7 @@ int main(int argc, char **argv) {
         if (startMs == 0) startMs = grading::nowMs();
         int64_t elapsed = grading::nowMs() - startMs;
         int64_t left = done > 0 ? elapsed * (total - done) / done / 1000 : 0;
-        std::fprintf(stderr, "\r%d de %d, %d en curso, quedan unos %lld s   ", done, total, running,
+        std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", done, total, running,
                      static_cast<long long>(left));
     };
 
