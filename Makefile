@@ -52,9 +52,7 @@ sanitize:
 # Configures and builds a preset with its tests.
 tested-%:
 	@tools/install-deps test
-	@mkdir -p $(call build_dir,$*)
-	@flock $(call build_dir,$*)/.lock sh -c \
-	  '[ -f $(call build_dir,$*)/CMakeCache.txt ] || cmake --preset $* >/dev/null; cmake --build $(call build_dir,$*)'
+	@tools/asignarprev build $* $(call build_dir,$*)
 
 test: tested-$(TEST_PRESET) tested-$(TEST_SANITIZE_PRESET)
 	ctest --test-dir $(call build_dir,$(TEST_PRESET)) --output-on-failure -j $(JOBS)

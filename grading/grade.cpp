@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
-#include <fstream>
 #include <sstream>
 
 #include "outcome.h"
@@ -126,11 +125,6 @@ std::string firstErrorLine(const std::string &log) {
     return first;
 }
 
-int32_t parseTime(const std::string &out) {
-    size_t at = out.find("\nTiempo = ");
-    return at == std::string::npos ? 0 : static_cast<int32_t>(std::atol(out.c_str() + at + 10));
-}
-
 // Runs the extended checks of every pending submission that the judge
 // accepted and adds what they say to its record.
 void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
@@ -166,13 +160,6 @@ void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
 }
 
 std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
-
-std::string readWhole(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
@@ -260,7 +247,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
         std::vector<int32_t> times;
         runJobs(runs, options.jobs, tempRoot, [&](size_t, Child &child) {
             if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
-            times.push_back(parseTime("\n" + child.out));
+            times.push_back(printedTimeMs(child.out));
         });
         report.referenceMs = medianMs(times);
     }

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,12 +72,7 @@ int merge(int argc, char **argv) {
     grading::GradeReport merged;
     try {
         std::vector<grading::GradeReport> reports;
-        for (const std::string &input : inputs) {
-            std::ifstream in(input, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            reports.push_back(grading::fromJson(text.str()));
-        }
+        for (const std::string &input : inputs) reports.push_back(grading::fromJson(grading::readWhole(input)));
         merged = grading::mergeReports(reports);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "asignarprev-grade merge: %s\n", e.what());

@@ -42,8 +42,11 @@ struct Pattern {
     bool optional;
 };
 
+// The time line, which the judge omits for 0 ms.
+const Pattern kTimeLine = {"Tiempo = ", " milisegundos", true};
+
 // The judge's whole output of a correct run with a reference, in order.
-std::vector<Pattern> correctRun() {
+std::vector<Pattern> makeCorrectRun() {
     std::vector<Pattern> lines = {{kRule31, nullptr, false},
                                   {"Tests de la funcion asignarPrev", nullptr, false},
                                   {kRule31, nullptr, false},
@@ -54,10 +57,15 @@ std::vector<Pattern> correctRun() {
                                {kTitles[7], nullptr, false},
                                {kRule34, nullptr, false},
                                {"", nullptr, false},
-                               {"Tiempo = ", " milisegundos", true},
+                               kTimeLine,
                                {"Tiempo de referencia = ", " milisegundos", false},
                                {"Porcentaje de sobrecosto de asignarPrev: ", " %", false},
                                {kPassed, nullptr, false}});
+    return lines;
+}
+
+const std::vector<Pattern> &correctRun() {
+    static const std::vector<Pattern> lines = makeCorrectRun();
     return lines;
 }
 
@@ -110,7 +118,7 @@ struct JudgeLines {
 };
 
 JudgeLines findJudgeLines(const std::vector<std::string> &lines) {
-    std::vector<Pattern> expected = correctRun();
+    const std::vector<Pattern> &expected = correctRun();
     JudgeLines found;
     size_t next = 0;
     for (const std::string &line : lines) {
@@ -122,7 +130,7 @@ JudgeLines findJudgeLines(const std::vector<std::string> &lines) {
             if (value) ++next;
         }
         if (!value) continue;
-        if (std::strcmp(expected[next].text, "Tiempo = ") == 0) found.timeMs = value;
+        if (std::strcmp(expected[next].text, kTimeLine.text) == 0) found.timeMs = value;
         if (expected[next].suffix != nullptr && std::strcmp(expected[next].suffix, " %") == 0) {
             found.overheadPct = value;
         }
@@ -242,6 +250,13 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
                              " sin diagnostico propio";
     }
     return outcome;
+}
+
+int32_t printedTimeMs(const std::string &out) {
+    for (const std::string &line : splitLines(out)) {
+        if (std::optional<int64_t> value = match(line, kTimeLine)) return static_cast<int32_t>(*value);
+    }
+    return 0;
 }
 
 ExtraOutcome classifyExtra(const RunRecord &run) {

@@ -49,6 +49,10 @@ constexpr size_t kExtraOutputLines = 20;
 constexpr int64_t kSuspectSlackMs = 300;
 constexpr double kSuspectFraction = 0.10;
 
+// Returns the time of the judge's "Tiempo = N milisegundos" line in out, or 0
+// when there is none (the judge omits it for 0 ms).
+int32_t printedTimeMs(const std::string &out);
+
 // Returns the verdict of a run of the judge against refMs.
 Outcome classifyRun(const RunRecord &run, int32_t refMs);
 

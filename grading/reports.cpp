@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "html.h"
@@ -251,6 +253,13 @@ std::string toTable(const GradeReport &report) {
         table += line;
     }
     return table;
+}
+
+std::string readWhole(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 bool writeWhole(const std::string &path, const std::string &content) {

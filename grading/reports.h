@@ -76,6 +76,9 @@ std::string toJunit(const GradeReport &report);
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);
 
+// Returns the whole content of the file at path, or "" when it cannot be read.
+std::string readWhole(const std::string &path);
+
 // Writes content to path whole or not at all, through a temporary file in
 // the same folder renamed over it; returns false (errno set) on failure.
 bool writeWhole(const std::string &path, const std::string &content);
