@@ -23,8 +23,6 @@ struct GradeOptions {
     int jobs = 1;                    // judges and compiles run at once
     std::optional<int32_t> refMs;    // a given reference, instead of measuring
     int64_t wallSeconds = 0;         // a judge run's wall-time limit, or 0
-    int64_t addressBytes = int64_t{2} << 30;
-    int64_t outputBytes = int64_t{16} << 20;
     int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
     std::string cacheDir;            // where results are kept, or "" for none
     bool fresh = false;              // ignore the results kept (--de-nuevo)
@@ -35,23 +33,10 @@ struct GradeOptions {
 // (1-based): the same share on every machine.
 bool inShard(const std::string &name, int index, int count);
 
-// Thrown when grading is interrupted by SIGINT or SIGTERM; every child has
-// been killed by then.
-struct Interrupted : std::runtime_error {
-    int signal;
-    explicit Interrupted(int sig) : std::runtime_error("interrumpido"), signal(sig) {}
-};
-
 // Thrown when grading itself cannot go on (a reference that cannot be measured).
 struct GradeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// Makes SIGINT and SIGTERM interrupt grading instead of ending the process.
-void installInterruptHandlers();
-
-// Returns the default wall-time limit of a judge run against refMs, in ms.
-int64_t defaultWallMs(int32_t refMs);
 
 // Returns the median of the reference runs' times; times is not empty.
 int32_t medianMs(std::vector<int32_t> times);
@@ -62,7 +47,7 @@ int32_t medianMs(std::vector<int32_t> times);
 using Progress = std::function<void(int done, int total, int running, const GradeRecord *record, bool kept)>;
 
 // Grades the submissions of options.dir (of its shard) in the folder
-// tempRoot, reusing the results kept in options.cacheDir; throws Interrupted
+// tempRoot, reusing the results kept in options.cacheDir; throws outside::Interrupted
 // or GradeError.
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
                         const Progress &progress);

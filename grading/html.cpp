@@ -105,6 +105,14 @@ std::string scatter(const GradeReport &report) {
 
 std::string cell(const std::string &text) { return "<td>" + htmlEscape(text) + "</td>"; }
 
+// Returns a titled block of lines as preformatted text, or "" for none.
+std::string linesBlock(const std::string &title, const std::vector<std::string> &lines) {
+    if (lines.empty()) return "";
+    std::string html = "<p><b>" + htmlEscape(title) + ":</b></p><pre>";
+    for (const std::string &line : lines) html += htmlEscape(line) + "\n";
+    return html + "</pre>";
+}
+
 // A figure's cell sorts by its value; one without a value sorts last.
 std::string figureCell(const std::string &text, const std::string &value) {
     return "<td data-valor=\"" + value + "\">" + htmlEscape(text) + "</td>";
@@ -132,11 +140,8 @@ std::string details(const GradeRecord &r) {
         for (const std::string &w : r.warnings) html += "<li>" + htmlEscape(w) + "</li>";
         html += "</ul>";
     }
-    if (!r.extraOutput.empty()) {
-        html += "<p><b>Lineas propias (" + std::to_string(r.extraLines) + "):</b></p><pre>";
-        for (const std::string &line : r.extraOutput) html += htmlEscape(line) + "\n";
-        html += "</pre>";
-    }
+    html += linesBlock("Lineas propias (" + std::to_string(r.extraLines) + ")", r.extraOutput);
+    html += linesBlock("Errores propios", r.extraStderr);
     if (r.cpuMs) html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " +
                           std::to_string(r.wallMs.value_or(0)) + " ms, referencia " +
                           std::to_string(r.referenceMs) + " ms</p>";

@@ -9,28 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "grade.h"
 #include "html.h"
 #include "reports.h"
-#include "sandbox.h"
 #include "submissions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Removes the grading's temporary folder however grading ends.
-struct TempRoot {
-    std::string path;
-    TempRoot() {
-        std::string pattern = (fs::temp_directory_path() / "asignarprev-grade.XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempRoot() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-};
 
 /*
  * Where the reports go; an empty path writes none.
@@ -138,12 +125,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "No existe la carpeta de entregas: %s\n", options.dir.c_str());
         return 2;
     }
-    TempRoot temp;
+    outside::TempFolder temp("asignarprev-grade");
     if (temp.path.empty()) {
         std::perror("asignarprev-grade: carpeta temporal");
         return 1;
     }
-    grading::installInterruptHandlers();
+    outside::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
     options.announce = [&](const std::string &phase) {
@@ -155,8 +142,8 @@ int main(int argc, char **argv) {
                          record->verdict.c_str(), kept ? " (guardado)" : "");
             return;
         }
-        if (startMs == 0) startMs = grading::nowMs();
-        int64_t elapsed = grading::nowMs() - startMs;
+        if (startMs == 0) startMs = outside::nowMs();
+        int64_t elapsed = outside::nowMs() - startMs;
         int64_t left = done > 0 ? elapsed * (total - done) / done / 1000 : 0;
         std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", done, total, running,
                      static_cast<long long>(left));
@@ -170,7 +157,7 @@ int main(int argc, char **argv) {
             return 2;
         }
         report = grading::gradeFolder(options, temp.path, progress);
-    } catch (const grading::Interrupted &interrupted) {
+    } catch (const outside::Interrupted &interrupted) {
         std::fputs("\nCalificacion interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const fs::filesystem_error &e) {

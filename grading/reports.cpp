@@ -88,6 +88,7 @@ std::string toJson(const GradeReport &report) {
                                {"link_ratio", orNull(r.linkRatio)},
                                {"growth_exponent", orNull(r.growthExponent)},
                                {"extra_output", r.extraOutput},
+                               {"extra_stderr", r.extraStderr},
                                {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
                                {"machine", r.machine}});
     }
@@ -138,6 +139,7 @@ GradeReport fromJson(const std::string &text) {
             r.linkRatio = number(s.at("link_ratio"));
             r.growthExponent = number(s.at("growth_exponent"));
             r.extraOutput = s.at("extra_output").get<std::vector<std::string>>();
+            r.extraStderr = s.value("extra_stderr", std::vector<std::string>{});
             r.referenceMs = s.at("reference_ms").is_null() ? 0 : s.at("reference_ms").get<int32_t>();
             r.machine = s.at("machine").get<std::string>();
             report.submissions.push_back(r);

@@ -33,6 +33,7 @@ struct GradeRecord {
     std::optional<double> linkRatio;    // their profile's ratio to the reference
     std::optional<double> growthExponent;  // and its growth exponent
     std::vector<std::string> extraOutput;  // the first lines the solution printed
+    std::vector<std::string> extraStderr;  // the first lines it wrote on standard error
     int32_t referenceMs = 0;            // the reference it was judged against
     std::string machine;                // the machine it was judged on
 };

@@ -1,5 +1,5 @@
-// What make judge reads from a judge's output and from the reference file,
-// and how it combines the rounds of measurement into one verdict.
+// What make judge reads from the reference file, and how it combines the
+// rounds of measurement into one verdict.
 #pragma once
 
 #include <cstdint>
@@ -13,17 +13,6 @@ namespace judging {
 // judge's "ref" writes for a positive time: decimal digits without a leading
 // zero and one line feed, within the signed 32-bit range; nothing otherwise.
 std::optional<int32_t> parseReferenceText(const std::string &text);
-
-// Returns the time of the judge's "Tiempo = N milisegundos" line in out, or 0
-// when there is none (the judge omits it for 0 ms).
-int32_t parseTimeMs(const std::string &out);
-
-// Returns whether the judge's output says that its benchmark stopped early.
-bool wasStopped(const std::string &out);
-
-// Returns out up to its benchmark result: everything before the time line or
-// the early-stop line, which depend on the judge's argument.
-std::string beforeBenchmarkResult(const std::string &out);
 
 /*
  * One round of measurement: the reference judge and the judged one, run side

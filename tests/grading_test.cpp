@@ -1,5 +1,4 @@
-// The grader's pure parts: finding submissions, reading a run's outcome and
-// writing the reports.
+// The grader's pure parts: finding submissions and writing the reports.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,137 +10,12 @@
 
 #include "grade.h"
 #include "html.h"
-#include "outcome.h"
 #include "reports.h"
 #include "submissions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kChecks[] =
-    "===============================\nTests de la funcion asignarPrev\n"
-    "===============================\n\n"
-    "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n"
-    "Caso abb de un nodo x=1 con subarbol derecho x=2\n"
-    "Caso abb de un nodo x=2 con subarbol izquierdo x=1\n"
-    "Caso abb de un nodo x=2 con subarboles izquierdo y derecho\nCaso abb del enunciado\n"
-    "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha\n";
-const char kBenchmark[] =
-    "\n==================================\nBenchmark de asignarPrev\n"
-    "==================================\n\n";
-
-std::string passedRun(int timeMs, int refMs, int pct) {
-    return std::string(kChecks) + kBenchmark + "Tiempo = " + std::to_string(timeMs) +
-           " milisegundos\nTiempo de referencia = " + std::to_string(refMs) +
-           " milisegundos\nPorcentaje de sobrecosto de asignarPrev: " + std::to_string(pct) +
-           " %\nFelicitaciones: su solucion es correcta y eficiente\n";
-}
-
-struct OutcomeCase {
-    const char *label;
-    grading::RunRecord run;
-    const char *verdict;
-    const char *caseTitle;
-};
-
-class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
-
-TEST_P(OutcomeTest, GivesTheClassAndTheCase) {
-    const OutcomeCase &c = GetParam();
-    grading::Outcome outcome = grading::classifyRun(c.run, 5000);
-    EXPECT_EQ(outcome.verdict, c.verdict) << c.label << ": " << outcome.diagnostic;
-    EXPECT_EQ(outcome.caseTitle, c.caseTitle) << c.label;
-}
-
-const char kSweep[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha";
-
-INSTANTIATE_TEST_SUITE_P(
-    Runs, OutcomeTest,
-    ::testing::Values(
-        OutcomeCase{"passes", {0, 0, "", passedRun(5100, 5000, 2), "", 5150}, "correcta", ""},
-        OutcomeCase{"debugging lines between the judge's",
-                    {0, 0, "", "hola\n" + passedRun(5100, 5000, 2) + "adios\n", "", 5150},
-                    "correcta", ""},
-        OutcomeCase{"no time line at 0 ms, measured 0",
-                    {0, 0, "", std::string(kChecks) + kBenchmark +
-                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
-                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
-                                   "es correcta y eficiente\n", "", 10},
-                    "correcta", ""},
-        OutcomeCase{"a clock that says 0 ms",
-                    {0, 0, "", std::string(kChecks) + kBenchmark +
-                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
-                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
-                                   "es correcta y eficiente\n", "", 4800},
-                    "sospechosa", "Benchmark de asignarPrev"},
-        OutcomeCase{"work before main", {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
-                    "sospechosa", "Benchmark de asignarPrev"},
-        OutcomeCase{"status 0 without the whole output",
-                    {0, 0, "", std::string(kChecks), "", 10}, "sin_veredicto", kSweep},
-        OutcomeCase{"a forged percentage", {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
-                    "sin_veredicto", "Benchmark de asignarPrev"},
-        OutcomeCase{"too slow, stopped early",
-                    {1, 0, "", std::string(kChecks) + kBenchmark +
-                                   "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
-                                   "Tiempo = 9026 milisegundos\n",
-                     "Lo siento: su solucion es demasiado lenta\n", 9100},
-                    "demasiado_lenta", "Benchmark de asignarPrev"},
-        OutcomeCase{"a failed check",
-                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n",
-                     "depuracion\nNo son el mismo arbol.  Uno es NULL, el otro no\n", 0},
-                    "incorrecta", "Caso arbol de un nodo con x=5"},
-        OutcomeCase{"a crash", {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
-                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"an uncaught exception",
-                    {-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
-                     "terminate called after throwing an instance of 'std::runtime_error'\n", 0},
-                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"the wall-time limit",
-                    {-1, SIGKILL, "tiempo_real", "Caso arbol nulo: debe continuar vacio\n", "", 0},
-                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"the judge out of memory",
-                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
-                     "Memoria agotada: no se pudo crear un nodo\n", 0},
-                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"the solution ended the process",
-                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
-                     "La solucion termino el proceso antes del veredicto\n", 0},
-                    "sin_veredicto", "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"an impossible time",
-                    {1, 0, "", std::string(kChecks) + kBenchmark,
-                     "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n", 0},
-                    "sospechosa", "Benchmark de asignarPrev"},
-        OutcomeCase{"another status", {3, 0, "", "", "", 0}, "sin_veredicto", ""}),
-    [](const ::testing::TestParamInfo<OutcomeCase> &info) {
-        std::string name;
-        for (const char *p = info.param.label; *p != '\0'; ++p) name += std::isalnum(*p) ? *p : '_';
-        return name;
-    });
-
-TEST(Outcome, CountsTheSolutionsOwnLines) {
-    grading::RunRecord run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
-    EXPECT_EQ(grading::classifyRun(run, 5000).extraLines, 2);
-}
-
-TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
-    grading::RunRecord run{0, 0, "", "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
-                                     "la referencia\nExponente de crecimiento: 1.04\n", "", 0};
-    grading::ExtraOutcome extra = grading::classifyExtra(run);
-    EXPECT_EQ(extra.verdict, "correcta");
-    EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
-    EXPECT_DOUBLE_EQ(*extra.growthExponent, 1.04);
-}
-
-TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
-    grading::RunRecord failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
-    EXPECT_EQ(grading::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
-    grading::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
-    grading::ExtraOutcome extra = grading::classifyExtra(killed);
-    EXPECT_EQ(extra.verdict, "incorrecta");
-    EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
-    EXPECT_FALSE(extra.linkRatio);
-}
 
 class SubmissionsTest : public ::testing::Test {
   protected:

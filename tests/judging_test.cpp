@@ -1,5 +1,5 @@
-// What make judge reads from the reference file and from a judge's output,
-// and the times it bases its verdict on.
+// What make judge reads from the reference file, the times it bases its
+// verdict on, and its status for each class.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measurement.h"
+#include "verdict_status.h"
 
 namespace {
 
@@ -34,35 +35,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"2147483648\n", std::nullopt},
                       ReferenceCase{"99999999999\n", std::nullopt}));
 
-const char kHeader[] =
-    "Caso abb del enunciado\n\n==================================\nBenchmark de asignarPrev\n"
-    "==================================\n\n";
-
-TEST(JudgeOutput, ReadsTheTimeLineAndCutsBeforeIt) {
-    std::string out = std::string(kHeader) +
-                      "Tiempo = 4356 milisegundos\nTiempo de referencia = 9000 milisegundos\n";
-    EXPECT_EQ(judging::parseTimeMs(out), 4356);
-    EXPECT_FALSE(judging::wasStopped(out));
-    EXPECT_EQ(judging::beforeBenchmarkResult(out), kHeader);
-}
-
-TEST(JudgeOutput, AStoppedRunIsCutBeforeItsStopLine) {
-    std::string out = std::string(kHeader) +
-                      "Benchmark detenido tras los arboles de 17 nodos: ...\nTiempo = 20 milisegundos\n";
-    EXPECT_EQ(judging::parseTimeMs(out), 20);
-    EXPECT_TRUE(judging::wasStopped(out));
-    EXPECT_EQ(judging::beforeBenchmarkResult(out), kHeader);
-}
-
-TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
-    EXPECT_EQ(judging::parseTimeMs(kHeader), 0);
-    EXPECT_EQ(judging::beforeBenchmarkResult(kHeader), kHeader);
-}
-
 TEST(LeastOfEach, TakesEachSidesLeastTimeFromAnyRound) {
     judging::Round least = judging::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
     EXPECT_EQ(least.refMs, 4900);
     EXPECT_EQ(least.solutionMs, 5500);
 }
+
+struct StatusCase {
+    const char *verdict;
+    int status, signal;
+    int expected;
+};
+
+class StatusTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusTest, OnlyCorrectaEndsWithZero) {
+    const StatusCase &c = GetParam();
+    EXPECT_EQ(judging::exitStatusOf(c.verdict, c.status, c.signal), c.expected) << c.verdict;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, StatusTest,
+    ::testing::Values(StatusCase{"correcta", 0, 0, 0}, StatusCase{"demasiado_lenta", 1, 0, 1},
+                      StatusCase{"incorrecta", 1, 0, 1}, StatusCase{"error_de_ejecucion", -1, 11, 139},
+                      StatusCase{"limite_excedido", -1, 9, judging::kLimitStatus},
+                      StatusCase{"sin_veredicto", 0, 0, judging::kNoVerdictStatus},
+                      StatusCase{"sin_veredicto", 1, 0, judging::kNoVerdictStatus},
+                      StatusCase{"sospechosa", 0, 0, judging::kSuspectStatus},
+                      StatusCase{"sospechosa", 1, 0, judging::kSuspectStatus}));
 
 }  // namespace

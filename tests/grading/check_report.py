@@ -35,6 +35,11 @@ for name, want in expected.items():
     if record and (record["link_ratio"] is None) != (record["extra_verdict"] != "correcta"):
         failures.append(f"{name}: link ratio {record['link_ratio']} with extended {record['extra_verdict']}")
 
+# What a solution writes on standard error is kept: here, the C++ runtime's line.
+thrown = got.get("throws.cpp")
+if thrown and not any(line.startswith("terminate called") for line in thrown["extra_stderr"]):
+    failures.append(f"throws.cpp: its standard error is not kept: {thrown['extra_stderr']}")
+
 suite = ElementTree.parse(junit_path).getroot().find("testsuite")
 cases = suite.findall("testcase")
 failed = [c.get("name") for c in cases if c.find("failure") is not None]

@@ -1,4 +1,6 @@
-// What one judge run means: the verdict class and what the reports say of it.
+// How a judge is run from outside and what its run means: the command and
+// limits of a run, and the verdict class that the grader and make judge
+// both give it.
 #pragma once
 
 #include <cstdint>
@@ -6,41 +8,54 @@
 #include <string>
 #include <vector>
 
-namespace grading {
+#include "child.h"
+
+namespace outside {
+
+// Returns the command that runs judge with args, its standard output line
+// buffered (coreutils' stdbuf) so that every title is out as it is printed.
+std::vector<std::string> judgeCommand(const std::string &judge, const std::vector<std::string> &args);
+
+// Returns the limits of a judge run against refMs: wall time wallSeconds (0
+// derives it from the reference), CPU time beyond it, 2 GiB, 16 MiB a stream.
+Limits judgeLimits(int32_t refMs, int64_t wallSeconds);
 
 /*
- * What the grader saw of one judge run, from outside the process. A run that
- * a limit ended has limit set and, having been killed, a signal.
+ * What was seen of one judge run, from outside the process. A run that a
+ * limit ended has limit set and, having been killed, a signal.
  */
 struct RunRecord {
     int status = -1;    // exit status, or -1 when a signal ended it
     int signal = 0;     // the signal that ended it, or 0
-    std::string limit;  // the grader's limit that fired ("tiempo_real",
-                        // "tiempo_cpu", "memoria", "salida"), or ""
+    std::string limit;  // the limit that fired ("tiempo_real", "tiempo_cpu",
+                        // "memoria", "salida"), or ""
     std::string out;    // standard output as captured (line-buffered)
     std::string err;    // standard error
     int64_t cpuMs = 0;  // user CPU time of the process, from its rusage
 };
 
+// Returns what a finished child shows of its run.
+RunRecord recordOf(const Child &child);
+
 /*
- * A submission's verdict. verdict is one of the classes below; the optional
+ * A run's verdict. verdict is one of the classes below; the optional
  * figures are absent where the run did not print them.
  */
 struct Outcome {
     std::string verdict;                 // correcta, demasiado_lenta, incorrecta,
                                          // error_de_ejecucion, limite_excedido,
-                                         // no_compila, sin_veredicto, sospechosa,
-                                         // sin_solucion
+                                         // sin_veredicto, sospechosa
     std::optional<int64_t> overheadPct;  // the judge's overhead line
     std::optional<int64_t> timeMs;       // the judge's time line
     std::string limit;                   // for limite_excedido: which limit
     std::string caseTitle;               // last title line the judge printed
-    std::string diagnostic;              // the judge's line, or the grader's
+    std::string diagnostic;              // the judge's line, or ours
     int64_t extraLines = 0;              // lines that the solution printed
     std::vector<std::string> extraOutput;  // the first kExtraOutputLines of them
+    std::vector<std::string> extraStderr;  // the first kExtraOutputLines it wrote on standard error
 };
 
-// How many of the lines that a solution prints the reports keep.
+// How many of the lines that a solution prints on each stream are kept.
 constexpr size_t kExtraOutputLines = 20;
 
 // The printed time may differ from the measured user CPU time by this much
@@ -49,12 +64,12 @@ constexpr size_t kExtraOutputLines = 20;
 constexpr int64_t kSuspectSlackMs = 300;
 constexpr double kSuspectFraction = 0.10;
 
-// Returns the time of the judge's "Tiempo = N milisegundos" line in out, or 0
-// when there is none (the judge omits it for 0 ms).
-int32_t printedTimeMs(const std::string &out);
-
-// Returns the verdict of a run of the judge against refMs.
+// Returns the verdict of a run of the judge that was given refMs.
 Outcome classifyRun(const RunRecord &run, int32_t refMs);
+
+// Returns the one line, in the judge's style, that names outcome's class and
+// why, for a class that the judge's own output does not state.
+std::string verdictLine(const Outcome &outcome);
 
 /*
  * What a run of the extended checks (asignarprev-extra) says: correcta with
@@ -70,4 +85,4 @@ struct ExtraOutcome {
 // Returns what a run of the extended checks says.
 ExtraOutcome classifyExtra(const RunRecord &run);
 
-}  // namespace grading
+}  // namespace outside

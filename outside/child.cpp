@@ -1,4 +1,17 @@
-#include "sandbox.h"
+// Theory of operation. The parent (the grader, or make judge's tool) forks
+// one child per program. Between fork and exec the child makes itself the
+// leader of a new process group, moves into a fresh directory of its own,
+// takes /dev/null as input and two pipes as output, and sets its kernel
+// limits; everything it forks stays in that group. The parent never blocks
+// on one child: it polls every pipe, reads what is there (so no child stalls
+// on a full pipe), fires the wall-time and output limits itself, and reaps
+// with wait4 for the child's own rusage. When a child ends, or a limit fires,
+// the whole group is killed, so nothing the solution started outlives its
+// run; the pipes are then drained without waiting for writers and the
+// directory removed. SIGINT and SIGTERM only set a flag that the polling
+// loop turns into an exception, whose unwinding kills and reaps every child
+// and removes every folder.
+#include "child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,17 +21,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
+#include <fstream>
+#include <sstream>
 
 extern char **environ;
 
-namespace grading {
+namespace outside {
 namespace {
 
 constexpr rlim_t kStackBytes = rlim_t{8} << 20;
+
+volatile sig_atomic_t interruptSignal = 0;
+
+void onInterrupt(int sig) { interruptSignal = sig; }
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
     struct rlimit limit = {soft, hard};
@@ -43,6 +62,8 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes),
              static_cast<rlim_t>(limits.outputBytes));
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     execvpe(argv[0], argv, envp);
     _exit(127);
 }
@@ -68,6 +89,15 @@ bool drain(int &fd, std::string &text, int64_t limit) {
     return true;
 }
 
+// Returns at most limit bytes of the file at path, or "" when it cannot be read.
+std::string readCapped(const std::string &path, int64_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(limit), '\0');
+    in.read(text.data(), limit);
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
 void finish(Child &child, int wstatus) {
     child.done = true;
     child.wallMs = nowMs() - child.startMs;
@@ -85,6 +115,7 @@ void finish(Child &child, int wstatus) {
     if (child.outFd >= 0) close(child.outFd);
     if (child.errFd >= 0) close(child.errFd);
     child.outFd = child.errFd = -1;
+    if (!child.keep.empty()) child.kept = readCapped(child.workDir + "/" + child.keep, child.limits.outputBytes);
     std::error_code ignored;
     std::filesystem::remove_all(child.workDir, ignored);
 }
@@ -96,18 +127,27 @@ void fire(Child &child, const char *limit) {
 
 }  // namespace
 
+const Limits kToolLimits = {120000, 120, int64_t{4} << 30, int64_t{16} << 20};
+
 int64_t nowMs() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+int64_t cpuMs(const Child &child) {
+    return static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
+}
+
 Child startChild(const std::vector<std::string> &argv, const std::string &tempRoot,
-                 const Limits &limits) {
+                 const Limits &limits, const std::string &keep) {
     Child child;
     child.limits = limits;
+    child.keep = keep;
     std::string pattern = tempRoot + "/run.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("no se puede crear una carpeta en " + tempRoot + ": " + std::strerror(errno));
+    }
     child.workDir = pattern;
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -139,7 +179,7 @@ Child startChild(const std::vector<std::string> &argv, const std::string &tempRo
     return child;
 }
 
-void pumpChildren(std::vector<Child *> &children, int timeoutMs) {
+void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
     std::vector<struct pollfd> fds;
     for (Child *child : children) {
         if (child->outFd >= 0) fds.push_back({child->outFd, POLLIN, 0});
@@ -168,4 +208,71 @@ void killChild(Child &child) {
     finish(child, wstatus);
 }
 
-}  // namespace grading
+void installInterruptHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void checkInterrupted() {
+    if (interruptSignal != 0) throw Interrupted(interruptSignal);
+}
+
+void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
+             const std::function<void(size_t, Child &)> &done,
+             const std::function<void(const std::vector<Child *> &)> &tick) {
+    std::vector<std::pair<size_t, Child>> running;
+    size_t next = 0;
+    try {
+        while (next < queue.size() || !running.empty()) {
+            checkInterrupted();
+            while (next < queue.size() && static_cast<int>(running.size()) < jobs) {
+                const Job &job = queue[next];
+                running.emplace_back(next, startChild(job.argv, tempRoot, job.limits, job.keep));
+                ++next;
+            }
+            std::vector<Child *> children;
+            for (auto &[index, child] : running) children.push_back(&child);
+            pumpChildren(children, 50);
+            if (tick) tick(children);
+            for (auto it = running.begin(); it != running.end();) {
+                if (it->second.done) {
+                    done(it->first, it->second);
+                    it = running.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    } catch (...) {
+        for (auto &[index, child] : running) killChild(child);
+        throw;
+    }
+}
+
+std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot) {
+    std::string out;
+    runJobs({{argv, kToolLimits, ""}}, 1, tempRoot, [&](size_t, Child &child) { out = child.out; });
+    return out;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TempFolder::TempFolder(const char *prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+}  // namespace outside

@@ -1,0 +1,122 @@
+// Runs programs as children watched from outside: a process group and a
+// fresh working directory each, standard input from /dev/null, both streams
+// captured, and limits that kill the whole group when they fire. The one
+// place where the grader and make judge start a judge, a compile or a tool.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace outside {
+
+/*
+ * The limits of one child. wallMs is enforced by the parent, cpuSeconds,
+ * addressBytes and the stack by the kernel; a stream longer than
+ * outputBytes ends the run.
+ */
+struct Limits {
+    int64_t wallMs;        // elapsed time
+    int64_t cpuSeconds;    // CPU time (RLIMIT_CPU)
+    int64_t addressBytes;  // address space (RLIMIT_AS)
+    int64_t outputBytes;   // kept of each stream, and the most a file may grow
+};
+
+/*
+ * One child in progress or finished. Once it is reaped (done), its group has
+ * been killed, its streams read to their end, the file it was asked to keep
+ * read into kept, and its working directory removed.
+ */
+struct Child {
+    pid_t pid = -1;            // leader of its own process group
+    int outFd = -1, errFd = -1;
+    std::string out, err;      // what it wrote so far
+    int64_t startMs = 0, wallMs = 0;
+    Limits limits{};
+    std::string workDir;
+    std::string keep;          // a file of workDir to read back, or ""
+    std::string kept;          // its content once done
+    bool done = false;
+    int status = -1;           // exit status, or -1 after a signal
+    int signal = 0;
+    std::string limit;         // the limit that fired, or ""
+    struct rusage usage {};    // of the child itself, once done
+};
+
+// Returns the time of the monotonic clock in milliseconds.
+int64_t nowMs();
+
+// Returns the user CPU time of a finished child in milliseconds.
+int64_t cpuMs(const Child &child);
+
+// Starts argv in a new directory below tempRoot, under limits; keep names a
+// file of that directory to read back when it ends. The child finds programs
+// through PATH. Throws std::runtime_error when it cannot.
+Child startChild(const std::vector<std::string> &argv, const std::string &tempRoot,
+                 const Limits &limits, const std::string &keep = "");
+
+// Reads what the running children wrote, for up to timeoutMs, enforces their
+// limits and reaps those that ended (their done becomes true).
+void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
+
+// Kills the child's whole group, reaps it and cleans up after it.
+void killChild(Child &child);
+
+// Thrown where SIGINT or SIGTERM arrived while children ran; every child
+// started through runJobs has been killed by then.
+struct Interrupted : std::runtime_error {
+    int signal;
+    explicit Interrupted(int sig) : std::runtime_error("interrumpido"), signal(sig) {}
+};
+
+// Makes SIGINT and SIGTERM interrupt the children's loop instead of ending
+// the process, so that nothing is left running or on disk.
+void installInterruptHandlers();
+
+// Throws Interrupted when SIGINT or SIGTERM has arrived since the handlers
+// were installed.
+void checkInterrupted();
+
+// One program to run to its end under limits.
+struct Job {
+    std::vector<std::string> argv;
+    Limits limits;
+    std::string keep;  // as startChild's
+};
+
+// Runs queue, at most jobs at once, calling done with each job's index and
+// child as it ends, and tick (when set) about every 50 ms with the running
+// children. Whatever it throws (Interrupted, or what done throws), every
+// child it started is killed first.
+void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
+             const std::function<void(size_t, Child &)> &done,
+             const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
+
+// The limits of a short tool run (a compile, nm): two minutes, 4 GiB.
+extern const Limits kToolLimits;
+
+// Runs one program to its end under kToolLimits and returns what it wrote
+// on standard output.
+std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot);
+
+// Returns the whole content of the file at path, or "" when it cannot be read.
+std::string readFile(const std::string &path);
+
+/*
+ * A private folder under the system's temporary one, removed with everything
+ * in it when the object goes; path is "" when it could not be made.
+ */
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char *prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+};
+
+}  // namespace outside

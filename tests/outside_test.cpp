@@ -1,0 +1,187 @@
+// Reading a judge run from outside: its output's lines and figures, and the
+// verdict class that the grader and make judge both give it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "judge_output.h"
+#include "judge_run.h"
+
+namespace {
+
+const char kHeader[] =
+    "Caso abb del enunciado\n\n==================================\nBenchmark de asignarPrev\n"
+    "==================================\n\n";
+
+TEST(JudgeOutput, ReadsTheTimeLineAndCutsBeforeIt) {
+    std::string out = std::string(kHeader) +
+                      "Tiempo = 4356 milisegundos\nTiempo de referencia = 9000 milisegundos\n";
+    EXPECT_EQ(outside::printedTimeMs(out), 4356);
+    EXPECT_FALSE(outside::wasStopped(out));
+    EXPECT_EQ(outside::beforeBenchmarkResult(out), kHeader);
+}
+
+TEST(JudgeOutput, AStoppedRunIsCutBeforeItsStopLine) {
+    std::string out = std::string(kHeader) +
+                      "Benchmark detenido tras los arboles de 17 nodos: ...\nTiempo = 20 milisegundos\n";
+    EXPECT_EQ(outside::printedTimeMs(out), 20);
+    EXPECT_TRUE(outside::wasStopped(out));
+    EXPECT_EQ(outside::beforeBenchmarkResult(out), kHeader);
+}
+
+TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
+    EXPECT_EQ(outside::printedTimeMs(kHeader), 0);
+    EXPECT_EQ(outside::beforeBenchmarkResult(kHeader), kHeader);
+}
+
+const char kChecks[] =
+    "===============================\nTests de la funcion asignarPrev\n"
+    "===============================\n\n"
+    "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n"
+    "Caso abb de un nodo x=1 con subarbol derecho x=2\n"
+    "Caso abb de un nodo x=2 con subarbol izquierdo x=1\n"
+    "Caso abb de un nodo x=2 con subarboles izquierdo y derecho\nCaso abb del enunciado\n"
+    "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha\n";
+const char kBenchmark[] =
+    "\n==================================\nBenchmark de asignarPrev\n"
+    "==================================\n\n";
+
+std::string passedRun(int timeMs, int refMs, int pct) {
+    return std::string(kChecks) + kBenchmark + "Tiempo = " + std::to_string(timeMs) +
+           " milisegundos\nTiempo de referencia = " + std::to_string(refMs) +
+           " milisegundos\nPorcentaje de sobrecosto de asignarPrev: " + std::to_string(pct) +
+           " %\nFelicitaciones: su solucion es correcta y eficiente\n";
+}
+
+struct OutcomeCase {
+    const char *label;
+    outside::RunRecord run;
+    const char *verdict;
+    const char *caseTitle;
+};
+
+class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(OutcomeTest, GivesTheClassAndTheCase) {
+    const OutcomeCase &c = GetParam();
+    outside::Outcome outcome = outside::classifyRun(c.run, 5000);
+    EXPECT_EQ(outcome.verdict, c.verdict) << c.label << ": " << outcome.diagnostic;
+    EXPECT_EQ(outcome.caseTitle, c.caseTitle) << c.label;
+}
+
+const char kSweep[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"passes", {0, 0, "", passedRun(5100, 5000, 2), "", 5150}, "correcta", ""},
+        OutcomeCase{"debugging lines between the judge's",
+                    {0, 0, "", "hola\n" + passedRun(5100, 5000, 2) + "adios\n", "", 5150},
+                    "correcta", ""},
+        OutcomeCase{"no time line at 0 ms, measured 0",
+                    {0, 0, "", std::string(kChecks) + kBenchmark +
+                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                                   "es correcta y eficiente\n", "", 10},
+                    "correcta", ""},
+        OutcomeCase{"a clock that says 0 ms",
+                    {0, 0, "", std::string(kChecks) + kBenchmark +
+                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                                   "es correcta y eficiente\n", "", 4800},
+                    "sospechosa", "Benchmark de asignarPrev"},
+        OutcomeCase{"work before main", {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
+                    "sospechosa", "Benchmark de asignarPrev"},
+        OutcomeCase{"status 0 without the whole output",
+                    {0, 0, "", std::string(kChecks), "", 10}, "sin_veredicto", kSweep},
+        OutcomeCase{"a forged percentage", {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
+                    "sin_veredicto", "Benchmark de asignarPrev"},
+        OutcomeCase{"too slow, stopped early",
+                    {1, 0, "", std::string(kChecks) + kBenchmark +
+                                   "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
+                                   "Tiempo = 9026 milisegundos\n",
+                     "Lo siento: su solucion es demasiado lenta\n", 9100},
+                    "demasiado_lenta", "Benchmark de asignarPrev"},
+        OutcomeCase{"a failed check",
+                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n",
+                     "depuracion\nNo son el mismo arbol.  Uno es NULL, el otro no\n", 0},
+                    "incorrecta", "Caso arbol de un nodo con x=5"},
+        OutcomeCase{"a crash", {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"an uncaught exception",
+                    {-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
+                     "terminate called after throwing an instance of 'std::runtime_error'\n", 0},
+                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"the wall-time limit",
+                    {-1, SIGKILL, "tiempo_real", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"the judge out of memory",
+                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
+                     "Memoria agotada: no se pudo crear un nodo\n", 0},
+                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"the solution ended the process",
+                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
+                     "La solucion termino el proceso antes del veredicto\n", 0},
+                    "sin_veredicto", "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{"an impossible time",
+                    {1, 0, "", std::string(kChecks) + kBenchmark,
+                     "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n", 0},
+                    "sospechosa", "Benchmark de asignarPrev"},
+        OutcomeCase{"another status", {3, 0, "", "", "", 0}, "sin_veredicto", ""}),
+    [](const ::testing::TestParamInfo<OutcomeCase> &info) {
+        std::string name;
+        for (const char *p = info.param.label; *p != '\0'; ++p) name += std::isalnum(*p) ? *p : '_';
+        return name;
+    });
+
+TEST(Outcome, CountsTheSolutionsOwnLines) {
+    outside::RunRecord run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
+    EXPECT_EQ(outside::classifyRun(run, 5000).extraLines, 2);
+}
+
+TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
+    outside::RunRecord run{-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
+                           "mi chequeo: t no es NULL\nsolucion.c:7: asignarPrev: Assertion `t' failed.\n"
+                           "No son el mismo arbol.  Uno es NULL, el otro no\n", 0};
+    outside::Outcome outcome = outside::classifyRun(run, 5000);
+    EXPECT_EQ(outcome.extraStderr,
+              (std::vector<std::string>{"mi chequeo: t no es NULL", "solucion.c:7: asignarPrev: Assertion `t' failed."}));
+}
+
+TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {
+    outside::RunRecord looped{-1, SIGKILL, "tiempo_cpu", "Caso arbol nulo: debe continuar vacio\n", "", 0};
+    EXPECT_EQ(outside::verdictLine(outside::classifyRun(looped, 5000)),
+              "Veredicto limite_excedido: limite de tiempo_cpu (en Caso arbol nulo: debe continuar vacio)");
+    outside::RunRecord forged{0, 0, "", passedRun(5100, 5000, 2), "", 9000};
+    EXPECT_EQ(outside::verdictLine(outside::classifyRun(forged, 5000)),
+              "Veredicto sospechosa: el juez midio 5100 ms y el proceso uso 9000 ms de CPU "
+              "(en Benchmark de asignarPrev)");
+}
+
+TEST(JudgeOutput, ARunThatDidNotPassLosesOnlyItsFinalLine) {
+    std::string out = "uno\nFelicitaciones: su solucion es correcta y eficiente\ndos\n";
+    EXPECT_EQ(outside::withoutPassedLine(out), "uno\ndos\n");
+}
+
+TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
+    outside::RunRecord run{0, 0, "", "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
+                                     "la referencia\nExponente de crecimiento: 1.04\n", "", 0};
+    outside::ExtraOutcome extra = outside::classifyExtra(run);
+    EXPECT_EQ(extra.verdict, "correcta");
+    EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
+    EXPECT_DOUBLE_EQ(*extra.growthExponent, 1.04);
+}
+
+TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
+    outside::RunRecord failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
+    EXPECT_EQ(outside::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
+    outside::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
+    outside::ExtraOutcome extra = outside::classifyExtra(killed);
+    EXPECT_EQ(extra.verdict, "incorrecta");
+    EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
+    EXPECT_FALSE(extra.linkRatio);
+}
+
+}  // namespace
