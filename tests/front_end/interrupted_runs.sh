@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Ctrl-C while make judge, make ref, make run or make extra runs a judge:
+# the interrupt reaches the whole foreground group, as a terminal sends it,
+# and leaves no process and nothing in the temporary folder.
+#   interrupted_runs.sh SOURCE_DIR SOLUTION.c
+set -uo pipefail
+source_dir=$1 solution=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+build="$work/build"
+"$source_dir/tools/asignarprev" build default "$build" >/dev/null 2>&1 || { echo "FAIL: no build"; exit 1; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+for target in judge ref run extra; do
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$work/tmp" setsid make -s -C "$source_dir" "$target" \
+        PRESET=default BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
+    group=$!
+    started=false
+    for _ in $(seq 300); do
+        pgrep -f "$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null && started=true && break
+        sleep 0.1
+    done
+    $started || fail "make $target ran no judge"
+    sleep 0.5
+    kill -INT -- "-$group"
+    wait "$group"
+    sleep 0.2
+    ! pgrep -f "$work" >/dev/null || fail "make $target left processes: $(pgrep -af "$work")"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "make $target left: $(ls -A "$work/tmp")"
+    rm -rf "${work:?}/tmp/"*
+done
+[ "$failures" -eq 0 ] && echo ok

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The project itself in a folder whose path holds blanks, quotes, $, & and an
+# apostrophe: it builds, and make judge measures its reference and judges.
+#   odd_project_path.sh SOURCE_DIR
+set -uo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+odd="$work/mi proyecto 'raro' \"comillas\" \$HOME & mas"
+mkdir -p "$odd"
+tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$odd" -xf -
+
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$odd" judge PRESET=default \
+    SOLUTION=tests/solutions/preorder.c >"$work/out" 2>&1
+status=$?
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+[ "$status" -ne 0 ] || fail "the wrong solution passed"
+grep -qxF "No son el mismo arbol.  Etiquetas son 1 2" "$work/out" || fail "no diagnostic"
+grep -qxE '[1-9][0-9]*' "$odd/build/tiempo-ref.txt" || fail "no valid reference"
+if [ "$failures" -ne 0 ]; then
+    cat "$work/out"
+    exit 1
+fi
+echo ok
