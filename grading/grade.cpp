@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "child.h"
+#include "judge_build.h"
 #include "judge_output.h"
 #include "judge_run.h"
 #include "replaced_symbols.h"
@@ -46,8 +47,7 @@ void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
     std::vector<size_t> accepted;
     for (size_t i : pending) {
         if (report.submissions[i].verdict != "correcta") continue;
-        builds.push_back({{options.kit, "--extra", submissions[i].file.string(), tempRoot + "/judges"},
-                          outside::kToolLimits, ""});
+        builds.push_back(outside::compileJob(options.kit, submissions[i].file.string(), true, options.isolation));
         accepted.push_back(i);
     }
     std::vector<Job> runs;
@@ -57,7 +57,8 @@ void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
     }
     outside::runJobs(builds, options.jobs, tempRoot, [&](size_t job, Child &child) {
         if (child.status != 0) return;
-        runs.push_back({{child.out.substr(0, child.out.find('\n'))}, outside::judgeLimits(0, kExtraSeconds), ""});
+        std::string checks = outside::installJudge(child, tempRoot + "/judges");
+        runs.push_back(outside::judgeJob(checks, {}, outside::judgeLimits(0, kExtraSeconds), options.isolation));
         built.push_back(accepted[job]);
     });
     outside::runJobs(runs, options.jobs, tempRoot, [&](size_t job, Child &child) {
@@ -119,15 +120,15 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
     std::vector<Job> compiles;
     std::vector<size_t> compiled;
     for (size_t i : pending) {
-        compiles.push_back({{options.kit, submissions[i].file.string(), judges}, outside::kToolLimits, ""});
+        compiles.push_back(outside::compileJob(options.kit, submissions[i].file.string(), false, options.isolation));
         compiled.push_back(i);
     }
-    compiles.push_back({{options.kit, options.ownSolution, judges}, outside::kToolLimits, ""});
+    compiles.push_back(outside::compileJob(options.kit, options.ownSolution, false, options.isolation));
     std::vector<std::string> judgeOf(submissions.size());
     std::string ownJudge;
     options.announce("Compilando " + std::to_string(pending.size()) + " entregas");
     outside::runJobs(compiles, options.jobs, tempRoot, [&](size_t job, Child &child) {
-        std::string path = child.out.substr(0, child.out.find('\n'));
+        std::string path = child.status == 0 ? outside::installJudge(child, judges) : "";
         if (job == compiled.size()) {
             if (child.status != 0) throw GradeError("la solucion del proyecto no compila: " + child.err);
             ownJudge = path;
@@ -153,7 +154,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
         options.announce("Midiendo la referencia: " + std::to_string(std::max(3, options.jobs)) +
                          " ejecuciones de la solucion del proyecto");
         std::vector<Job> runs(static_cast<size_t>(std::max(3, options.jobs)),
-                              Job{outside::judgeCommand(ownJudge, {}), outside::judgeLimits(0, 3600), ""});
+                              outside::judgeJob(ownJudge, {}, outside::judgeLimits(0, 3600), options.isolation));
         std::vector<int32_t> times;
         outside::runJobs(runs, options.jobs, tempRoot, [&](size_t, Child &child) {
             if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
@@ -168,7 +169,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
     std::vector<size_t> judged;
     for (size_t i = 0; i < submissions.size(); ++i) {
         if (judgeOf[i].empty()) continue;
-        runs.push_back({outside::judgeCommand(judgeOf[i], {std::to_string(report.referenceMs)}), limits, ""});
+        runs.push_back(outside::judgeJob(judgeOf[i], {std::to_string(report.referenceMs)}, limits, options.isolation));
         judged.push_back(i);
     }
     for (size_t i : pending) {
@@ -226,6 +227,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     }
     GradeReport report;
     report.jobs = options.jobs;
+    report.isolated = options.isolation != outside::Isolation::kNone;
     report.judgeBuild = firstLine(outside::runForOutput({options.kit, "--build"}, tempRoot));
     std::string machine = machineId();
     report.submissions.resize(submissions.size());

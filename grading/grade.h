@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reports.h"
+#include "sandbox.h"
 
 namespace grading {
 
@@ -26,6 +27,7 @@ struct GradeOptions {
     int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
     std::string cacheDir;            // where results are kept, or "" for none
     bool fresh = false;              // ignore the results kept (--de-nuevo)
+    outside::Isolation isolation = outside::Isolation::kReadOnly;  // kNone: --sin-aislamiento
     std::function<void(const std::string &)> announce;  // hears each phase begin
 };
 

@@ -102,6 +102,9 @@ int main(int argc, char **argv) {
     app.add_option("--shard", shard, "Califica solo la parte I de N (I/N), la misma en toda maquina");
     app.add_option("--cache", options.cacheDir, "Carpeta de los resultados guardados");
     app.add_flag("--de-nuevo", options.fresh, "Califica todo de nuevo, sin los resultados guardados");
+    bool unisolated = false;
+    app.add_flag("--sin-aislamiento", unisolated,
+                 "Corre las entregas sin sandbox (solo donde no arranca; los informes lo dicen)");
     app.add_option("--kit", options.kit, "asignarprev-build-judge de la compilacion");
     CLI11_PARSE(app, argc, argv);
     if (refMs > 0) options.refMs = refMs;
@@ -131,6 +134,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     outside::installInterruptHandlers();
+
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
     options.announce = [&](const std::string &phase) {
@@ -155,6 +159,13 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "La carpeta %s no tiene entregas (.c, .cc, .cpp o .cxx)\n",
                          options.dir.c_str());
             return 2;
+        }
+        if (unisolated) {
+            options.isolation = outside::Isolation::kNone;
+        } else if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
+            std::fprintf(stderr, "No se puede aislar las entregas: %s; o califique sin aislamiento con "
+                                 "--sin-aislamiento (los informes lo diran)\n", reason.c_str());
+            return 1;
         }
         report = grading::gradeFolder(options, temp.path, progress);
     } catch (const outside::Interrupted &interrupted) {

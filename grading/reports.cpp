@@ -18,6 +18,8 @@ const char *const kVerdicts[9] = {"correcta",        "demasiado_lenta", "incorre
                                   "error_de_ejecucion", "limite_excedido", "no_compila",
                                   "sin_veredicto",   "sospechosa",      "sin_solucion"};
 
+const char kUnisolatedNote[] = "Sin aislamiento: las entregas corrieron fuera del sandbox (--sin-aislamiento)";
+
 namespace {
 
 using nlohmann::json;
@@ -95,6 +97,7 @@ std::string toJson(const GradeReport &report) {
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
                  {"jobs", report.jobs},
                  {"judge_build", report.judgeBuild},
+                 {"isolated", report.isolated},
                  {"submissions", submissions}};
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -118,6 +121,7 @@ GradeReport fromJson(const std::string &text) {
         report.referenceMs = root.at("reference_ms").is_null() ? 0 : root.at("reference_ms").get<int32_t>();
         report.jobs = root.at("jobs").get<int>();
         report.judgeBuild = root.at("judge_build").get<std::string>();
+        report.isolated = root.value("isolated", true);
         for (const json &s : root.at("submissions")) {
             GradeRecord r;
             r.name = s.at("name").get<std::string>();
@@ -155,6 +159,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports) {
     std::map<std::string, bool> seen;
     for (const GradeReport &report : reports) {
         if (merged.judgeBuild.empty()) merged.judgeBuild = report.judgeBuild;
+        merged.isolated = merged.isolated && report.isolated;
         if (report.judgeBuild != merged.judgeBuild) {
             throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" +
                                      merged.judgeBuild + " y " + report.judgeBuild + ")");
@@ -207,6 +212,10 @@ std::string toJunit(const GradeReport &report) {
     xml += "  <testsuite name=\"asignarprev-grade\" tests=\"" +
            std::to_string(report.submissions.size()) + "\" failures=\"" +
            std::to_string(failures) + "\">\n";
+    if (!report.isolated) {
+        xml += "    <properties><property name=\"aislamiento\" value=\"" + xmlText(kUnisolatedNote) +
+               "\"/></properties>\n";
+    }
     for (const GradeRecord &r : report.submissions) {
         double seconds = static_cast<double>(r.wallMs.value_or(0)) / 1000.0;
         char time[32];
@@ -243,6 +252,7 @@ std::string toTable(const GradeReport &report) {
                       shorten(diagnostic, 60).c_str());
         table += line;
     }
+    if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
     if (report.referenceMs > 0) {
         std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
         table += line;

@@ -47,6 +47,7 @@ struct GradeReport {
     int32_t referenceMs = 0;  // the reference of every record, or 0
     int jobs = 1;             // judges run at once
     std::string judgeBuild;   // what the verdicts depend on (flags, judge code)
+    bool isolated = true;     // every submission ran in the sandbox
     std::vector<GradeRecord> submissions;
 };
 
@@ -66,6 +67,9 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports);
 
 // Returns the reference that every record with one shares, or 0.
 int32_t commonReference(const std::vector<GradeRecord> &records);
+
+// The line that every report holds when the submissions ran unsandboxed.
+extern const char kUnisolatedNote[];
 
 // Returns the report as CSV: a header, then one row per submission.
 std::string toCsv(const GradeReport &report);

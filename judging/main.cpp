@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child.h"
+#include "judge_build.h"
 #include "judge_output.h"
 #include "judge_run.h"
 #include "measurement.h"
@@ -44,11 +45,23 @@ struct Ended {
 
 [[noreturn]] void usage() {
     std::fputs(
-        "Use: asignarprev-judge ref JUEZ_REFERENCIA DIRECTORIO ID\n"
-        "     asignarprev-judge judge JUEZ_REFERENCIA JUEZ_SOLUCION DIRECTORIO ID [--limite-tiempo S]\n",
+        "Use: asignarprev-judge ref KIT SOLUCION_PROPIA DIRECTORIO ID\n"
+        "     asignarprev-judge judge KIT SOLUCION_PROPIA SOLUCION DIRECTORIO ID [--limite-tiempo S]\n",
         stderr);
     std::exit(2);
 }
+
+/*
+ * Where make judge works: the build's kit and folder, the sandbox (or none,
+ * where it cannot start here) and a private temporary folder.
+ */
+struct Setting {
+    std::string kit;   // the build's asignarprev-build-judge
+    std::string dir;   // the build folder: its judges/ and reference file
+    std::string buildId;
+    outside::Isolation isolation;
+    std::string temp;
+};
 
 /*
  * One line of standard error that says how far the runs got, shown only on a
@@ -114,35 +127,58 @@ void printRun(const std::string &out, const Child &run) {
     throw Ended{judging::exitStatusOf(outcome.verdict, run.status, run.signal)};
 }
 
-// Runs the project's own judge with "ref" and keeps its time in DIR's
-// tiempo-ref.txt, with buildId beside it in tiempo-ref.build.
-void recordReference(const std::string &refJudge, const std::string &dir, const std::string &buildId,
-                     const std::string &temp, const ProgressLine &progress) {
-    std::string refFile = dir + "/tiempo-ref.txt";
+// Returns the judge of solution built with the setting's kit: the one built
+// before from the same bytes, or one compiled now in the sandbox. A file
+// that does not compile ends make judge with the compiler's messages.
+std::string judgeOf(const std::string &solution, const Setting &setting) {
+    std::string judges = setting.dir + "/judges";
+    // The script alone says whether the file is there, of a known kind, and
+    // built before (status 0) or not yet (3).
+    Child known;
+    outside::runJobs({{{setting.kit, "--existente", solution, judges}, outside::kToolLimits}}, 1, setting.temp,
+                     [&](size_t, Child &child) { known = child; });
+    if (known.status == 0) return known.out.substr(0, known.out.find('\n'));
+    Child compile = known;
+    if (known.status == 3) {
+        outside::runJobs({outside::compileJob(setting.kit, solution, false, setting.isolation)}, 1, setting.temp,
+                         [&](size_t, Child &child) { compile = child; });
+    }
+    if (compile.status != 0) {
+        std::fputs(compile.err.c_str(), stderr);
+        throw Ended{compile.status > 0 ? compile.status : 1};
+    }
+    return outside::installJudge(compile, judges);
+}
+
+// Runs the project's own judge with "ref" and keeps its time in the build
+// folder's tiempo-ref.txt, with the build's id beside it in tiempo-ref.build.
+void recordReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
+    std::string refFile = setting.dir + "/tiempo-ref.txt";
     std::printf("Midiendo la referencia de esta compilacion en %s\n", refFile.c_str());
     std::fflush(stdout);
     Child run;
     outside::runJobs(
-        {{outside::judgeCommand(refJudge, {"ref"}), outside::judgeLimits(0, kReferenceSeconds), "tiempo-ref.txt"}},
-        1, temp, [&](size_t, Child &child) { run = child; },
+        {outside::judgeJob(refJudge, {"ref"}, outside::judgeLimits(0, kReferenceSeconds), setting.isolation,
+                           "tiempo-ref.txt")},
+        1, setting.temp, [&](size_t, Child &child) { run = child; },
         [&](const std::vector<Child *> &running) { progress.show("Midiendo la referencia", running[0]->out); });
     progress.clear();
     if (run.status != 0 || !judging::parseReferenceText(run.kept)) {
         endAsReference(run, "La solucion de referencia no paso el juez: no hay referencia\n");
     }
     writeWhole(refFile, run.kept);
-    writeWhole(dir + "/tiempo-ref.build", buildId + "\n");
+    writeWhole(setting.dir + "/tiempo-ref.build", setting.buildId + "\n");
     std::printf("Referencia en %s: %d milisegundos\n", refFile.c_str(), *judging::parseReferenceText(run.kept));
 }
 
 // Returns the recorded reference, recording it first when it is missing or
 // was measured by another build; a file that holds anything but a valid time
 // ends make judge with status 2.
-int32_t loadReference(const std::string &refJudge, const std::string &dir, const std::string &buildId,
-                      const std::string &temp, const ProgressLine &progress) {
-    std::string refFile = dir + "/tiempo-ref.txt";
-    if (!std::filesystem::exists(refFile) || outside::readFile(dir + "/tiempo-ref.build") != buildId + "\n") {
-        recordReference(refJudge, dir, buildId, temp, progress);
+int32_t loadReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
+    std::string refFile = setting.dir + "/tiempo-ref.txt";
+    if (!std::filesystem::exists(refFile) ||
+        outside::readFile(setting.dir + "/tiempo-ref.build") != setting.buildId + "\n") {
+        recordReference(refJudge, setting, progress);
     }
     std::optional<int32_t> refMs = judging::parseReferenceText(outside::readFile(refFile));
     if (!refMs) {
@@ -166,11 +202,12 @@ void warnReplacedSymbols(const std::string &refJudge, const std::string &solutio
     }
 }
 
-int judge(const std::string &refJudge, const std::string &solutionJudge, const std::string &dir,
-          const std::string &buildId, int64_t wallSeconds, const std::string &temp,
-          const ProgressLine &progress) {
-    int32_t recordedMs = loadReference(refJudge, dir, buildId, temp, progress);
-    warnReplacedSymbols(refJudge, solutionJudge, temp);
+int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds,
+          const Setting &setting, const ProgressLine &progress) {
+    std::string refJudge = judgeOf(ownSolution, setting);
+    std::string solutionJudge = judgeOf(solution, setting);
+    int32_t recordedMs = loadReference(refJudge, setting, progress);
+    warnReplacedSymbols(refJudge, solutionJudge, setting.temp);
     int32_t stopMs = static_cast<int32_t>(std::min<int64_t>(kStopFactor * recordedMs, INT32_MAX));
     outside::Limits solutionLimits = outside::judgeLimits(recordedMs, wallSeconds);
     outside::Limits referenceLimits = outside::judgeLimits(recordedMs, 0);
@@ -184,15 +221,16 @@ int judge(const std::string &refJudge, const std::string &solutionJudge, const s
         // Even jobs are the judged runs, each followed by its reference run.
         std::vector<outside::Job> queue;
         for (int i = 0; i < count; ++i) {
-            queue.push_back({outside::judgeCommand(solutionJudge, {std::to_string(stopMs)}), solutionLimits, ""});
-            queue.push_back({outside::judgeCommand(refJudge, {}), referenceLimits, ""});
+            queue.push_back(
+                outside::judgeJob(solutionJudge, {std::to_string(stopMs)}, solutionLimits, setting.isolation));
+            queue.push_back(outside::judgeJob(refJudge, {}, referenceLimits, setting.isolation));
         }
         std::vector<Child> runs(queue.size());
         std::string what = "Medicion " + std::to_string(first) +
                            (count > 1 ? " a " + std::to_string(first + count - 1) : "") + " de " +
                            std::to_string(kRounds);
         outside::runJobs(
-            queue, static_cast<int>(queue.size()), temp,
+            queue, static_cast<int>(queue.size()), setting.temp,
             [&](size_t job, Child &child) {
                 if (job % 2 == 1 && child.status != 0) {
                     progress.clear();
@@ -209,12 +247,12 @@ int judge(const std::string &refJudge, const std::string &solutionJudge, const s
         progress.clear();
         if (first == 1) std::fputs(outside::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
         for (int i = 0; i < count; ++i) {
-            const Child &solution = runs[2 * static_cast<size_t>(i)];
+            const Child &solutionRun = runs[2 * static_cast<size_t>(i)];
             judging::Round round{outside::printedTimeMs(runs[2 * static_cast<size_t>(i) + 1].out),
-                                 outside::printedTimeMs(solution.out)};
+                                 outside::printedTimeMs(solutionRun.out)};
             rounds.push_back(round);
             // Stopped early, the judged run is far too slow whatever the rounds left.
-            bool early = outside::wasStopped(solution.out);
+            bool early = outside::wasStopped(solutionRun.out);
             stopped = stopped || early;
             std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", first + i, kRounds,
                         round.refMs, round.solutionMs, early ? " o mas (detenida)" : "");
@@ -241,13 +279,15 @@ int judge(const std::string &refJudge, const std::string &solutionJudge, const s
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     int64_t wallSeconds = 0;
-    if (args.size() == 7 && args[5] == "--limite-tiempo") {
-        wallSeconds = std::atoll(args[6].c_str());
+    if (args.size() == 8 && args[6] == "--limite-tiempo") {
+        wallSeconds = std::atoll(args[7].c_str());
         if (wallSeconds <= 0) usage();
-        args.resize(5);
+        args.resize(6);
     }
-    bool record = args.size() == 4 && args[0] == "ref";
-    if (!record && !(args.size() == 5 && args[0] == "judge")) usage();
+    bool record = args.size() == 5 && args[0] == "ref";
+    if (!record && !(args.size() == 6 && args[0] == "judge")) usage();
+    // Every child runs in a folder of its own: the paths it gets are absolute.
+    for (size_t i = 1; i + 1 < args.size(); ++i) args[i] = std::filesystem::absolute(args[i]).string();
 
     outside::installInterruptHandlers();
     outside::TempFolder temp("asignarprev-judge");
@@ -257,11 +297,18 @@ int main(int argc, char **argv) {
     }
     ProgressLine progress;
     try {
+        Setting setting = {args[1], args[args.size() - 2], args.back(), outside::Isolation::kReadOnly, temp.path};
+        // A student's own machine may not allow the sandbox: the verdict
+        // then comes without it, and says so.
+        if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
+            std::fprintf(stderr, "Aviso: se juzga sin aislamiento: %s\n", reason.c_str());
+            setting.isolation = outside::Isolation::kNone;
+        }
         if (record) {
-            recordReference(args[1], args[2], args[3], temp.path, progress);
+            recordReference(judgeOf(args[2], setting), setting, progress);
             return 0;
         }
-        return judge(args[1], args[2], args[3], args[4], wallSeconds, temp.path, progress);
+        return judge(args[2], args[3], wallSeconds, setting, progress);
     } catch (const Ended &ended) {
         return ended.status;
     } catch (const outside::Interrupted &interrupted) {

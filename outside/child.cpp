@@ -2,20 +2,29 @@
 // one child per program. Between fork and exec the child makes itself the
 // leader of a new process group, moves into a fresh directory of its own,
 // takes /dev/null as input and two pipes as output, and sets its kernel
-// limits; everything it forks stays in that group. The parent never blocks
-// on one child: it polls every pipe, reads what is there (so no child stalls
-// on a full pipe), fires the wall-time and output limits itself, and reaps
-// with wait4 for the child's own rusage. When a child ends, or a limit fires,
-// the whole group is killed, so nothing the solution started outlives its
+// limits; everything it forks stays in that group. A child that runs or
+// compiles submitted code execs bubblewrap (sandbox.h) instead, which puts
+// the program in namespaces of its own around that directory; under root it
+// first becomes an unprivileged user of its own (its pid above a base), so
+// that the process limit holds and nothing it does touches another's
+// files. The parent never blocks on one child: it polls every pipe, reads
+// what is there (so no child stalls on a full pipe), fires the wall-time and
+// output limits itself, and reaps with wait4 for the child's rusage, which
+// covers every process that the sandbox's first process reaped. When a
+// child ends, or a limit fires, the whole group is killed, and a sandbox
+// dies with its first process, so nothing the solution started outlives its
 // run; the pipes are then drained without waiting for writers and the
 // directory removed. SIGINT and SIGTERM only set a flag that the polling
 // loop turns into an exception, whose unwinding kills and reaps every child
 // and removes every folder.
 #include "child.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -44,15 +53,40 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &limit);
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(char *const *argv, char *const *envp, const char *workDir, int outFd,
-                            int errFd, const Limits &limits) {
+// Sandboxed children of root run as this uid plus their pid: a user of
+// their own, whom no other process shares.
+constexpr uid_t kSandboxUidBase = 2000000000;
+
+/*
+ * What the child does between fork and exec, prepared by the parent: only
+ * async-signal-safe calls happen in the child.
+ */
+struct Exec {
+    char *const *argv;
+    char *const *envp;
+    const char *workDir;
+    int outFd, errFd;
+    Limits limits;
+    bool isolated;
+    rlim_t processes;  // RLIMIT_NPROC of an isolated child
+};
+
+[[noreturn]] void execChild(const Exec &exec) {
     setpgid(0, 0);
     int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || chdir(workDir) != 0) _exit(127);
+    if (input < 0) _exit(127);
+    if (exec.isolated && getuid() == 0) {
+        uid_t uid = kSandboxUidBase + static_cast<uid_t>(getpid());
+        if (chown(exec.workDir, uid, uid) != 0 || setgroups(0, nullptr) != 0 || setgid(uid) != 0 ||
+            setuid(uid) != 0) {
+            _exit(127);
+        }
+    }
+    if (chdir(exec.workDir) != 0) _exit(127);
     dup2(input, 0);
-    dup2(outFd, 1);
-    dup2(errFd, 2);
+    dup2(exec.outFd, 1);
+    dup2(exec.errFd, 2);
+    const Limits &limits = exec.limits;
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
              static_cast<rlim_t>(limits.cpuSeconds + 1));
     setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes),
@@ -61,11 +95,48 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setLimit(RLIMIT_CORE, 0, 0);
     setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes),
              static_cast<rlim_t>(limits.outputBytes));
+    if (exec.isolated) setLimit(RLIMIT_NPROC, exec.processes, exec.processes);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    execvpe(argv[0], argv, envp);
+    execvpe(exec.argv[0], exec.argv, exec.envp);
     _exit(127);
+}
+
+// Returns how many processes this user runs now: RLIMIT_NPROC counts them
+// all, so a sandbox of an ordinary user gets its share on top.
+rlim_t processesOfThisUser() {
+    rlim_t count = 0;
+    DIR *proc = opendir("/proc");
+    if (proc == nullptr) return count;
+    struct stat info;
+    while (struct dirent *entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        if (fstatat(dirfd(proc), entry->d_name, &info, 0) == 0 && info.st_uid == getuid()) ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+// Copies each input into dir under its own name, readable by a sandbox that
+// runs under another user.
+void copyInputs(const std::vector<std::string> &inputs, const std::string &dir) {
+    namespace fs = std::filesystem;
+    for (const std::string &input : inputs) {
+        fs::path target = fs::path(dir) / fs::path(input).filename();
+        fs::copy(input, target, fs::copy_options::recursive);
+        std::vector<fs::path> copied = {target};
+        if (fs::is_directory(target)) {
+            for (const fs::directory_entry &entry : fs::recursive_directory_iterator(target)) {
+                copied.push_back(entry.path());
+            }
+        }
+        for (const fs::path &path : copied) {
+            fs::perms mode = fs::status(path).permissions();
+            bool executable = fs::is_directory(path) || (mode & fs::perms::owner_exec) != fs::perms::none;
+            fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
+        }
+    }
 }
 
 // Reads what fd holds now into text; closes it at its end. Returns false once
@@ -103,10 +174,13 @@ void finish(Child &child, int wstatus) {
     child.wallMs = nowMs() - child.startMs;
     if (WIFSIGNALED(wstatus)) {
         child.signal = WTERMSIG(wstatus);
-        if (child.signal == SIGXCPU && child.limit.empty()) child.limit = "tiempo_cpu";
+    } else if (child.isolated && WEXITSTATUS(wstatus) > 128 && WEXITSTATUS(wstatus) < 128 + NSIG) {
+        // The sandbox ends as its program did, a signal as 128 plus its number.
+        child.signal = WEXITSTATUS(wstatus) - 128;
     } else {
         child.status = WEXITSTATUS(wstatus);
     }
+    if (child.signal == SIGXCPU && child.limit.empty()) child.limit = "tiempo_cpu";
     // Whatever the solution forked dies with the group; what is left in the
     // pipes is read without waiting for writers that may still hold them.
     killpg(child.pid, SIGKILL);
@@ -116,6 +190,10 @@ void finish(Child &child, int wstatus) {
     if (child.errFd >= 0) close(child.errFd);
     child.outFd = child.errFd = -1;
     if (!child.keep.empty()) child.kept = readCapped(child.workDir + "/" + child.keep, child.limits.outputBytes);
+    if (!child.collect.empty() &&
+        std::rename((child.workDir + "/" + child.collect).c_str(), (child.workDir + ".collected").c_str()) == 0) {
+        child.collected = child.workDir + ".collected";
+    }
     std::error_code ignored;
     std::filesystem::remove_all(child.workDir, ignored);
 }
@@ -139,16 +217,25 @@ int64_t cpuMs(const Child &child) {
     return static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
 }
 
-Child startChild(const std::vector<std::string> &argv, const std::string &tempRoot,
-                 const Limits &limits, const std::string &keep) {
+Child startChild(const Job &job, const std::string &tempRoot) {
     Child child;
-    child.limits = limits;
-    child.keep = keep;
+    child.limits = job.limits;
+    child.keep = job.keep;
+    child.collect = job.collect;
     std::string pattern = tempRoot + "/run.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("no se puede crear una carpeta en " + tempRoot + ": " + std::strerror(errno));
     }
     child.workDir = pattern;
+    copyInputs(job.inputs, child.workDir);
+    bool isolated = job.isolation != Isolation::kNone;
+    child.isolated = isolated;
+    std::vector<std::string> argv = job.argv;
+    if (isolated) {
+        const char *lang = std::getenv("LANG");
+        argv = sandboxCommand(job.argv, child.workDir, job.isolation == Isolation::kWritable,
+                              lang != nullptr ? std::string("LANG=") + lang : "");
+    }
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
@@ -165,10 +252,13 @@ Child startChild(const std::vector<std::string> &argv, const std::string &tempRo
     }
     envp.push_back(tmpdir.data());
     envp.push_back(nullptr);
+    rlim_t processes = isolated ? kSandboxProcesses + (getuid() == 0 ? 0 : processesOfThisUser()) : 0;
+    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1],
+                 job.limits, isolated, processes};
     child.startMs = nowMs();
     child.pid = fork();
     if (child.pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-    if (child.pid == 0) execChild(args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1], limits);
+    if (child.pid == 0) execChild(exec);
     setpgid(child.pid, child.pid);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -230,7 +320,7 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
             checkInterrupted();
             while (next < queue.size() && static_cast<int>(running.size()) < jobs) {
                 const Job &job = queue[next];
-                running.emplace_back(next, startChild(job.argv, tempRoot, job.limits, job.keep));
+                running.emplace_back(next, startChild(job, tempRoot));
                 ++next;
             }
             std::vector<Child *> children;
@@ -267,7 +357,7 @@ std::string readFile(const std::string &path) {
 
 TempFolder::TempFolder(const char *prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0711) == 0) path = pattern;
 }
 
 TempFolder::~TempFolder() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox.h"
+
 namespace outside {
 
 /*
@@ -30,7 +32,8 @@ struct Limits {
 /*
  * One child in progress or finished. Once it is reaped (done), its group has
  * been killed, its streams read to their end, the file it was asked to keep
- * read into kept, and its working directory removed.
+ * read into kept, the folder it was asked to collect moved out to collected
+ * (whose owner removes it), and its working directory removed.
  */
 struct Child {
     pid_t pid = -1;            // leader of its own process group
@@ -41,11 +44,29 @@ struct Child {
     std::string workDir;
     std::string keep;          // a file of workDir to read back, or ""
     std::string kept;          // its content once done
+    std::string collect;       // a folder of workDir to move out when it ends, or ""
+    std::string collected;     // where it was moved (beside workDir), or ""
+    bool isolated = false;     // run in the sandbox
     bool done = false;
     int status = -1;           // exit status, or -1 after a signal
     int signal = 0;
     std::string limit;         // the limit that fired, or ""
     struct rusage usage {};    // of the child itself, once done
+};
+
+/*
+ * One program to run to its end under limits, in a new directory of its own
+ * that is its working directory. inputs are copied into that directory
+ * before it starts, each under its own name (a folder whole), so that argv
+ * names them relative to it whether the child is sandboxed or not.
+ */
+struct Job {
+    std::vector<std::string> argv;
+    Limits limits;
+    std::string keep = {};                 // a file of the directory to read back, or ""
+    std::vector<std::string> inputs = {};  // host files and folders to copy in
+    std::string collect = {};              // a folder of the directory to move out when it ends, or ""
+    Isolation isolation = Isolation::kNone;
 };
 
 // Returns the time of the monotonic clock in milliseconds.
@@ -54,11 +75,10 @@ int64_t nowMs();
 // Returns the user CPU time of a finished child in milliseconds.
 int64_t cpuMs(const Child &child);
 
-// Starts argv in a new directory below tempRoot, under limits; keep names a
-// file of that directory to read back when it ends. The child finds programs
+
+// Starts job in a new directory below tempRoot. The child finds programs
 // through PATH. Throws std::runtime_error when it cannot.
-Child startChild(const std::vector<std::string> &argv, const std::string &tempRoot,
-                 const Limits &limits, const std::string &keep = "");
+Child startChild(const Job &job, const std::string &tempRoot);
 
 // Reads what the running children wrote, for up to timeoutMs, enforces their
 // limits and reaps those that ended (their done becomes true).
@@ -82,12 +102,6 @@ void installInterruptHandlers();
 // were installed.
 void checkInterrupted();
 
-// One program to run to its end under limits.
-struct Job {
-    std::vector<std::string> argv;
-    Limits limits;
-    std::string keep;  // as startChild's
-};
 
 // Runs queue, at most jobs at once, calling done with each job's index and
 // child as it ends, and tick (when set) about every 50 ms with the running
@@ -109,7 +123,9 @@ std::string readFile(const std::string &path);
 
 /*
  * A private folder under the system's temporary one, removed with everything
- * in it when the object goes; path is "" when it could not be made.
+ * in it when the object goes; path is "" when it could not be made. Others
+ * may pass through it (never list it), so that a sandbox started under
+ * another user can reach its own folder inside.
  */
 struct TempFolder {
     std::string path;

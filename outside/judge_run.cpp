@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 
 #include "judge_output.h"
@@ -48,6 +49,13 @@ std::vector<std::string> judgeCommand(const std::string &judge, const std::vecto
     std::vector<std::string> argv = {"stdbuf", "-oL", judge};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
+}
+
+Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const Limits &limits,
+             Isolation isolation, const std::string &keep) {
+    if (isolation != Isolation::kNone && !keep.empty()) isolation = Isolation::kWritable;
+    std::string copy = "./" + std::filesystem::path(judge).filename().string();
+    return {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
 }
 
 Limits judgeLimits(int32_t refMs, int64_t wallSeconds) {

@@ -16,6 +16,12 @@ namespace outside {
 // buffered (coreutils' stdbuf) so that every title is out as it is printed.
 std::vector<std::string> judgeCommand(const std::string &judge, const std::vector<std::string> &args);
 
+// Returns the job that runs a copy of the judge at path with args under
+// limits, isolated as isolation says (writable where keep names a file of
+// its folder to read back, such as "ref"'s tiempo-ref.txt).
+Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const Limits &limits,
+             Isolation isolation, const std::string &keep = "");
+
 // Returns the limits of a judge run against refMs: wall time wallSeconds (0
 // derives it from the reference), CPU time beyond it, 2 GiB, 16 MiB a stream.
 Limits judgeLimits(int32_t refMs, int64_t wallSeconds);

@@ -6,6 +6,8 @@
 set -uo pipefail
 source_dir=$1 solution=$2
 work=$(mktemp -d)
+# Under root, each sandbox runs as a user of its own, who passes through here.
+chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 build="$work/build"
@@ -17,9 +19,11 @@ for target in judge ref run extra; do
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$work/tmp" setsid make -s -C "$source_dir" "$target" \
         PRESET=default BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
     group=$!
+    # A judge runs: in its sandbox (make judge, make ref) or as make's child.
     started=false
     for _ in $(seq 300); do
-        pgrep -f "$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null && started=true && break
+        pgrep -f "bwrap .*$work/tmp/.*asignarprev-check|$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
+            started=true && break
         sleep 0.1
     done
     $started || fail "make $target ran no judge"

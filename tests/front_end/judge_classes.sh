@@ -3,7 +3,7 @@
 # process: each ends with its class's status and one line naming it, never
 # with status 0 or the final line. Files that replace the judge's main or
 # one of its functions do not link.
-#   judge_classes.sh TOOL BUILD_JUDGE OWN_JUDGE ENTREGAS HERE
+#   judge_classes.sh TOOL BUILD_JUDGE OWN_SOLUTION ENTREGAS HERE
 set -uo pipefail
 tool=$1 build_judge=$2 own=$3 entregas=$4 here=$5
 id=$("$build_judge" --id)
@@ -12,13 +12,13 @@ trap 'rm -rf "$work"' EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-"$tool" ref "$own" "$work" "$id" >/dev/null || { echo "FAIL: no reference"; exit 1; }
+"$tool" ref "$build_judge" "$own" "$work" "$id" >/dev/null || { echo "FAIL: no reference"; exit 1; }
 
 # file, wall-time limit in s, status, and patterns (extended regular
 # expressions) that lines of standard error must match
 while IFS='|' read -r file limit status patterns; do
-    judge=$("$build_judge" "$entregas/$file" "$work/judges") || { fail "$file: does not build"; continue; }
-    "$tool" judge "$own" "$judge" "$work" "$id" --limite-tiempo "$limit" >"$work/out" 2>"$work/err"
+    "$tool" judge "$build_judge" "$own" "$entregas/$file" "$work" "$id" --limite-tiempo "$limit" \
+        >"$work/out" 2>"$work/err"
     got=$?
     [ "$got" -eq "$status" ] || fail "$file: status $got, expected $status"
     IFS='&' read -ra each <<<"$patterns"
@@ -35,11 +35,12 @@ works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el p
 loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_real \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 ROWS
 
-# What replaces the judge's main or one of its own functions is refused by the linker.
+# What replaces the judge's main or one of its own functions is refused by
+# the linker, as make judge shows it.
 for row in "$entregas/defines_main.c|multiple definition of \`main'" \
            "$here/defines_judge_function.cpp|multiple definition of \`tree::freeTree(Node*)'"; do
     file=${row%%|*} message=${row#*|}
-    if "$build_judge" "$file" "$work/judges" >/dev/null 2>"$work/err"; then
+    if "$tool" judge "$build_judge" "$own" "$file" "$work" "$id" >/dev/null 2>"$work/err"; then
         fail "$file linked"
     fi
     grep -qF "$message" "$work/err" || fail "$file: no '$message' in: $(cat "$work/err")"

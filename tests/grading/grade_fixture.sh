@@ -8,6 +8,8 @@ set -uo pipefail
 grader=$1 schema=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
+# Under root, each sandbox runs as a user of its own, who passes through here.
+chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 
