@@ -1,5 +1,6 @@
 #include "grade.h"
 
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,28 +83,37 @@ std::string machineId() {
     return host;
 }
 
+// Returns the SHA-256 of bytes in hexadecimal.
+std::string sha256Hex(const std::string &bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += "0123456789abcdef"[digest[i] >> 4];
+        hex += "0123456789abcdef"[digest[i] & 15];
+    }
+    return hex;
+}
+
 // Returns, for each submission with a file, where its result is kept: under
-// the hash of its bytes, the judge's build and the machine; "" everywhere
-// without a cache folder.
+// the hash of its own bytes, the judge's build and the machine; "" everywhere
+// without a cache folder, and for a file that cannot be read, whose record
+// then says so.
 std::vector<std::string> cacheFiles(const GradeOptions &options,
                                     const std::vector<Submission> &submissions,
                                     const std::string &judgeBuild, const std::string &machine,
-                                    const std::string &tempRoot) {
+                                    std::vector<GradeRecord> &records) {
     std::vector<std::string> files(submissions.size());
     if (options.cacheDir.empty()) return files;
-    std::vector<std::string> argv = {"sha256sum", "--"};
-    std::vector<size_t> withFile;
     for (size_t i = 0; i < submissions.size(); ++i) {
         if (submissions[i].file.empty()) continue;
-        argv.push_back(submissions[i].file.string());
-        withFile.push_back(i);
-    }
-    if (withFile.empty()) return files;
-    std::istringstream sums(outside::runForOutput(argv, tempRoot));
-    for (size_t i : withFile) {
-        std::string line;
-        std::getline(sums, line);
-        files[i] = options.cacheDir + "/" + line.substr(0, 64) + "-" + judgeBuild + "-" + machine + ".json";
+        std::string bytes;
+        if (!readFile(submissions[i].file.string(), bytes)) {
+            records[i].warnings.push_back("no se guarda el resultado: no se puede leer el archivo");
+            continue;
+        }
+        files[i] = options.cacheDir + "/" + sha256Hex(bytes) + "-" + judgeBuild + "-" + machine + ".json";
     }
     return files;
 }
@@ -232,7 +242,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     std::string machine = machineId();
     report.submissions.resize(submissions.size());
     std::vector<std::string> cacheFile =
-        cacheFiles(options, submissions, report.judgeBuild, machine, tempRoot);
+        cacheFiles(options, submissions, report.judgeBuild, machine, report.submissions);
     int total = static_cast<int>(submissions.size());
     int finished = 0;
     std::vector<size_t> pending;
@@ -241,13 +251,11 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         record.name = submissions[i].name;
         if (submissions[i].file.empty()) {
             record.verdict = "sin_solucion";
-            std::string found;
-            for (const std::string &f : submissions[i].found) found += (found.empty() ? "" : ", ") + f;
-            record.diagnostic = found.empty() ? "no hay archivo de solucion"
-                                              : "varios archivos de solucion: " + found;
+            record.diagnostic = submissions[i].reason;
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
             record = fromJson(readWhole(cacheFile[i])).submissions.at(0);
             record.name = submissions[i].name;
+            capRecord(record);
             progress(++finished, total, 0, &record, true);
             continue;
         } else {
@@ -259,6 +267,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     if (!pending.empty()) {
         judgePending(options, tempRoot, submissions, pending, report, finished, progress);
         for (size_t i : pending) {
+            capRecord(report.submissions[i]);
             report.submissions[i].machine = machine;
             // A limit that fired says as much about the machine's load then as
             // about the submission: such a result is judged again next time.

@@ -18,10 +18,11 @@ std::string format(const char *pattern, double value) {
     return text;
 }
 
+// Returns the first count lines of text, each escaped.
 std::string firstLines(const std::string &text, int count) {
     std::istringstream lines(text);
     std::string line, kept;
-    for (int i = 0; i < count && std::getline(lines, line); ++i) kept += line + "\n";
+    for (int i = 0; i < count && std::getline(lines, line); ++i) kept += htmlEscape(line) + "\n";
     return kept;
 }
 
@@ -133,7 +134,7 @@ std::string details(const GradeRecord &r) {
         html += "<p><b>Pruebas extendidas:</b> " + htmlEscape(r.extraDiagnostic) + "</p>";
     }
     if (!r.compileLog.empty()) {
-        html += "<p><b>Compilacion:</b></p><pre>" + htmlEscape(firstLines(r.compileLog, kLogLines)) + "</pre>";
+        html += "<p><b>Compilacion:</b></p><pre>" + firstLines(r.compileLog, kLogLines) + "</pre>";
     }
     if (!r.warnings.empty()) {
         html += "<p><b>Advertencias:</b></p><ul>";
@@ -247,7 +248,7 @@ const char kScript[] = R"(
 
 std::string htmlEscape(const std::string &text) {
     std::string escaped;
-    for (char c : text) {
+    for (char c : printable(text)) {
         switch (c) {
             case '&': escaped += "&amp;"; break;
             case '<': escaped += "&lt;"; break;

@@ -13,7 +13,7 @@ namespace grading {
 // nothing; every text of a submission is escaped.
 std::string toHtml(const GradeReport &report);
 
-// Returns text with &, <, >, " and ' escaped for HTML.
+// Returns text made printable, with &, <, >, " and ' escaped for HTML and XML.
 std::string htmlEscape(const std::string &text);
 
 }  // namespace grading

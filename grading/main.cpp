@@ -62,7 +62,7 @@ int merge(int argc, char **argv) {
         for (const std::string &input : inputs) reports.push_back(grading::fromJson(grading::readWhole(input)));
         merged = grading::mergeReports(reports);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "asignarprev-grade merge: %s\n", e.what());
+        std::fprintf(stderr, "asignarprev-grade merge: %s\n", grading::printable(e.what()).c_str());
         return 1;
     }
     std::fputs(grading::toTable(merged).c_str(), stdout);
@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
     };
     auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, record->name.c_str(),
+            std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, grading::printable(record->name).c_str(),
                          record->verdict.c_str(), kept ? " (guardado)" : "");
             return;
         }
@@ -172,10 +172,10 @@ int main(int argc, char **argv) {
         std::fputs("\nCalificacion interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const fs::filesystem_error &e) {
-        std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", e.what());
+        std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());
         return 2;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "asignarprev-grade: %s\n", e.what());
+        std::fprintf(stderr, "asignarprev-grade: %s\n", grading::printable(e.what()).c_str());
         return 1;
     }
     if (terminal) std::fputs("\n", stderr);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "html.h"
+#include "judge_run.h"
 
 namespace grading {
 
@@ -40,33 +40,98 @@ std::string orEmpty(const std::optional<int64_t> &value) {
 // Untrusted bytes may be any: JSON takes them with invalid UTF-8 replaced.
 json text(const std::string &value) { return orNull(value); }
 
-std::string csvField(const std::string &value) {
-    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// Escapes text for XML; bytes that XML 1.0 cannot hold become '?'.
-std::string xmlText(const std::string &value) {
-    std::string held = value;
-    for (char &c : held) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte >= 0x80) c = '?';
-    }
-    return htmlEscape(held);
-}
-
 // Shortens text to width characters for the table.
 std::string shorten(const std::string &text, size_t width) {
     if (text.size() <= width) return text;
     return text.substr(0, width - 3) + "...";
 }
 
+// Returns the length of the UTF-8 sequence at text[i] when it is valid and
+// printable (not C1, a surrogate or a non-character), or 0.
+size_t printableSequence(const std::string &text, size_t i) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0x20 && lead < 0x7f) return 1;
+    size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    uint32_t code = lead & (0x7fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3fu);
+    }
+    const uint32_t least[] = {0, 0, 0xa0, 0x800, 0x10000};
+    bool surrogate = code >= 0xd800 && code < 0xe000;
+    if (code < least[length] || code > 0x10ffff || surrogate || code == 0xfffe || code == 0xffff) return 0;
+    return length;
+}
+
+// Appends to out what the terminal shows of the character at text[i] (one
+// byte, one UTF-8 sequence, or its escape) and returns the index after it.
+size_t appendPrintable(std::string &out, const std::string &text, size_t i) {
+    size_t length = text[i] == '\\' ? 0 : printableSequence(text, i);
+    if (length > 0) {
+        out.append(text, i, length);
+        return i + length;
+    }
+    switch (text[i]) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[i]));
+            out += escape;
+        }
+    }
+    return i + 1;
+}
+
+// Cuts text where what it shows would pass bytes, ending it with "...": the
+// cap holds for its escaped form as well.
+void clip(std::string &text, size_t bytes) {
+    std::string shown;
+    size_t cut = 0;
+    for (size_t i = 0; i < text.size();) {
+        i = appendPrintable(shown, text, i);
+        if (shown.size() > bytes) {
+            text = text.substr(0, cut) + "...";
+            return;
+        }
+        if (shown.size() + 3 <= bytes) cut = i;
+    }
+}
+
 }  // namespace
+
+std::string printable(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) i = appendPrintable(out, text, i);
+    return out;
+}
+
+std::string csvField(const std::string &value) {
+    bool formula = !value.empty() && std::strchr("=+-@\t\r", value[0]) != nullptr;
+    std::string field = (formula ? "'" : "") + printable(value);
+    if (field.find_first_of(",\"") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void capRecord(GradeRecord &record) {
+    for (std::string *text : {&record.diagnostic, &record.extraDiagnostic, &record.caseTitle}) clip(*text, kTextBytes);
+    clip(record.compileLog, kCompileLogBytes);
+    for (std::vector<std::string> *lines : {&record.extraOutput, &record.extraStderr}) {
+        if (lines->size() > outside::kExtraOutputLines) lines->resize(outside::kExtraOutputLines);
+        for (std::string &line : *lines) clip(line, kTextBytes);
+    }
+    if (record.warnings.size() > kWarnings) record.warnings.resize(kWarnings);
+    for (std::string &warning : record.warnings) clip(warning, kTextBytes);
+}
 
 std::string toJson(const GradeReport &report) {
     json submissions = json::array();
@@ -194,11 +259,12 @@ std::string toCsv(const GradeReport &report) {
     for (const GradeRecord &r : report.submissions) {
         std::string warnings;
         for (const std::string &w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
-        csv += csvField(r.name) + "," + r.verdict + "," + orEmpty(r.overheadPct) + "," +
+        csv += csvField(r.name) + "," + csvField(r.verdict) + "," + orEmpty(r.overheadPct) + "," +
                orEmpty(r.timeMs) + "," + orEmpty(r.cpuMs) + "," + orEmpty(r.wallMs) + "," +
-               orEmpty(r.status) + "," + orEmpty(r.signal) + "," + r.limit + "," +
+               orEmpty(r.status) + "," + orEmpty(r.signal) + "," + csvField(r.limit) + "," +
                csvField(r.caseTitle) + "," + csvField(r.diagnostic) + "," +
-               std::to_string(r.extraLines) + "," + csvField(warnings) + "," + r.extraVerdict + "," +
+               std::to_string(r.extraLines) + "," + csvField(warnings) + "," +
+               csvField(r.extraVerdict) + "," +
                csvField(r.extraDiagnostic) + "," + orEmpty(r.linkRatio) + "," +
                orEmpty(r.growthExponent) + "\n";
     }
@@ -213,22 +279,22 @@ std::string toJunit(const GradeReport &report) {
            std::to_string(report.submissions.size()) + "\" failures=\"" +
            std::to_string(failures) + "\">\n";
     if (!report.isolated) {
-        xml += "    <properties><property name=\"aislamiento\" value=\"" + xmlText(kUnisolatedNote) +
+        xml += "    <properties><property name=\"aislamiento\" value=\"" + htmlEscape(kUnisolatedNote) +
                "\"/></properties>\n";
     }
     for (const GradeRecord &r : report.submissions) {
         double seconds = static_cast<double>(r.wallMs.value_or(0)) / 1000.0;
         char time[32];
         std::snprintf(time, sizeof time, "%.3f", seconds);
-        xml += "    <testcase classname=\"asignarprev\" name=\"" + xmlText(r.name) + "\" time=\"" +
+        xml += "    <testcase classname=\"asignarprev\" name=\"" + htmlEscape(r.name) + "\" time=\"" +
                time + "\"";
         if (r.verdict == "correcta") {
             xml += "/>\n";
             continue;
         }
         std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
-        xml += ">\n      <failure type=\"" + r.verdict + "\" message=\"" + xmlText(message) +
-               "\">" + xmlText(r.caseTitle) + "</failure>\n    </testcase>\n";
+        xml += ">\n      <failure type=\"" + r.verdict + "\" message=\"" + htmlEscape(message) +
+               "\">" + htmlEscape(r.caseTitle) + "</failure>\n    </testcase>\n";
     }
     return xml + "  </testsuite>\n</testsuites>\n";
 }
@@ -247,9 +313,9 @@ std::string toTable(const GradeReport &report) {
         std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
         std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n",
-                      shorten(r.name, 28).c_str(), r.verdict.c_str(), overhead.c_str(),
-                      time.c_str(), shorten(r.caseTitle, 24).c_str(), extended.c_str(),
-                      shorten(diagnostic, 60).c_str());
+                      shorten(printable(r.name), 28).c_str(), printable(r.verdict).c_str(),
+                      overhead.c_str(), time.c_str(), shorten(printable(r.caseTitle), 24).c_str(),
+                      printable(extended).c_str(), shorten(printable(diagnostic), 60).c_str());
         table += line;
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
@@ -267,11 +333,23 @@ std::string toTable(const GradeReport &report) {
     return table;
 }
 
+bool readFile(const std::string &path, std::string &content) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string bytes;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
+    content = std::move(bytes);
+    return true;
+}
+
 std::string readWhole(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    std::string content;
+    return readFile(path, content) ? content : "";
 }
 
 bool writeWhole(const std::string &path, const std::string &content) {

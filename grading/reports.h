@@ -71,6 +71,28 @@ int32_t commonReference(const std::vector<GradeRecord> &records);
 // The line that every report holds when the submissions ran unsandboxed.
 extern const char kUnisolatedNote[];
 
+// Returns text fit for a terminal and every text report: control
+// characters (C0, DEL and C1), backslashes and bytes that are not UTF-8 as
+// escapes (\n, \t, \r, \\, \xNN); the rest of UTF-8 as it is.
+std::string printable(const std::string &text);
+
+// Returns value as one CSV field: printable, behind a ' when it begins with
+// =, +, -, @, a tab or a carriage return (which a spreadsheet would take for
+// a formula), and quoted when it holds a comma or a quote.
+std::string csvField(const std::string &value);
+
+// What a record keeps of the texts of one submission, so that a class of
+// 500 stays a few MB in every report: each line of its own output on either stream, its
+// diagnostics, its case and each warning up to kTextBytes, at most kWarnings
+// warnings, and kCompileLogBytes of the compiler's output, each counted as
+// printable shows it. A cut text ends with "...".
+constexpr size_t kTextBytes = 160;
+constexpr size_t kWarnings = 10;
+constexpr size_t kCompileLogBytes = 2048;
+
+// Cuts the texts of record to the caps above.
+void capRecord(GradeRecord &record);
+
 // Returns the report as CSV: a header, then one row per submission.
 std::string toCsv(const GradeReport &report);
 
@@ -80,6 +102,9 @@ std::string toJunit(const GradeReport &report);
 
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);
+
+// Reads the whole file at path into content; returns false when it cannot.
+bool readFile(const std::string &path, std::string &content);
 
 // Returns the whole content of the file at path, or "" when it cannot be read.
 std::string readWhole(const std::string &path);

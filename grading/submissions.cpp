@@ -1,51 +1,72 @@
 #include "submissions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 namespace grading {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Returns the solution files below folder, at any depth, sorted.
-std::vector<fs::path> solutionFilesBelow(const fs::path &folder) {
-    std::vector<fs::path> files;
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && isSolutionFile(entry.path())) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+/*
+ * What a walk found: the solution files by the folder that directly holds
+ * them, and the entries that are submissions without a file.
+ */
+struct Found {
+    std::map<fs::path, std::vector<fs::path>> files;
+    std::vector<Submission> unread;
+};
+
+std::string unreadable(const std::string &why) { return "no se puede leer: " + why; }
+
+// Returns "" when the file at path opens for reading, or why it does not.
+std::string openFailure(const fs::path &path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return unreadable(std::strerror(errno));
+    close(fd);
+    return "";
 }
 
-// Adds the submissions of one first-level subfolder: one per folder that
-// directly holds exactly one solution file, named by that folder; one without
-// a file for a folder that holds several; one without a file when the whole
-// subfolder holds none.
-void addFolder(const fs::path &root, const fs::path &folder, std::vector<Submission> &out) {
-    std::vector<fs::path> files = solutionFilesBelow(folder);
-    if (files.empty()) {
-        out.push_back({fs::relative(folder, root).string(), {}, {}});
+void walk(const fs::path &root, const fs::path &folder, Found &found);
+
+// Adds the entry at path to found, without following it if it is a link.
+void addEntry(const fs::path &root, const fs::path &path, Found &found) {
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    std::string reason;
+    if (error) {
+        reason = unreadable(error.message());
+    } else if (fs::is_symlink(status)) {
+        reason = "es un enlace simbolico, que no se sigue";
+    } else if (fs::is_directory(status)) {
+        walk(root, path, found);
         return;
+    } else if (!isSolutionFile(path)) {
+        return;
+    } else if (!fs::is_regular_file(status)) {
+        reason = "no es un archivo regular";
+    } else {
+        reason = openFailure(path);
     }
-    // Group the files by the folder that directly holds them.
-    std::vector<std::pair<fs::path, std::vector<fs::path>>> byFolder;
-    for (const fs::path &file : files) {
-        if (byFolder.empty() || byFolder.back().first != file.parent_path()) {
-            byFolder.push_back({file.parent_path(), {}});
-        }
-        byFolder.back().second.push_back(file);
+    if (reason.empty()) {
+        found.files[path.parent_path()].push_back(path);
+    } else {
+        found.unread.push_back({path.lexically_relative(root).string(), {}, reason});
     }
-    std::sort(byFolder.begin(), byFolder.end());
-    for (auto &[holder, held] : byFolder) {
-        std::string name = fs::relative(holder, root).string();
-        if (held.size() == 1) {
-            out.push_back({name, held[0], {}});
-        } else {
-            std::vector<std::string> found;
-            for (const fs::path &file : held) found.push_back(file.filename().string());
-            out.push_back({name, {}, found});
-        }
+}
+
+// Adds every entry of folder, at any depth, to found.
+void walk(const fs::path &root, const fs::path &folder, Found &found) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        addEntry(root, it->path(), found);
     }
+    if (error) found.unread.push_back({folder.lexically_relative(root).string(), {}, unreadable(error.message())});
 }
 
 }  // namespace
@@ -58,10 +79,25 @@ bool isSolutionFile(const fs::path &path) {
 std::vector<Submission> findSubmissions(const fs::path &dir) {
     std::vector<Submission> out;
     for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        if (entry.is_directory()) {
-            addFolder(dir, entry.path(), out);
-        } else if (entry.is_regular_file() && isSolutionFile(entry.path())) {
-            out.push_back({entry.path().filename().string(), entry.path(), {}});
+        Found found;
+        addEntry(dir, entry.path(), found);
+        out.insert(out.end(), found.unread.begin(), found.unread.end());
+        std::error_code error;
+        bool folder = fs::is_directory(fs::symlink_status(entry.path(), error));
+        if (folder && found.files.empty() && found.unread.empty()) {
+            out.push_back({entry.path().filename().string(), {}, "no hay archivo de solucion"});
+        }
+        for (auto &[holder, held] : found.files) {
+            std::sort(held.begin(), held.end());
+            if (!folder) {
+                out.push_back({entry.path().filename().string(), held[0], ""});
+            } else if (held.size() == 1) {
+                out.push_back({holder.lexically_relative(dir).string(), held[0], ""});
+            } else {
+                std::string names;
+                for (const fs::path &file : held) names += (names.empty() ? "" : ", ") + file.filename().string();
+                out.push_back({holder.lexically_relative(dir).string(), {}, "varios archivos de solucion: " + names});
+            }
         }
     }
     std::sort(out.begin(), out.end(),

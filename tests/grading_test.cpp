@@ -1,15 +1,18 @@
 // The grader's pure parts: finding submissions and writing the reports.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "grade.h"
 #include "html.h"
+#include "judge_run.h"
 #include "reports.h"
 #include "submissions.h"
 
@@ -45,16 +48,84 @@ TEST_F(SubmissionsTest, FilesFoldersAndOddShapesAreNamedAsExported) {
     EXPECT_EQ(found[0].file, root / "Ana_123/entrega/sol.cc");
     EXPECT_EQ(found[1].name, "Luis");
     EXPECT_TRUE(found[1].file.empty());
-    EXPECT_EQ(found[1].found, (std::vector<std::string>{"dos.cxx", "uno.c"}));
+    EXPECT_EQ(found[1].reason, "varios archivos de solucion: dos.cxx, uno.c");
     EXPECT_EQ(found[2].name, "Vacia");
     EXPECT_TRUE(found[2].file.empty());
-    EXPECT_TRUE(found[2].found.empty());
+    EXPECT_EQ(found[2].reason, "no hay archivo de solucion");
     EXPECT_EQ(found[3].name, "a con espacio.cpp");
     EXPECT_EQ(found[4].name, "b.c");
 }
 
 TEST_F(SubmissionsTest, AMissingFolderThrows) {
     EXPECT_THROW(grading::findSubmissions(root / "no"), fs::filesystem_error);
+}
+
+const char kLinked[] = "es un enlace simbolico, que no se sigue";
+
+// What findSubmissions gave, by name: the file below root (or "") and the reason.
+std::map<std::string, std::pair<std::string, std::string>> byName(const fs::path &root) {
+    std::map<std::string, std::pair<std::string, std::string>> got;
+    for (const grading::Submission &s : grading::findSubmissions(root)) {
+        EXPECT_EQ(got.count(s.name), 0u) << s.name;
+        got[s.name] = {s.file.empty() ? "" : s.file.lexically_relative(root).string(), s.reason};
+    }
+    return got;
+}
+
+TEST_F(SubmissionsTest, LinksAreNotFollowedAndOddEntriesAreSubmissionsOfTheirOwn) {
+    fs::path outside = root.string() + "-fuera";
+    fs::create_directories(outside / "otra");
+    std::ofstream(outside / "otra/sol.c") << "x";
+    std::string longName(240, 'l');
+    for (const std::string &name : {std::string("=HYPERLINK(\"x\").c"), std::string("\x1b[2Jrojo.c"),
+                                    std::string("dos\nlineas.c"), std::string("..c"), longName + ".c",
+                                    std::string("Ana/sol.c")}) {
+        put(name);
+    }
+    fs::create_directory_symlink("/", root / "raiz");
+    fs::create_directory_symlink(outside / "otra", root / "otra");
+    fs::create_symlink("bucle", root / "bucle");
+    fs::create_directory_symlink("..", root / "Ana/arriba");
+    fs::create_symlink("/no/existe.c", root / "colgante.c");
+    fs::create_symlink("../" + outside.filename().string() + "/otra/sol.c", root / "subir.c");
+    ASSERT_EQ(mkfifo((root / "tuberia.c").c_str(), 0600), 0);
+    fs::create_directory(root / "carpeta.c");
+    std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"=HYPERLINK(\"x\").c", {"=HYPERLINK(\"x\").c", ""}},
+        {"\x1b[2Jrojo.c", {"\x1b[2Jrojo.c", ""}},
+        {"dos\nlineas.c", {"dos\nlineas.c", ""}},
+        {"..c", {"..c", ""}},
+        {longName + ".c", {longName + ".c", ""}},
+        {"Ana", {"Ana/sol.c", ""}},
+        {"Ana/arriba", {"", kLinked}},
+        {"raiz", {"", kLinked}},
+        {"otra", {"", kLinked}},
+        {"bucle", {"", kLinked}},
+        {"colgante.c", {"", kLinked}},
+        {"subir.c", {"", kLinked}},
+        {"tuberia.c", {"", "no es un archivo regular"}},
+        {"carpeta.c", {"", "no hay archivo de solucion"}},
+    };
+    EXPECT_EQ(byName(root), expected);
+    fs::remove_all(outside);
+}
+
+// Root reads every file and folder whatever their modes: these rows hold
+// only for an ordinary user.
+TEST_F(SubmissionsTest, UnreadableEntriesAreSubmissionsOfTheirOwn) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads files and folders of any mode";
+    put("cerrado.c");
+    put("Cerrada/sol.c");
+    put("b.c");
+    fs::permissions(root / "cerrado.c", fs::perms::none);
+    fs::permissions(root / "Cerrada", fs::perms::none);
+    std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"Cerrada", {"", "no se puede leer: Permission denied"}},
+        {"b.c", {"b.c", ""}},
+        {"cerrado.c", {"", "no se puede leer: Permission denied"}},
+    };
+    EXPECT_EQ(byName(root), expected);
+    fs::permissions(root / "Cerrada", fs::perms::owner_all);
 }
 
 grading::GradeReport hostileReport() {
@@ -79,14 +150,14 @@ TEST(Reports, JsonKeepsHostileTextsAsTextAndUnsetFiguresAsNull) {
     EXPECT_EQ(row["status"], 1);
 }
 
-TEST(Reports, CsvQuotesFieldsWithCommasQuotesAndLineFeeds) {
+TEST(Reports, CsvQuotesFieldsWithCommasAndQuotesAndEscapesLineFeeds) {
     std::string csv = grading::toCsv(hostileReport());
-    EXPECT_NE(csv.find(",\"linea \"\"uno\"\"\ny, dos\","), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"linea \"\"uno\"\"\\ny, dos\","), std::string::npos) << csv;
 }
 
-TEST(Reports, JunitEscapesMarkupAndDropsBytesXmlCannotHold) {
+TEST(Reports, JunitEscapesMarkupAndBytesXmlCannotHold) {
     std::string xml = grading::toJunit(hostileReport());
-    EXPECT_NE(xml.find("name=\"&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;, &amp; ??.c\""),
+    EXPECT_NE(xml.find("name=\"&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;, &amp; \\x01\\xff.c\""),
               std::string::npos)
         << xml;
     EXPECT_EQ(xml.find("<script>"), std::string::npos);
@@ -139,6 +210,103 @@ TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
 TEST(Reference, MedianOfTheRuns) {
     EXPECT_EQ(grading::medianMs({5200, 4900, 9800}), 5200);
     EXPECT_EQ(grading::medianMs({5000}), 5000);
+}
+
+/*
+ * A text and what an escaping function makes of it: printable for the
+ * terminal and the text reports, csvField for a CSV cell.
+ */
+struct EscapeCase {
+    std::string (*escape)(const std::string &);
+    const char *text;
+    const char *shown;
+};
+
+class EscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeTest, ShowsControlsEscapedAndNoFormula) {
+    EXPECT_EQ(GetParam().escape(GetParam().text), GetParam().shown);
+}
+
+const auto printable = grading::printable;
+const auto csv = grading::csvField;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EscapeTest,
+    ::testing::Values(EscapeCase{printable, "sol.c", "sol.c"},
+                      EscapeCase{printable, "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3",
+                                 "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3"},
+                      EscapeCase{printable, "\x1b[2J\x1b]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07"},
+                      EscapeCase{printable, "a\nb\tc\rd", "a\\nb\\tc\\rd"},
+                      EscapeCase{printable, "a\\n", "a\\\\n"}, EscapeCase{printable, "\x7f", "\\x7f"},
+                      EscapeCase{printable, "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},  // C1 CSI
+                      EscapeCase{printable, "\xff\xc3", "\\xff\\xc3"},             // not UTF-8, cut
+                      EscapeCase{printable, "\xc0\xaf", "\\xc0\\xaf"},             // overlong
+                      EscapeCase{printable, "\xed\xa0\x80", "\\xed\\xa0\\x80"},    // surrogate
+                      EscapeCase{printable, "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},    // non-character
+                      EscapeCase{csv, "sol.c", "sol.c"}, EscapeCase{csv, "", ""},
+                      EscapeCase{csv, "=1+1", "'=1+1"}, EscapeCase{csv, "+1", "'+1"},
+                      EscapeCase{csv, "-1", "'-1"}, EscapeCase{csv, "@SUM(A1)", "'@SUM(A1)"},
+                      EscapeCase{csv, "\tx", "'\\tx"}, EscapeCase{csv, "\rx", "'\\rx"},
+                      EscapeCase{csv, "a=1", "a=1"}, EscapeCase{csv, "a,b", "\"a,b\""},
+                      EscapeCase{csv, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                      EscapeCase{csv, "\x1b[2J", "\\x1b[2J"}));
+
+TEST(Reports, TableAndProgressShowNoControlCharacters) {
+    grading::GradeReport report = hostileReport();
+    report.submissions[0].caseTitle = "\x1b]0;titulo\x07";
+    std::string table = grading::toTable(report);
+    for (char c : table) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << table;
+    EXPECT_NE(table.find("\\x1b]0;titulo\\x07"), std::string::npos) << table;
+}
+
+// A submission that printed and wrote all it could: every text long.
+grading::GradeRecord floodedRecord(char fill) {
+    grading::GradeRecord record;
+    record.name = "inunda.c";
+    record.verdict = "limite_excedido";
+    record.caseTitle = record.diagnostic = record.extraDiagnostic = std::string(1 << 20, fill);
+    record.compileLog = std::string(16 << 20, fill);
+    record.extraOutput.assign(100, std::string(1 << 20, fill));
+    record.warnings.assign(100, std::string(1 << 20, fill));
+    return record;
+}
+
+TEST(Reports, CapsKeepWhatOneSubmissionAddsSmall) {
+    grading::GradeRecord record = floodedRecord('x');
+    grading::capRecord(record);
+    EXPECT_EQ(record.diagnostic.size(), grading::kTextBytes);
+    EXPECT_EQ(record.diagnostic.substr(record.diagnostic.size() - 3), "...");
+    EXPECT_EQ(record.caseTitle.size(), grading::kTextBytes);
+    EXPECT_EQ(record.extraDiagnostic.size(), grading::kTextBytes);
+    EXPECT_EQ(record.compileLog.size(), grading::kCompileLogBytes);
+    EXPECT_EQ(record.extraOutput.size(), outside::kExtraOutputLines);
+    EXPECT_EQ(record.extraOutput[0].size(), grading::kTextBytes);
+    EXPECT_EQ(record.warnings.size(), grading::kWarnings);
+    EXPECT_EQ(record.warnings[0].size(), grading::kTextBytes);
+    grading::GradeRecord small;
+    small.diagnostic = std::string(grading::kTextBytes, 'x');
+    grading::capRecord(small);
+    EXPECT_EQ(small.diagnostic, std::string(grading::kTextBytes, 'x'));
+}
+
+// A class of 500 that all flood every text, with letters and with escape
+// characters (which JSON writes in six bytes each): every report under 6 MB.
+TEST(Reports, AClassOf500FloodedSubmissionsStaysAFewMegabytes) {
+    for (char fill : {'x', '\x1b'}) {
+        grading::GradeReport report;
+        report.judgeBuild = "b";
+        grading::GradeRecord record = floodedRecord(fill);
+        grading::capRecord(record);
+        for (int i = 0; i < 500; ++i) {
+            record.name = "entrega" + std::to_string(i) + ".c";
+            report.submissions.push_back(record);
+        }
+        size_t json = grading::toJson(report).size(), html = grading::toHtml(report).size();
+        size_t csv = grading::toCsv(report).size(), junit = grading::toJunit(report).size();
+        std::printf("fill 0x%02x: json %zu, html %zu, csv %zu, junit %zu bytes\n", fill, json, html, csv, junit);
+        for (size_t size : {json, html, csv, junit}) EXPECT_LT(size, 6u << 20);
+    }
 }
 
 }  // namespace

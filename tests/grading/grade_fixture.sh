@@ -12,8 +12,11 @@ work=$(mktemp -d)
 chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
+# The folder links rows of the catalogue, and the grader follows no link:
+# it grades a copy with the links resolved.
+cp -rL "$here/entregas" "$work/entregas"
 
-TMPDIR="$work/tmp" "$grader" "$here/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
+TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
     --junit "$work/r.xml" --csv "$work/r.csv" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
 status=$?
 

@@ -10,8 +10,11 @@ work=$(mktemp -d)
 chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
+# The folder links rows of the catalogue, and the grader follows no link:
+# it grades a copy with the links resolved.
+cp -rL "$here/entregas" "$work/entregas"
 
-TMPDIR="$work/tmp" "$grader" "$here/entregas" --cache "" --ref 5000 >/dev/null 2>&1 </dev/null &
+TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --ref 5000 >/dev/null 2>&1 </dev/null &
 pid=$!
 # Once judges are running: their private folders appear.
 for _ in $(seq 100); do
