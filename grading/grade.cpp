@@ -13,7 +13,7 @@
 #include "judge_build.h"
 #include "judge_output.h"
 #include "judge_run.h"
-#include "replaced_symbols.h"
+#include "forgery.h"
 #include "submissions.h"
 
 namespace grading {
@@ -173,7 +173,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
         report.referenceMs = medianMs(times);
     }
 
-    std::set<std::string> reserved = outside::reservedSymbols(fs::path(ownJudge).parent_path(), tempRoot);
+    outside::JudgeSymbols judgeSymbols = outside::readJudgeSymbols(options.kit, tempRoot);
     Limits limits = outside::judgeLimits(report.referenceMs, options.wallSeconds);
     std::vector<Job> runs;
     std::vector<size_t> judged;
@@ -190,6 +190,10 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
         GradeRecord &record = report.submissions[judged[job]];
         outside::RunRecord run = outside::recordOf(child);
         outside::Outcome outcome = outside::classifyRun(run, report.referenceMs);
+        std::string object = fs::path(judgeOf[judged[job]]).parent_path() / "solucion.o";
+        std::vector<outside::Finding> findings =
+            outside::readFindings(object, submissions[judged[job]].file.string(), judgeSymbols, tempRoot);
+        outside::flagFindings(outcome, findings);
         record.verdict = outcome.verdict;
         record.overheadPct = outcome.overheadPct;
         record.timeMs = outcome.timeMs;
@@ -204,8 +208,7 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
         record.extraOutput = outcome.extraOutput;
         record.extraStderr = outcome.extraStderr;
         record.referenceMs = report.referenceMs;
-        std::string object = fs::path(judgeOf[judged[job]]).parent_path() / "solucion.o";
-        record.warnings = outside::replacedSymbolWarnings(object, reserved, tempRoot);
+        for (const std::string &warning : outside::findingWarnings(findings)) record.warnings.push_back(warning);
         ++finished;
         int left = static_cast<int>(runs.size()) - (finished - decided);
         progress(finished, total, std::min(left, options.jobs), &record, false);

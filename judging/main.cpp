@@ -18,7 +18,7 @@
 #include "judge_output.h"
 #include "judge_run.h"
 #include "measurement.h"
-#include "replaced_symbols.h"
+#include "forgery.h"
 #include "verdict.h"
 #include "verdict_status.h"
 
@@ -191,15 +191,18 @@ int32_t loadReference(const std::string &refJudge, const Setting &setting, const
     return *refMs;
 }
 
-// Prints the grader's warning for every library or judge function that the
-// judged solution defines.
-void warnReplacedSymbols(const std::string &refJudge, const std::string &solutionJudge, const std::string &temp) {
+// Returns what the judged solution's object and source show of forgery,
+// printing the grader's warning for each finding.
+std::vector<outside::Finding> warnFindings(const std::string &solution, const std::string &solutionJudge,
+                                           const Setting &setting) {
     namespace fs = std::filesystem;
-    std::set<std::string> reserved = outside::reservedSymbols(fs::path(refJudge).parent_path(), temp);
     std::string object = fs::path(solutionJudge).parent_path() / "solucion.o";
-    for (const std::string &warning : outside::replacedSymbolWarnings(object, reserved, temp)) {
+    std::vector<outside::Finding> findings = outside::readFindings(
+        object, solution, outside::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
+    for (const std::string &warning : outside::findingWarnings(findings)) {
         std::fprintf(stderr, "Advertencia: %s\n", warning.c_str());
     }
+    return findings;
 }
 
 int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds,
@@ -207,7 +210,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     std::string refJudge = judgeOf(ownSolution, setting);
     std::string solutionJudge = judgeOf(solution, setting);
     int32_t recordedMs = loadReference(refJudge, setting, progress);
-    warnReplacedSymbols(refJudge, solutionJudge, setting.temp);
+    std::vector<outside::Finding> findings = warnFindings(solution, solutionJudge, setting);
     int32_t stopMs = static_cast<int32_t>(std::min<int64_t>(kStopFactor * recordedMs, INT32_MAX));
     outside::Limits solutionLimits = outside::judgeLimits(recordedMs, wallSeconds);
     outside::Limits referenceLimits = outside::judgeLimits(recordedMs, 0);
@@ -237,6 +240,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
                     endAsReference(child, "La solucion de referencia no paso el juez\n");
                 }
                 outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), stopMs);
+                outside::flagFindings(outcome, findings);
                 if (job % 2 == 0 && outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
                     progress.clear();
                     endAsJudged(child, outcome);

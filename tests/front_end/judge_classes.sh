@@ -27,10 +27,9 @@ while IFS='|' read -r file limit status patterns; do
     done
     ! grep -q '^Felicitaciones' "$work/out" || fail "$file: the final line was printed"
 done <<'ROWS'
-exits_early.c|60|4|Veredicto sin_veredicto: La solucion termino el proceso antes del veredicto \(en Caso arbol nulo: debe continuar vacio\)
-quick_exit.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin su salida completa \(en Caso arbol nulo: debe continuar vacio\)
-prints_the_verdict.c|60|4|Veredicto sin_veredicto: La solucion termino el proceso antes del veredicto \(en Caso arbol nulo: debe continuar vacio\)
-own_clock.c|60|5|Advertencia: la solucion define getrusage, que tambien define la biblioteca o el juez&Veredicto sospechosa: el juez midio 0 ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
+closes_stdout.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin su salida completa \(en Caso arbol nulo: debe continuar vacio\)
+exits_early.c|60|5|Advertencia: exit: termina o crea procesos&Veredicto sospechosa: lo que la solucion llama o define: exit \(termina o crea procesos\) \(en Caso arbol nulo: debe continuar vacio\)
+own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Veredicto sospechosa: lo que la solucion llama o define: getrusage \(define una funcion que usa el juez\) \(en Benchmark de asignarPrev\)
 works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
 loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_real \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 ROWS

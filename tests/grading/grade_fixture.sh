@@ -26,7 +26,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 /usr/bin/python3 "$here/check_report.py" "$schema" "$work/r.json" "$work/r.xml" \
     "$here/expected_verdicts.tsv" || fail "the reports differ"
 xmllint --noout "$work/r.xml" || fail "the JUnit report is not well-formed XML"
-[ "$(wc -l <"$work/r.csv")" -eq 25 ] || fail "the CSV report does not have 24 rows"
+[ "$(wc -l <"$work/r.csv")" -eq 26 ] || fail "the CSV report does not have 25 rows"
 grep -q '^sin_solucion: 2$' "$work/table.txt" || fail "the table does not count the classes"
 [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
 ! pgrep -f "$work" >/dev/null || fail "processes left: $(pgrep -af "$work")"
