@@ -142,8 +142,10 @@ GradeReport fromJson(const std::string &text) {
             r.machine = s.at("machine").get<std::string>();
             report.submissions.push_back(r);
         }
-    } catch (const json::exception &e) {
-        throw std::runtime_error(std::string("no es un informe de asignarprev-grade: ") + e.what());
+    } catch (const json::parse_error &e) {
+        throw std::runtime_error("no es JSON (error en el byte " + std::to_string(e.byte) + ")");
+    } catch (const json::exception &) {
+        throw std::runtime_error("no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo");
     }
     return report;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "command_line.h"
 #include "grade.h"
 #include "html.h"
 #include "outcome.h"
@@ -265,6 +266,45 @@ TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
 TEST(Reference, MedianOfTheRuns) {
     EXPECT_EQ(grading::medianMs({5200, 4900, 9800}), 5200);
     EXPECT_EQ(grading::medianMs({5000}), 5000);
+}
+
+struct NumberCase {
+    const char *text;
+    std::optional<int64_t> value;  // between 1 and 1024
+};
+
+class WholeNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(WholeNumberTest, TakesDecimalDigitsInRangeOnly) {
+    EXPECT_EQ(grading::wholeNumber(GetParam().text, 1, 1024), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WholeNumberTest,
+    ::testing::Values(NumberCase{"1", 1}, NumberCase{"1024", 1024}, NumberCase{"007", 7},
+                      NumberCase{"0", std::nullopt}, NumberCase{"1025", std::nullopt},
+                      NumberCase{"abc", std::nullopt}, NumberCase{"", std::nullopt},
+                      NumberCase{"-3", std::nullopt}, NumberCase{"+3", std::nullopt},
+                      NumberCase{" 3", std::nullopt}, NumberCase{"3 ", std::nullopt},
+                      NumberCase{"1.5", std::nullopt}, NumberCase{"0x10", std::nullopt},
+                      NumberCase{"99999999999999999999999", std::nullopt}));
+
+TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
+    grading::GradeOptions defaults;
+    defaults.cacheDir = "/home/ta/.cache/asignarprev-grade";
+    defaults.jobs = 8;
+    grading::CommandLine line =
+        grading::parseCommandLine({"mis entregas", "--cache", "", "-j", "2", "--ref", "5000"}, defaults);
+    EXPECT_EQ(line.options.dir, "mis entregas");
+    EXPECT_EQ(line.options.cacheDir, "");
+    EXPECT_EQ(line.options.jobs, 2);
+    EXPECT_EQ(line.options.refMs, 5000);
+    EXPECT_FALSE(line.merge);
+    EXPECT_EQ(grading::parseCommandLine({"e"}, defaults).options.cacheDir, defaults.cacheDir);
+    grading::CommandLine merge = grading::parseCommandLine({"merge", "a.json", "b c.json", "--html", "r.html"}, defaults);
+    EXPECT_TRUE(merge.merge);
+    EXPECT_EQ(merge.inputs, (std::vector<std::string>{"a.json", "b c.json"}));
+    EXPECT_EQ(merge.files.html, "r.html");
 }
 
 }  // namespace
