@@ -164,10 +164,7 @@ std::string firstLine(const std::string &text) { return text.substr(0, text.find
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
     std::string id = firstLine(readWhole("/etc/machine-id"));
-    if (!id.empty()) return id;
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    return host;
+    return id.empty() ? hostName() : id;
 }
 
 // Returns, for each submission with a file, where its result is kept: under
@@ -227,10 +224,11 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
             judgeOf[compiled[job]] = path;
         } else {
             record.verdict = "no_compila";
-            record.compileLog = child.err;
+            record.compileLog =
+                relativeCompileLog(child.err, submissions[compiled[job]].file.parent_path().string());
             record.limit = child.limit;
             record.diagnostic =
-                child.limit.empty() ? firstErrorLine(child.err) : "limite de " + child.limit + " al compilar";
+                child.limit.empty() ? firstErrorLine(record.compileLog) : "limite de " + child.limit + " al compilar";
         }
     });
 
@@ -336,6 +334,8 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     GradeReport report;
     report.jobs = options.jobs;
     report.judgeBuild = firstLine(runForOutput({options.kit, "--build"}, tempRoot));
+    report.gradedAt = utcTimestamp(std::time(nullptr));
+    report.host = hostName();
     std::string machine = machineId();
     report.submissions.resize(submissions.size());
     std::vector<std::string> cacheFile =

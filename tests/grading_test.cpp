@@ -307,4 +307,69 @@ TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
     EXPECT_EQ(merge.files.html, "r.html");
 }
 
+struct LogCase {
+    const char *label;
+    const char *log;
+    const char *relative;
+};
+
+class CompileLogTest : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(CompileLogTest, ShowsPathsRelativeToTheSolutionFile) {
+    EXPECT_EQ(grading::relativeCompileLog(GetParam().log, "/cursos/entregas/Ana Perez"), GetParam().relative);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, CompileLogTest,
+    ::testing::Values(
+        LogCase{"the_file_compiled", "./sol.c:2:41: error: 'Node' has no member named 'foo'\n",
+                "sol.c:2:41: error: 'Node' has no member named 'foo'\n"},
+        LogCase{"the_project_header", "In file included from ./sol.c:1:\n/srv/juez/tree/asignar_prev.h:20:16: note: x\n",
+                "In file included from sol.c:1:\nasignar_prev.h:20:16: note: x\n"},
+        LogCase{"a_header_beside_the_file", "/cursos/entregas/Ana Perez/lib/util.h:3:1: error: y\n",
+                "lib/util.h:3:1: error: y\n"},
+        LogCase{"the_linker_and_the_build_folder",
+                "/usr/bin/ld: /tmp/asignarprev-grade.Ab12/judges/.build.Cd34/solucion.o: in function `f':\n",
+                "ld: solucion.o: in function `f':\n"},
+        LogCase{"an_archive_member", "ld: /srv/juez/build/harness/libharness.a(checks.cpp.o): multiple definition",
+                "ld: libharness.a(checks.cpp.o): multiple definition"},
+        LogCase{"inside_typographic_quotes", "note: \xE2\x80\x98/srv/juez/tree/asignar_prev.h\xE2\x80\x99 here",
+                "note: \xE2\x80\x98" "asignar_prev.h\xE2\x80\x99 here"},
+        LogCase{"relative_text_untouched", "error: 1/2 and a/b and x./y\n", "error: 1/2 and a/b and x./y\n"}),
+    [](const ::testing::TestParamInfo<LogCase> &info) { return std::string(info.param.label); });
+
+TEST(Reports, GradedAtIsUtcAndMergeKeepsTheLatestAndEveryHost) {
+    EXPECT_EQ(grading::utcTimestamp(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(grading::utcTimestamp(1797973509), "2026-12-22T21:05:09Z");
+    grading::GradeReport a, b;
+    a.gradedAt = "2026-12-22T21:05:09Z";
+    a.host = "aula-3";
+    b.gradedAt = "2026-12-22T23:00:00Z";
+    b.host = "aula-1";
+    grading::GradeReport merged = grading::mergeReports({a, b, a});
+    EXPECT_EQ(merged.gradedAt, "2026-12-22T23:00:00Z");
+    EXPECT_EQ(merged.host, "aula-1, aula-3");
+    grading::GradeReport back = grading::fromJson(grading::toJson(merged));
+    EXPECT_EQ(back.gradedAt, merged.gradedAt);
+    EXPECT_EQ(back.host, merged.host);
+    grading::GradeReport older =
+        grading::fromJson(R"({"reference_ms": null, "jobs": 1, "judge_build": "b", "submissions": []})");
+    EXPECT_EQ(older.gradedAt, "");
+}
+
+TEST(Reports, HtmlSaysWhenAndWhereAndGivesEveryVerdictItsColour) {
+    grading::GradeReport report = hostileReport();
+    report.gradedAt = "2026-12-22T21:05:09Z";
+    report.host = "<b>aula</b>";
+    report.judgeBuild = "0123abcd";
+    std::string html = grading::toHtml(report);
+    EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"), std::string::npos);
+    EXPECT_LT(html.find("<h1>"), html.find("calificadas el"));
+    EXPECT_GT(html.find("0123abcd"), html.find("</table>"));  // the build, at the foot only
+    for (const char *verdict : grading::kVerdicts) {
+        EXPECT_NE(html.find(".v-" + std::string(verdict) + " { --c: #"), std::string::npos) << verdict;
+    }
+    EXPECT_NE(html.find("<tr class=\"v-incorrecta\""), std::string::npos);
+}
+
 }  // namespace
