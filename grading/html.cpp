@@ -97,8 +97,8 @@ tr[data-veredicto] td:first-child { border-left: 6px solid var(--c, #888); }
 .titulo-eje { font-size: 13px; fill: #111; }
 table { border-collapse: collapse; width: 100%; font-size: .9em; }
 th, td { border-bottom: 1px solid #ddd; padding: .25em .4em; text-align: left; vertical-align: top; }
-td:nth-child(1), td:nth-child(5), td:nth-child(6) { overflow-wrap: anywhere; min-width: 8em; }
-td:last-child { min-width: 16em; }
+td:nth-child(1), td:nth-child(5), td:nth-child(6) { overflow-wrap: anywhere; min-width: 9em; }
+td:last-child { min-width: 10em; }
 th { cursor: pointer; background: #eee; position: sticky; top: 0; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
 th[aria-sort="descending"]::after { content: " \25BC"; }
@@ -230,9 +230,10 @@ const char kScript[] = R"(
         at += n;
       });
     });
-    var u = x(80.5);
+    var u = x(80.5), room = u + 90 < W - R;
     add(svg, 'line', {class: 'umbral', x1: u, x2: u, y1: T, y2: H - B});
-    add(svg, 'text', {class: 'rotulo umbral-texto', x: u + 4, y: T + 12}, 'umbral 80 %');
+    add(svg, 'text', {class: 'rotulo umbral-texto', x: room ? u + 4 : u - 4, y: T + 12,
+                      'text-anchor': room ? 'start' : 'end'}, 'umbral 80 %');
   }
   // Link ratio (log scale) against growth exponent, both fitted to the
   // visible points and the reference's (1, 1); names shown when few.
@@ -271,7 +272,7 @@ const char kScript[] = R"(
       if (named) add(svg, 'text', {class: 'nombre', x: cx + 6, y: cy - 5}, name);
     });
     add(svg, 'path', {class: 'referencia', d: 'M' + (x(1) - 7) + ' ' + y(1) + 'h14M' + x(1) + ' ' + (y(1) - 7) + 'v14'});
-    add(svg, 'text', {class: 'rotulo', x: x(1) + 9, y: y(1) + 16}, 'referencia');
+    add(svg, 'text', {class: 'rotulo', x: x(1) - 9, y: y(1) + 16, 'text-anchor': 'end'}, 'referencia');
   }
   function filter(verdict) {
     select.value = verdict;
@@ -316,9 +317,11 @@ const char kScript[] = R"(
     var all = document.querySelectorAll('details');
     for (var k = 0; k < all.length; k++) all[k].open = true;
   }
-  // How long the page took to be ready and how wide it is, for whoever checks it.
-  document.documentElement.setAttribute('data-listo-ms', String(Math.round(performance.now())));
-  document.documentElement.setAttribute('data-ancho-px', String(document.documentElement.scrollWidth));
+  // How long the page took to be ready and how far it overflows the window
+  // sideways, for whoever checks it.
+  var page = document.documentElement;
+  page.setAttribute('data-listo-ms', String(Math.round(performance.now())));
+  page.setAttribute('data-desborde-px', String(page.scrollWidth - page.clientWidth));
 })();
 )";
 

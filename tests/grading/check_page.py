@@ -2,8 +2,8 @@
 it was made from: every row and value, the order of the visible rows, the
 filter, the plots drawn from the visible rows only (the histogram's counts,
 the scatter's points and names, both axes' titles), when and where it was
-graded, the one script, a page no wider than the window (1280 pixels), and
-the time the page took to be ready.
+graded, the one script, a page no wider than the window, and the time the
+page took to be ready.
 
     check_page.py REPORT.json DOM.html COLUMN ORDER VERDICT
 
@@ -18,7 +18,7 @@ from html.parser import HTMLParser
 class Page(HTMLParser):
     def __init__(self):
         super().__init__()
-        self.rows, self.scripts, self.ready_ms, self.width = [], 0, None, None
+        self.rows, self.scripts, self.ready_ms, self.overflow = [], 0, None, None
         self.row = self.cell = None
         self.depth = 0  # nesting inside a cell's <details>
         self.plot = self.text = None  # the svg and the text element inside
@@ -30,7 +30,7 @@ class Page(HTMLParser):
         attrs = dict(attrs)
         if tag == "html":
             self.ready_ms = attrs.get("data-listo-ms")
-            self.width = attrs.get("data-ancho-px")
+            self.overflow = attrs.get("data-desborde-px")
         if tag == "script":
             self.scripts += 1
         if tag == "p" and attrs.get("class") == "contexto":
@@ -135,8 +135,8 @@ when = report["graded_at"]
 graded = f"calificadas el {when[:10]} a las {when[11:16]} UTC en {report['host']}"
 if page.context is None or graded not in page.context[0]:
     failures.append(f"the heading says {page.context}, not {graded}")
-if page.width is None or int(page.width) > 1280:
-    failures.append(f"the page is {page.width} pixels wide")
+if page.overflow is None or int(page.overflow) > 0:
+    failures.append(f"the page overflows the window by {page.overflow} pixels")
 if page.ready_ms is None:
     failures.append("the page's script did not finish")
 else:
