@@ -112,7 +112,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     CLI::Option *secondsGiven =
         option(app, "--limite-tiempo", seconds, "S", "Limite de tiempo real de cada juez, en segundos");
     addReportOptions(app, line.files);
-    CLI::Option *shardGiven = option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda maquina");
+    CLI::Option *shardGiven =
+        option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda maquina");
     option(app, "--cache", line.options.cacheDir, "CARPETA",
            "Carpeta de los resultados guardados (\"\": no guarda nada)");
     app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")

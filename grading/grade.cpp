@@ -227,8 +227,8 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
             record.compileLog =
                 relativeCompileLog(child.err, submissions[compiled[job]].file.parent_path().string());
             record.limit = child.limit;
-            record.diagnostic =
-                child.limit.empty() ? firstErrorLine(record.compileLog) : "limite de " + child.limit + " al compilar";
+            record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
+                                                    : "limite de " + child.limit + " al compilar";
         }
     });
 

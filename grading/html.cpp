@@ -271,7 +271,8 @@ const char kScript[] = R"(
           'title', {}, name + ': ' + key(r, 7).toFixed(2) + ' veces, exponente ' + key(r, 8).toFixed(2));
       if (named) add(svg, 'text', {class: 'nombre', x: cx + 6, y: cy - 5}, name);
     });
-    add(svg, 'path', {class: 'referencia', d: 'M' + (x(1) - 7) + ' ' + y(1) + 'h14M' + x(1) + ' ' + (y(1) - 7) + 'v14'});
+    add(svg, 'path', {class: 'referencia',
+                      d: 'M' + (x(1) - 7) + ' ' + y(1) + 'h14M' + x(1) + ' ' + (y(1) - 7) + 'v14'});
     add(svg, 'text', {class: 'rotulo', x: x(1) - 9, y: y(1) + 16, 'text-anchor': 'end'}, 'referencia');
   }
   function filter(verdict) {

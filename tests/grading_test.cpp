@@ -301,7 +301,8 @@ TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
     EXPECT_EQ(line.options.refMs, 5000);
     EXPECT_FALSE(line.merge);
     EXPECT_EQ(grading::parseCommandLine({"e"}, defaults).options.cacheDir, defaults.cacheDir);
-    grading::CommandLine merge = grading::parseCommandLine({"merge", "a.json", "b c.json", "--html", "r.html"}, defaults);
+    grading::CommandLine merge =
+        grading::parseCommandLine({"merge", "a.json", "b c.json", "--html", "r.html"}, defaults);
     EXPECT_TRUE(merge.merge);
     EXPECT_EQ(merge.inputs, (std::vector<std::string>{"a.json", "b c.json"}));
     EXPECT_EQ(merge.files.html, "r.html");
@@ -324,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LogCase{"the_file_compiled", "./sol.c:2:41: error: 'Node' has no member named 'foo'\n",
                 "sol.c:2:41: error: 'Node' has no member named 'foo'\n"},
-        LogCase{"the_project_header", "In file included from ./sol.c:1:\n/srv/juez/tree/asignar_prev.h:20:16: note: x\n",
+        LogCase{"the_project_header",
+                "In file included from ./sol.c:1:\n/srv/juez/tree/asignar_prev.h:20:16: note: x\n",
                 "In file included from sol.c:1:\nasignar_prev.h:20:16: note: x\n"},
         LogCase{"a_header_beside_the_file", "/cursos/entregas/Ana Perez/lib/util.h:3:1: error: y\n",
                 "lib/util.h:3:1: error: y\n"},
@@ -363,7 +365,8 @@ TEST(Reports, HtmlSaysWhenAndWhereAndGivesEveryVerdictItsColour) {
     report.host = "<b>aula</b>";
     report.judgeBuild = "0123abcd";
     std::string html = grading::toHtml(report);
-    EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"),
+              std::string::npos);
     EXPECT_LT(html.find("<h1>"), html.find("calificadas el"));
     EXPECT_GT(html.find("0123abcd"), html.find("</table>"));  // the build, at the foot only
     for (const char *verdict : grading::kVerdicts) {
