@@ -98,7 +98,8 @@ tr[data-veredicto] td:first-child { border-left: 6px solid var(--c, #888); }
 table { border-collapse: collapse; width: 100%; font-size: .9em; }
 th, td { border-bottom: 1px solid #ddd; padding: .25em .4em; text-align: left; vertical-align: top; }
 td:nth-child(1), td:nth-child(5), td:nth-child(6) { overflow-wrap: anywhere; min-width: 9em; }
-td:last-child { min-width: 10em; }
+td:first-child { min-width: 12em; }
+td:last-child { min-width: 8em; }
 th { cursor: pointer; background: #eee; position: sticky; top: 0; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
 th[aria-sort="descending"]::after { content: " \25BC"; }
