@@ -3,7 +3,7 @@
 # quoted path with blanks reaches the grader whole, --cache "" and --cache ''
 # keep nothing and make no folder, $HOME and * stay text, a pattern in
 # REPORTS stands for its files, and a quote left open or JOBS=abc is one
-# line with status 2.
+# line with status 2, and so is make grade without a folder.
 #   make_args.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1 build_dir=$2
@@ -49,4 +49,5 @@ usage() {
 usage "ARGS tiene una comilla sin cerrar: --html \"a b" merge REPORTS=x.json ARGS='--html "a b'
 usage "-j debe ser un numero entero de 1 a 1024, no 'abc'" grade SUBMISSIONS="$work/entregas" JOBS=abc
 usage "-j debe ser un numero entero de 1 a 1024, no '0'" grade SUBMISSIONS="$work/entregas" JOBS=0
+usage 'Uso: make grade SUBMISSIONS=carpeta [JOBS=N] [ARGS="opciones del calificador"]' grade SUBMISSIONS=
 [ "$failures" -eq 0 ] && echo ok
