@@ -13,7 +13,8 @@
 #   make bench-profile the extended checks' profile over repeated runs
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
-#   ARGS=...                  arguments for the judge (ref, or a time in ms)
+#   ARGS=...                  arguments for the judge (ref, or a time in ms) or the
+#                             grader, read as shell words: quotes honoured, nothing expanded
 #   PRESET=default|ci|dev     the CMake preset of the plain build
 #   BUILD_DIR=dir             where the plain build goes
 

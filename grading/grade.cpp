@@ -29,11 +29,16 @@ using outside::Limits;
 // twenty for a quadratic one.
 constexpr int64_t kExtraSeconds = 120;
 
+// Returns the line of a compile log that says what failed: the compiler's
+// first error, or the linker's line that names the symbol it refused.
 std::string firstErrorLine(const std::string &log) {
     std::istringstream lines(log);
     std::string line, first;
     while (std::getline(lines, line)) {
-        if (line.find("error") != std::string::npos) return line;
+        if (line.find("error") != std::string::npos || line.find("multiple definition of") != std::string::npos ||
+            line.find("undefined reference to") != std::string::npos) {
+            return line;
+        }
         if (first.empty()) first = line;
     }
     return first;
@@ -77,10 +82,7 @@ std::string firstLine(const std::string &text) { return text.substr(0, text.find
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
     std::string id = firstLine(readWhole("/etc/machine-id"));
-    if (!id.empty()) return id;
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    return host;
+    return id.empty() ? hostName() : id;
 }
 
 // Returns the SHA-256 of bytes in hexadecimal.
@@ -149,10 +151,11 @@ void judgePending(const GradeOptions &options, const std::string &tempRoot,
             judgeOf[compiled[job]] = path;
         } else {
             record.verdict = "no_compila";
-            record.compileLog = child.err;
+            record.compileLog =
+                relativeCompileLog(child.err, submissions[compiled[job]].file.parent_path().string());
             record.limit = child.limit;
-            record.diagnostic =
-                child.limit.empty() ? firstErrorLine(child.err) : "limite de " + child.limit + " al compilar";
+            record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
+                                                    : "limite de " + child.limit + " al compilar";
         }
     });
 
@@ -242,6 +245,8 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     report.jobs = options.jobs;
     report.isolated = options.isolation != outside::Isolation::kNone;
     report.judgeBuild = firstLine(outside::runForOutput({options.kit, "--build"}, tempRoot));
+    report.gradedAt = utcTimestamp(std::time(nullptr));
+    report.host = hostName();
     std::string machine = machineId();
     report.submissions.resize(submissions.size());
     std::vector<std::string> cacheFile =

@@ -1,7 +1,5 @@
 #include "html.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -24,84 +22,6 @@ std::string firstLines(const std::string &text, int count) {
     std::string line, kept;
     for (int i = 0; i < count && std::getline(lines, line); ++i) kept += htmlEscape(line) + "\n";
     return kept;
-}
-
-// A histogram of the overheads in bins of 10 %, with the threshold drawn.
-std::string histogram(const GradeReport &report) {
-    std::map<int, int> bins;
-    for (const GradeRecord &r : report.submissions) {
-        if (!r.overheadPct) continue;
-        int pct = static_cast<int>(std::clamp<int64_t>(*r.overheadPct, -100, 300));
-        bins[static_cast<int>(std::floor(pct / 10.0)) * 10]++;
-    }
-    const double width = 640, height = 260, left = 50, bottom = 40, top = 20, right = 20;
-    const double lo = -100, hi = 310;
-    int most = 1;
-    for (auto &[bin, count] : bins) most = std::max(most, count);
-    auto x = [&](double pct) { return left + (pct - lo) / (hi - lo) * (width - left - right); };
-    auto y = [&](double count) { return height - bottom - count / most * (height - bottom - top); };
-    std::string svg = "<svg class=\"grafico\" viewBox=\"0 0 640 260\" role=\"img\" "
-                      "aria-label=\"Histograma de sobrecostos\">\n";
-    svg += "<line x1=\"" + format("%.1f", left) + "\" y1=\"" + format("%.1f", y(0)) + "\" x2=\"" +
-           format("%.1f", width - right) + "\" y2=\"" + format("%.1f", y(0)) + "\" class=\"eje\"/>\n";
-    for (int tick = -100; tick <= 300; tick += 50) {
-        svg += "<text x=\"" + format("%.1f", x(tick)) + "\" y=\"" + format("%.1f", height - bottom + 16) +
-               "\" class=\"rotulo\" text-anchor=\"middle\">" + std::to_string(tick) + "</text>\n";
-    }
-    for (auto &[bin, count] : bins) {
-        svg += "<rect class=\"barra\" x=\"" + format("%.1f", x(bin) + 1) + "\" y=\"" + format("%.1f", y(count)) +
-               "\" width=\"" + format("%.1f", x(bin + 10) - x(bin) - 2) + "\" height=\"" +
-               format("%.1f", y(0) - y(count)) + "\"><title>" + std::to_string(bin) + " a " +
-               std::to_string(bin + 9) + " %: " + std::to_string(count) + "</title></rect>\n";
-    }
-    svg += "<line class=\"umbral\" x1=\"" + format("%.1f", x(80.5)) + "\" y1=\"" + format("%.1f", top) +
-           "\" x2=\"" + format("%.1f", x(80.5)) + "\" y2=\"" + format("%.1f", y(0)) + "\"/>\n";
-    svg += "<text class=\"rotulo umbral-texto\" x=\"" + format("%.1f", x(80.5) + 4) + "\" y=\"" +
-           format("%.1f", top + 12) + "\">umbral 80 %</text>\n";
-    svg += "<text class=\"rotulo\" x=\"" + format("%.1f", width / 2) + "\" y=\"" + format("%.1f", height - 4) +
-           "\" text-anchor=\"middle\">sobrecosto (%)</text>\n";
-    svg += "<text class=\"rotulo\" x=\"12\" y=\"" + format("%.1f", top + 4) + "\">" + std::to_string(most) +
-           "</text>\n</svg>\n";
-    return svg;
-}
-
-// Link ratio (log scale) against growth exponent, the reference at (1, 1).
-std::string scatter(const GradeReport &report) {
-    const double width = 640, height = 300, left = 50, bottom = 40, top = 20, right = 20;
-    const double xlo = std::log10(0.25), xhi = std::log10(4000), ylo = 0.5, yhi = 2.5;
-    auto x = [&](double ratio) {
-        double v = std::clamp(std::log10(std::max(ratio, 1e-9)), xlo, xhi);
-        return left + (v - xlo) / (xhi - xlo) * (width - left - right);
-    };
-    auto y = [&](double e) {
-        return height - bottom - (std::clamp(e, ylo, yhi) - ylo) / (yhi - ylo) * (height - bottom - top);
-    };
-    std::string svg = "<svg class=\"grafico\" viewBox=\"0 0 640 300\" role=\"img\" "
-                      "aria-label=\"Razon de enlazado contra exponente de crecimiento\">\n";
-    svg += "<rect class=\"marco\" x=\"50\" y=\"20\" width=\"570\" height=\"240\"/>\n";
-    for (double tick : {0.25, 1.0, 4.0, 16.0, 64.0, 256.0, 1000.0, 4000.0}) {
-        svg += "<text class=\"rotulo\" x=\"" + format("%.1f", x(tick)) + "\" y=\"" + format("%.1f", height - bottom + 16) +
-               "\" text-anchor=\"middle\">" + format(tick < 1 ? "%.2f" : "%.0f", tick) + "</text>\n";
-    }
-    for (double tick : {0.5, 1.0, 1.5, 2.0, 2.5}) {
-        svg += "<text class=\"rotulo\" x=\"44\" y=\"" + format("%.1f", y(tick) + 4) + "\" text-anchor=\"end\">" +
-               format("%.1f", tick) + "</text>\n";
-    }
-    for (const GradeRecord &r : report.submissions) {
-        if (!r.linkRatio || !r.growthExponent) continue;
-        svg += "<circle class=\"punto\" r=\"4\" cx=\"" + format("%.1f", x(*r.linkRatio)) + "\" cy=\"" +
-               format("%.1f", y(*r.growthExponent)) + "\"><title>" + htmlEscape(r.name) + ": " +
-               format("%.2f", *r.linkRatio) + " veces, exponente " + format("%.2f", *r.growthExponent) +
-               "</title></circle>\n";
-    }
-    svg += "<path class=\"referencia\" d=\"M" + format("%.1f", x(1) - 7) + " " + format("%.1f", y(1)) + "h14M" +
-           format("%.1f", x(1)) + " " + format("%.1f", y(1) - 7) + "v14\"/>\n";
-    svg += "<text class=\"rotulo\" x=\"" + format("%.1f", x(1) + 9) + "\" y=\"" + format("%.1f", y(1) - 8) +
-           "\">referencia</text>\n";
-    svg += "<text class=\"rotulo\" x=\"335\" y=\"296\" text-anchor=\"middle\">veces lo de la referencia "
-           "(escala logaritmica)</text>\n";
-    svg += "<text class=\"rotulo\" x=\"12\" y=\"14\">exponente</text>\n</svg>\n";
-    return svg;
 }
 
 std::string cell(const std::string &text) { return "<td>" + htmlEscape(text) + "</td>"; }
@@ -149,34 +69,58 @@ std::string details(const GradeRecord &r) {
     return html + "</details>";
 }
 
+// A colour per verdict class, dark enough to carry white text: greens pass,
+// reds fail, purples and browns are the grader's own findings, and the two
+// that go to a person (sin_veredicto, sospechosa) stand out in amber and pink.
+const std::map<std::string, std::string> kColours = {
+    {"correcta", "#2e7d32"},        {"demasiado_lenta", "#d84315"}, {"incorrecta", "#c62828"},
+    {"error_de_ejecucion", "#6a1b9a"}, {"limite_excedido", "#5d4037"}, {"no_compila", "#455a64"},
+    {"sin_veredicto", "#9a6700"},   {"sospechosa", "#ad1457"},      {"sin_solucion", "#757575"}};
+
 const char kStyle[] = R"(
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
-h1 { font-size: 1.4em; }
+h1 { font-size: 1.4em; margin-bottom: .2em; }
+.contexto { margin-top: 0; color: #444; }
 #conteos { display: flex; flex-wrap: wrap; gap: .5em; padding: 0; list-style: none; }
-#conteos button { border: 1px solid #888; background: #f4f4f4; padding: .3em .6em; cursor: pointer; }
-#conteos button.activo { background: #234; color: #fff; }
+#conteos button { border: 2px solid var(--c, #888); background: var(--c, #888); color: #fff;
+  padding: .3em .7em; border-radius: 1em; cursor: pointer; font-size: 1em; }
+#conteos button.activo { outline: 3px solid #111; outline-offset: 1px; }
+#conteos.filtrado button:not(.activo) { opacity: .45; }
+.chip { background: var(--c, #888); color: #fff; padding: .05em .5em; border-radius: .8em; white-space: nowrap; }
+tr[data-veredicto] td:first-child { border-left: 6px solid var(--c, #888); }
 .graficos { display: flex; flex-wrap: wrap; gap: 1em; }
-.graficos figure { margin: 0; flex: 1 1 420px; max-width: 640px; }
+.graficos figure { margin: 0; flex: 1 1 420px; max-width: 660px; }
 .grafico { width: 100%; height: auto; }
-.eje, .marco { stroke: #444; fill: none; }
-.barra { fill: #4a78a8; }
+.grafico .barra, .grafico .punto { fill: var(--c, #4a78a8); }
+.grafico .punto { fill-opacity: .8; stroke: #fff; stroke-width: .8; }
+.eje { stroke: #444; fill: none; }
+.rejilla { stroke: #ddd; }
 .umbral { stroke: #c0392b; stroke-width: 2; stroke-dasharray: 5 3; }
 .umbral-texto { fill: #c0392b; }
-.punto { fill: #4a78a8; fill-opacity: .7; }
-.referencia { stroke: #c0392b; stroke-width: 3; }
+.referencia { stroke: #111; stroke-width: 2.5; }
 .rotulo { font-size: 12px; fill: #333; }
+.nombre { font-size: 10px; fill: #333; }
+.titulo-eje { font-size: 13px; fill: #111; }
 table { border-collapse: collapse; width: 100%; font-size: .9em; }
 th, td { border-bottom: 1px solid #ddd; padding: .25em .4em; text-align: left; vertical-align: top; }
+td:nth-child(1), td:nth-child(5), td:nth-child(6) { overflow-wrap: anywhere; min-width: 9em; }
+td:first-child { min-width: 12em; }
+td:last-child { min-width: 8em; }
 th { cursor: pointer; background: #eee; position: sticky; top: 0; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
 th[aria-sort="descending"]::after { content: " \25BC"; }
 td[data-valor] { text-align: right; white-space: nowrap; }
-pre { white-space: pre-wrap; background: #f7f7f7; padding: .4em; }
+details { max-width: 40em; }
+details p, details li { overflow-wrap: anywhere; }
+pre { white-space: pre-wrap; overflow-wrap: anywhere; background: #f7f7f7; padding: .4em; }
+footer { margin-top: 1.5em; color: #666; font-size: .85em; }
 @media print { #conteos button, select { border: none; } th { position: static; } details { display: block; } }
 )";
 
-// Sorting and filtering; a fragment such as #orden=3,desc&veredicto=correcta
-// applies the same on load, so that a view can be linked to.
+// Sorting, filtering and the two plots, drawn from the visible rows so that
+// they follow the filter. A fragment such as #orden=3,desc&veredicto=correcta
+// applies the same on load, so that a view can be linked to; &detalles=abiertos
+// opens every row's details.
 const char kScript[] = R"(
 (function () {
   var table = document.getElementById('entregas');
@@ -184,6 +128,11 @@ const char kScript[] = R"(
   var rows = Array.prototype.slice.call(body.rows);
   var heads = table.tHead.rows[0].cells;
   var select = document.getElementById('filtro');
+  // The verdicts present, in the order of their counts: the stacking order.
+  var order = Array.prototype.map.call(document.querySelectorAll('#conteos button'),
+                                       function (b) { return b.getAttribute('data-veredicto'); });
+  var SVG = 'http://www.w3.org/2000/svg';
+  var W = 660, H = 300, L = 60, R = 16, T = 16, B = 46;
   function key(row, column) {
     var c = row.cells[column];
     if (c.hasAttribute('data-valor')) {
@@ -204,6 +153,135 @@ const char kScript[] = R"(
     for (var i = 0; i < heads.length; i++) heads[i].removeAttribute('aria-sort');
     heads[column].setAttribute('aria-sort', descending ? 'descending' : 'ascending');
   }
+  // Adds an SVG element; text goes in as text, never as markup.
+  function add(parent, tag, attrs, text) {
+    var e = document.createElementNS(SVG, tag);
+    for (var a in attrs) e.setAttribute(a, typeof attrs[a] === 'number' ? +attrs[a].toFixed(1) : attrs[a]);
+    if (text !== undefined) e.textContent = text;
+    parent.appendChild(e);
+    return e;
+  }
+  // The least round step (1, 2 or 5 times a power of ten) that cuts span
+  // into at most count parts.
+  function roundStep(span, count) {
+    var p = Math.pow(10, Math.floor(Math.log10(span / count || 1))), step = p;
+    for (var i = 0; span / step > count; i++) step = [2, 5, 10][i % 3] * p * Math.pow(10, Math.floor(i / 3));
+    return step;
+  }
+  // The multiples of step from lo to hi.
+  function ticks(lo, hi, step) {
+    var out = [];
+    for (var t = Math.ceil(lo / step) * step; t <= hi + step * 1e-9; t += step) out.push(+t.toFixed(6));
+    return out;
+  }
+  function frame(svg, xTitle, yTitle) {
+    while (svg.firstChild) svg.removeChild(svg.firstChild);
+    add(svg, 'text', {class: 'titulo-eje', x: L + (W - L - R) / 2, y: H - 6, 'text-anchor': 'middle'}, xTitle);
+    add(svg, 'text', {class: 'titulo-eje', x: 0, y: 0, 'text-anchor': 'middle',
+                      transform: 'translate(14 ' + (T + (H - T - B) / 2) + ') rotate(-90)'}, yTitle);
+  }
+  function yAxis(svg, values, y, label) {
+    values.forEach(function (v) {
+      add(svg, 'line', {class: 'rejilla', x1: L, x2: W - R, y1: y(v), y2: y(v)});
+      add(svg, 'text', {class: 'rotulo', x: L - 6, y: y(v) + 4, 'text-anchor': 'end'}, label(v));
+    });
+  }
+  function xAxis(svg, values, x, label) {
+    add(svg, 'line', {class: 'eje', x1: L, x2: W - R, y1: H - B, y2: H - B});
+    add(svg, 'line', {class: 'eje', x1: L, x2: L, y1: T, y2: H - B});
+    values.forEach(function (v) {
+      add(svg, 'line', {class: 'eje', x1: x(v), x2: x(v), y1: H - B, y2: H - B + 4});
+      add(svg, 'text', {class: 'rotulo', x: x(v), y: H - B + 17, 'text-anchor': 'middle'}, label(v));
+    });
+  }
+  function empty(svg, text) {
+    add(svg, 'text', {class: 'rotulo', x: W / 2, y: H / 2, 'text-anchor': 'middle'}, text);
+  }
+  // The overheads in bins, stacked by verdict, with the threshold drawn.
+  function histogram(visible) {
+    var svg = document.getElementById('histograma');
+    frame(svg, 'sobrecosto (%)', 'entregas');
+    var values = visible.filter(function (r) { return key(r, 2) !== null; });
+    if (!values.length) return empty(svg, 'Ninguna entrega visible tiene sobrecosto');
+    var pcts = values.map(function (r) { return key(r, 2); });
+    var lo = Math.min(0, Math.min.apply(null, pcts)), hi = Math.max(100, Math.max.apply(null, pcts) + 1);
+    var width = Math.max(10, roundStep(hi - lo, 40));
+    lo = Math.floor(lo / width) * width;
+    hi = Math.ceil(hi / width) * width;
+    var bins = {}, most = 1;
+    values.forEach(function (r) {
+      var bin = Math.floor(key(r, 2) / width) * width, v = r.getAttribute('data-veredicto');
+      bins[bin] = bins[bin] || {};
+      bins[bin][v] = (bins[bin][v] || 0) + 1;
+    });
+    for (var b in bins) {
+      var total = 0;
+      for (var v in bins[b]) total += bins[b][v];
+      most = Math.max(most, total);
+    }
+    var yTicks = ticks(0, most, Math.max(1, roundStep(most, 5)));
+    var top = Math.max(most, yTicks[yTicks.length - 1]);
+    var x = function (p) { return L + (p - lo) / (hi - lo) * (W - L - R); };
+    var y = function (n) { return H - B - n / top * (H - T - B); };
+    yAxis(svg, yTicks, y, String);
+    xAxis(svg, ticks(lo, hi, Math.max(width, roundStep(hi - lo, 8))), x, String);
+    Object.keys(bins).forEach(function (bin) {
+      var at = 0;
+      bin = +bin;
+      order.forEach(function (v) {
+        var n = bins[bin][v];
+        if (!n) return;
+        add(add(svg, 'rect', {class: 'barra v-' + v, 'data-cuenta': n, x: x(bin) + 1, y: y(at + n),
+                              width: Math.max(1, x(bin + width) - x(bin) - 2), height: y(at) - y(at + n)}),
+            'title', {}, bin + ' a ' + (bin + width - 1) + ' %: ' + n + ' ' + v);
+        at += n;
+      });
+    });
+    var u = x(80.5), room = u + 90 < W - R;
+    add(svg, 'line', {class: 'umbral', x1: u, x2: u, y1: T, y2: H - B});
+    add(svg, 'text', {class: 'rotulo umbral-texto', x: room ? u + 4 : u - 4, y: T + 12,
+                      'text-anchor': room ? 'start' : 'end'}, 'umbral 80 %');
+  }
+  // Link ratio (log scale) against growth exponent, both fitted to the
+  // visible points and the reference's (1, 1); names shown when few.
+  function scatter(visible) {
+    var svg = document.getElementById('dispersion');
+    frame(svg, 'razon de enlazado: veces lo de la referencia (escala logaritmica)', 'exponente de crecimiento');
+    var points = visible.filter(function (r) { return key(r, 7) !== null && key(r, 8) !== null; });
+    if (!points.length) return empty(svg, 'Ninguna entrega visible paso las pruebas extendidas');
+    var logs = points.map(function (r) { return Math.log10(Math.max(key(r, 7), 1e-6)); }).concat([0]);
+    var exps = points.map(function (r) { return key(r, 8); }).concat([1]);
+    function fitted(values, least) {
+      var lo = Math.min.apply(null, values), hi = Math.max.apply(null, values);
+      var pad = Math.max((hi - lo) * 0.08, least);
+      return [lo - pad, hi + pad];
+    }
+    var xr = fitted(logs, 0.05), yr = fitted(exps, 0.05);
+    var x = function (ratio) { return L + (Math.log10(ratio) - xr[0]) / (xr[1] - xr[0]) * (W - L - R); };
+    var y = function (e) { return H - B - (e - yr[0]) / (yr[1] - yr[0]) * (H - T - B); };
+    var lo = Math.pow(10, xr[0]), hi = Math.pow(10, xr[1]), xTicks = [];
+    [[1, 2, 5], [1, 2, 3, 4, 5, 6, 7, 8, 9]].forEach(function (steps) {
+      if (xTicks.length >= 3) return;
+      xTicks = [];
+      for (var k = Math.floor(xr[0]) - 1; k <= Math.ceil(xr[1]); k++) {
+        steps.forEach(function (m) { var t = m * Math.pow(10, k); if (t >= lo && t <= hi) xTicks.push(t); });
+      }
+    });
+    if (xTicks.length < 3) xTicks = ticks(lo, hi, roundStep(hi - lo, 5));
+    var label = function (v) { return String(+v.toPrecision(3)); };
+    yAxis(svg, ticks(yr[0], yr[1], roundStep(yr[1] - yr[0], 5)), y, label);
+    xAxis(svg, xTicks, x, label);
+    var named = points.length <= 25;
+    points.forEach(function (r) {
+      var name = r.cells[0].textContent, cx = x(Math.max(key(r, 7), 1e-6)), cy = y(key(r, 8));
+      add(add(svg, 'circle', {class: 'punto v-' + r.getAttribute('data-veredicto'), r: 4.5, cx: cx, cy: cy}),
+          'title', {}, name + ': ' + key(r, 7).toFixed(2) + ' veces, exponente ' + key(r, 8).toFixed(2));
+      if (named) add(svg, 'text', {class: 'nombre', x: cx + 6, y: cy - 5}, name);
+    });
+    add(svg, 'path', {class: 'referencia',
+                      d: 'M' + (x(1) - 7) + ' ' + y(1) + 'h14M' + x(1) + ' ' + (y(1) - 7) + 'v14'});
+    add(svg, 'text', {class: 'rotulo', x: x(1) - 9, y: y(1) + 16, 'text-anchor': 'end'}, 'referencia');
+  }
   function filter(verdict) {
     select.value = verdict;
     rows.forEach(function (row) {
@@ -213,6 +291,10 @@ const char kScript[] = R"(
     for (var i = 0; i < buttons.length; i++) {
       buttons[i].classList.toggle('activo', buttons[i].getAttribute('data-veredicto') === verdict);
     }
+    document.getElementById('conteos').classList.toggle('filtrado', verdict !== '');
+    var visible = rows.filter(function (row) { return !row.hidden; });
+    histogram(visible);
+    scatter(visible);
   }
   for (var i = 0; i < heads.length; i++) {
     heads[i].addEventListener('click', (function (column) {
@@ -238,11 +320,27 @@ const char kScript[] = R"(
     var parts = fragment.orden.split(',');
     sortBy(parseInt(parts[0], 10), parts[1] === 'desc');
   }
-  if (fragment.veredicto !== undefined) filter(fragment.veredicto);
-  // How long the page took to be ready, for whoever checks it.
-  document.documentElement.setAttribute('data-listo-ms', String(Math.round(performance.now())));
+  filter(fragment.veredicto || '');
+  if (fragment.detalles === 'abiertos') {
+    var all = document.querySelectorAll('details');
+    for (var k = 0; k < all.length; k++) all[k].open = true;
+  }
+  // How long the page took to be ready and how far it overflows the window
+  // sideways, for whoever checks it.
+  var page = document.documentElement;
+  page.setAttribute('data-listo-ms', String(Math.round(performance.now())));
+  page.setAttribute('data-desborde-px', String(page.scrollWidth - page.clientWidth));
 })();
 )";
+
+// Returns when and where the report was graded, as its heading says it.
+std::string gradedWhenAndWhere(const GradeReport &report) {
+    std::string text = report.gradedAt.size() >= 16
+                           ? "calificadas el " + report.gradedAt.substr(0, 10) + " a las " +
+                                 report.gradedAt.substr(11, 5) + " UTC"
+                           : "calificadas en fecha desconocida";
+    return text + (report.host.empty() ? "" : " en " + report.host);
+}
 
 }  // namespace
 
@@ -270,23 +368,28 @@ std::string toHtml(const GradeReport &report) {
         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
         "<title>Calificacion de asignarPrev</title>\n<style>";
     html += kStyle;
-    html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p>";
-    html += std::to_string(report.submissions.size()) + " entregas; referencia: ";
+    for (const auto &[verdict, colour] : kColours) html += ".v-" + verdict + " { --c: " + colour + "; }\n";
+    html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p class=\"contexto\">";
+    html += std::to_string(report.submissions.size()) + " entregas, " + htmlEscape(gradedWhenAndWhere(report));
+    html += "; referencia: ";
     html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms" : "la de cada parte";
-    html += "; compilacion del juez " + htmlEscape(report.judgeBuild) + "</p>\n";
+    html += "</p>\n";
     if (!report.isolated) html += "<p><b>" + htmlEscape(kUnisolatedNote) + "</b></p>\n";
     html += "<ul id=\"conteos\">\n";
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;
-        html += "<li><button type=\"button\" data-veredicto=\"" + std::string(verdict) + "\">" + verdict +
-                ": <span class=\"cuenta\">" + std::to_string(counts[verdict]) + "</span></button></li>\n";
+        html += "<li><button type=\"button\" class=\"v-" + std::string(verdict) + "\" data-veredicto=\"" +
+                verdict + "\">" + verdict + ": <span class=\"cuenta\">" + std::to_string(counts[verdict]) +
+                "</span></button></li>\n";
     }
-    html += "</ul>\n<section class=\"graficos\">\n<figure>" + histogram(report) +
-            "<figcaption>Sobrecosto de cada entrega juzgada; la linea marca el umbral de 80 "
-            "%.</figcaption></figure>\n<figure>" +
-            scatter(report) +
-            "<figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia y como crece "
-            "el tiempo (1 lineal, 2 cuadratico).</figcaption></figure>\n</section>\n";
+    html += "</ul>\n<section class=\"graficos\">\n<figure><svg id=\"histograma\" class=\"grafico\" "
+            "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Histograma de sobrecostos\"></svg>"
+            "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la linea marca el umbral de 80 "
+            "%.</figcaption></figure>\n<figure><svg id=\"dispersion\" class=\"grafico\" "
+            "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razon de enlazado contra exponente de "
+            "crecimiento\"></svg><figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia "
+            "y como crece el tiempo (1 lineal, 2 cuadratico); el nombre, al pasar por el punto."
+            "</figcaption></figure>\n</section>\n";
     html += "<p><label>Veredicto: <select id=\"filtro\"><option value=\"\">todos</option>";
     for (const char *verdict : kVerdicts) {
         html += "<option value=\"" + std::string(verdict) + "\">" + verdict + "</option>";
@@ -299,12 +402,15 @@ std::string toHtml(const GradeReport &report) {
             "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"texto\">detalles</th>"
             "</tr></thead>\n<tbody>\n";
     for (const GradeRecord &r : report.submissions) {
-        html += "<tr data-veredicto=\"" + htmlEscape(r.verdict) + "\">" + cell(r.name) + cell(r.verdict) +
-                figureCell(r.overheadPct, " %") + figureCell(r.timeMs, " ms") + cell(r.caseTitle) +
-                cell(r.diagnostic) + cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) +
-                figureCell(r.linkRatio) + figureCell(r.growthExponent) + "<td>" + details(r) + "</td></tr>\n";
+        std::string verdict = htmlEscape(r.verdict);
+        html += "<tr class=\"v-" + verdict + "\" data-veredicto=\"" + verdict + "\">" + cell(r.name) +
+                "<td><span class=\"chip\">" + verdict + "</span></td>" + figureCell(r.overheadPct, " %") +
+                figureCell(r.timeMs, " ms") + cell(r.caseTitle) + cell(r.diagnostic) +
+                cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) + figureCell(r.linkRatio) +
+                figureCell(r.growthExponent) + "<td>" + details(r) + "</td></tr>\n";
     }
-    html += "</tbody>\n</table>\n<script>";
+    html += "</tbody>\n</table>\n<footer>Compilacion del juez: " + htmlEscape(report.judgeBuild) +
+            "</footer>\n<script>";
     html += kScript;
     html += "</script>\n</body>\n</html>\n";
     return html;

@@ -7,10 +7,12 @@
 
 namespace grading {
 
-// Returns the page: counts per verdict, a histogram of the overheads and a
-// scatter of link ratio against growth exponent (inline SVG), and the class
-// table, sortable by every column and filterable by verdict. It fetches
-// nothing; every text of a submission is escaped.
+// Returns the page: when and where it was graded, a count per verdict in the
+// verdict's colour, a histogram of the overheads and a scatter of link ratio
+// against growth exponent (drawn by the page from the rows shown, so that
+// they follow the filter), and the class table, sortable by every column and
+// filterable by verdict. It fetches nothing; every text of a submission is
+// escaped.
 std::string toHtml(const GradeReport &report);
 
 // Returns text made printable, with &, <, >, " and ' escaped for HTML and XML.

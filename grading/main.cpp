@@ -2,7 +2,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,31 +9,19 @@
 #include <vector>
 
 #include "child.h"
+#include "command_line.h"
 #include "grade.h"
 #include "html.h"
 #include "reports.h"
+#include "sandbox.h"
 #include "submissions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-/*
- * Where the reports go; an empty path writes none.
- */
-struct ReportFiles {
-    std::string json, csv, junit, html;
-};
-
-void addReportOptions(CLI::App &app, ReportFiles &files) {
-    app.add_option("--json", files.json, "Informe JSON");
-    app.add_option("--csv", files.csv, "Informe CSV");
-    app.add_option("--junit", files.junit, "Informe JUnit XML");
-    app.add_option("--html", files.html, "Informe HTML");
-}
-
 // Writes every report asked for; returns 1 when one cannot be written.
-int writeReports(const grading::GradeReport &report, const ReportFiles &files) {
+int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files) {
     int status = 0;
     auto write = [&](const std::string &path, const std::string &content) {
         if (path.empty() || grading::writeWhole(path, content)) return;
@@ -48,32 +35,41 @@ int writeReports(const grading::GradeReport &report, const ReportFiles &files) {
     return status;
 }
 
+// Returns the report in the file at path; throws grading::UsageError, naming
+// the file, when there is none or it holds something else.
+grading::GradeReport readReport(const std::string &path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) throw grading::UsageError(path + " es una carpeta, no un informe");
+    if (!fs::exists(path, error)) throw grading::UsageError("No existe el informe " + path);
+    try {
+        return grading::fromJson(grading::readWhole(path));
+    } catch (const std::runtime_error &e) {
+        throw grading::UsageError(path + ": " + e.what());
+    }
+}
+
 // asignarprev-grade merge A.json B.json ...: one report from the shards'.
-int merge(int argc, char **argv) {
-    CLI::App app{"Une los informes JSON de varias partes de una calificacion"};
-    std::vector<std::string> inputs;
-    ReportFiles files;
-    app.add_option("INFORMES", inputs, "Informes JSON de las partes")->required()->check(CLI::ExistingFile);
-    addReportOptions(app, files);
-    CLI11_PARSE(app, argc, argv);
+int merge(const grading::CommandLine &line) {
+    std::vector<grading::GradeReport> reports;
+    try {
+        for (const std::string &input : line.inputs) reports.push_back(readReport(input));
+    } catch (const grading::UsageError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
     grading::GradeReport merged;
     try {
-        std::vector<grading::GradeReport> reports;
-        for (const std::string &input : inputs) reports.push_back(grading::fromJson(grading::readWhole(input)));
         merged = grading::mergeReports(reports);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "asignarprev-grade merge: %s\n", grading::printable(e.what()).c_str());
         return 1;
     }
     std::fputs(grading::toTable(merged).c_str(), stdout);
-    return writeReports(merged, files);
+    return writeReports(merged, line.files);
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    if (argc >= 2 && std::string(argv[1]) == "merge") return merge(argc - 1, argv + 1);
-    CLI::App app{"Califica una carpeta de entregas de asignarPrev"};
+// The options that the command line leaves out.
+grading::GradeOptions defaults() {
     grading::GradeOptions options;
     // The cores this process may run on, as nproc counts them.
     cpu_set_t cores;
@@ -81,9 +77,6 @@ int main(int argc, char **argv) {
     std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
     options.kit = self + "/asignarprev-build-judge";
     options.ownSolution = ASIGNARPREV_OWN_SOLUTION;
-    int32_t refMs = 0;
-    std::string shard;
-    ReportFiles files;
     const char *cacheHome = std::getenv("XDG_CACHE_HOME");
     const char *home = std::getenv("HOME");
     if (cacheHome != nullptr && *cacheHome != '\0') {
@@ -91,33 +84,25 @@ int main(int argc, char **argv) {
     } else if (home != nullptr && *home != '\0') {
         options.cacheDir = std::string(home) + "/.cache/asignarprev-grade";
     }
-    app.add_option("DIR", options.dir, "Carpeta de entregas")->required();
-    app.add_option("-j,--jobs", options.jobs, "Jueces a la vez")->check(CLI::PositiveNumber);
-    app.add_option("--ref", refMs, "Tiempo de referencia en ms, en vez de medirlo")
-        ->check(CLI::Range(1, INT32_MAX));
-    app.add_option("--limite-tiempo", options.wallSeconds,
-                   "Limite de tiempo real de cada juez, en segundos")
-        ->check(CLI::PositiveNumber);
-    addReportOptions(app, files);
-    app.add_option("--shard", shard, "Califica solo la parte I de N (I/N), la misma en toda maquina");
-    app.add_option("--cache", options.cacheDir, "Carpeta de los resultados guardados");
-    app.add_flag("--de-nuevo", options.fresh, "Califica todo de nuevo, sin los resultados guardados");
-    bool unisolated = false;
-    app.add_flag("--sin-aislamiento", unisolated,
-                 "Corre las entregas sin sandbox (solo donde no arranca; los informes lo dicen)");
-    app.add_option("--kit", options.kit, "asignarprev-build-judge de la compilacion");
-    CLI11_PARSE(app, argc, argv);
-    if (refMs > 0) options.refMs = refMs;
-    if (!shard.empty()) {
-        char slash = 0, rest = 0;
-        if (std::sscanf(shard.c_str(), "%d%c%d%c", &options.shardIndex, &slash, &options.shardCount,
-                        &rest) != 3 ||
-            slash != '/' || options.shardCount < 1 || options.shardIndex < 1 ||
-            options.shardIndex > options.shardCount) {
-            std::fprintf(stderr, "--shard debe ser I/N, con 1 <= I <= N: %s\n", shard.c_str());
-            return 2;
-        }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    grading::CommandLine line;
+    try {
+        line = grading::parseCommandLine({argv + 1, argv + argc}, defaults());
+    } catch (const grading::UsageError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     }
+    if (!line.help.empty()) {
+        std::fputs(line.help.c_str(), stdout);
+        return 0;
+    }
+    if (line.merge) return merge(line);
+    grading::GradeOptions &options = line.options;
 
     // The children run in folders of their own: every path they get is absolute.
     options.dir = fs::absolute(options.dir).string();
@@ -125,7 +110,9 @@ int main(int argc, char **argv) {
     if (!options.cacheDir.empty()) options.cacheDir = fs::absolute(options.cacheDir).string();
     std::error_code error;
     if (!fs::is_directory(options.dir, error)) {
-        std::fprintf(stderr, "No existe la carpeta de entregas: %s\n", options.dir.c_str());
+        std::fprintf(stderr, fs::exists(options.dir, error) ? "%s es un archivo, no una carpeta\n"
+                                                            : "No existe la carpeta de entregas: %s\n",
+                     options.dir.c_str());
         return 2;
     }
     outside::TempFolder temp("asignarprev-grade");
@@ -134,7 +121,6 @@ int main(int argc, char **argv) {
         return 1;
     }
     outside::installInterruptHandlers();
-
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
     options.announce = [&](const std::string &phase) {
@@ -160,12 +146,12 @@ int main(int argc, char **argv) {
                          options.dir.c_str());
             return 2;
         }
-        if (unisolated) {
-            options.isolation = outside::Isolation::kNone;
-        } else if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
-            std::fprintf(stderr, "No se puede aislar las entregas: %s; o califique sin aislamiento con "
-                                 "--sin-aislamiento (los informes lo diran)\n", reason.c_str());
-            return 1;
+        if (options.isolation != outside::Isolation::kNone) {
+            if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
+                std::fprintf(stderr, "No se puede aislar las entregas: %s; o califique sin aislamiento con "
+                                     "--sin-aislamiento (los informes lo diran)\n", reason.c_str());
+                return 1;
+            }
         }
         report = grading::gradeFolder(options, temp.path, progress);
     } catch (const outside::Interrupted &interrupted) {
@@ -180,5 +166,5 @@ int main(int argc, char **argv) {
     }
     if (terminal) std::fputs("\n", stderr);
     std::fputs(grading::toTable(report).c_str(), stdout);
-    return writeReports(report, files);
+    return writeReports(report, line.files);
 }

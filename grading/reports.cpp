@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -163,6 +164,8 @@ std::string toJson(const GradeReport &report) {
                  {"jobs", report.jobs},
                  {"judge_build", report.judgeBuild},
                  {"isolated", report.isolated},
+                 {"graded_at", report.gradedAt},
+                 {"host", report.host},
                  {"submissions", submissions}};
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -187,6 +190,8 @@ GradeReport fromJson(const std::string &text) {
         report.jobs = root.at("jobs").get<int>();
         report.judgeBuild = root.at("judge_build").get<std::string>();
         report.isolated = root.value("isolated", true);
+        report.gradedAt = root.value("graded_at", "");
+        report.host = root.value("host", "");
         for (const json &s : root.at("submissions")) {
             GradeRecord r;
             r.name = s.at("name").get<std::string>();
@@ -213,8 +218,10 @@ GradeReport fromJson(const std::string &text) {
             r.machine = s.at("machine").get<std::string>();
             report.submissions.push_back(r);
         }
-    } catch (const json::exception &e) {
-        throw std::runtime_error(std::string("no es un informe de asignarprev-grade: ") + e.what());
+    } catch (const json::parse_error &e) {
+        throw std::runtime_error("no es JSON (error en el byte " + std::to_string(e.byte) + ")");
+    } catch (const json::exception &) {
+        throw std::runtime_error("no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo");
     }
     return report;
 }
@@ -222,6 +229,7 @@ GradeReport fromJson(const std::string &text) {
 GradeReport mergeReports(const std::vector<GradeReport> &reports) {
     GradeReport merged;
     std::map<std::string, bool> seen;
+    std::set<std::string> hosts;
     for (const GradeReport &report : reports) {
         if (merged.judgeBuild.empty()) merged.judgeBuild = report.judgeBuild;
         merged.isolated = merged.isolated && report.isolated;
@@ -230,6 +238,8 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports) {
                                      merged.judgeBuild + " y " + report.judgeBuild + ")");
         }
         merged.jobs = std::max(merged.jobs, report.jobs);
+        merged.gradedAt = std::max(merged.gradedAt, report.gradedAt);
+        if (!report.host.empty()) hosts.insert(report.host);
         for (const GradeRecord &record : report.submissions) {
             if (seen[record.name]) throw std::runtime_error("la entrega " + record.name + " esta en dos informes");
             seen[record.name] = true;
@@ -239,6 +249,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports) {
     std::sort(merged.submissions.begin(), merged.submissions.end(),
               [](const GradeRecord &a, const GradeRecord &b) { return a.name < b.name; });
     merged.referenceMs = commonReference(merged.submissions);
+    for (const std::string &host : hosts) merged.host += (merged.host.empty() ? "" : ", ") + host;
     return merged;
 }
 
@@ -345,6 +356,54 @@ bool readFile(const std::string &path, std::string &content) {
     if (failed) return false;
     content = std::move(bytes);
     return true;
+}
+
+namespace {
+
+// Whether c ends a path in a compiler's message: a blank, a separator, or a
+// quote (ASCII, or the first byte of a typographic one in UTF-8).
+bool endsPath(char c) { return std::string(" \t\n:,;()'\"`\xE2").find(c) != std::string::npos; }
+
+// Whether a path may start at byte at of log: after what ends one, or after
+// a typographic quote (three bytes in UTF-8, E2 80 and one more).
+bool startsPath(const std::string &log, size_t at) {
+    return at == 0 || endsPath(log[at - 1]) || (at >= 3 && log.compare(at - 3, 2, "\xE2\x80") == 0);
+}
+
+}  // namespace
+
+std::string relativeCompileLog(const std::string &log, const std::string &folder) {
+    std::string prefix = folder + "/", kept;
+    for (size_t at = 0; at < log.size();) {
+        bool starts = startsPath(log, at);
+        if (starts && log.compare(at, prefix.size(), prefix) == 0) {
+            at += prefix.size();
+        } else if (starts && log.compare(at, 2, "./") == 0) {
+            at += 2;
+        } else if (starts && log[at] == '/') {
+            size_t end = at;
+            while (end < log.size() && !endsPath(log[end])) ++end;
+            size_t slash = log.rfind('/', end - 1);
+            at = slash + 1;
+        } else {
+            kept += log[at++];
+        }
+    }
+    return kept;
+}
+
+std::string utcTimestamp(std::time_t time) {
+    std::tm utc = {};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string hostName() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return "";
+    return host;
 }
 
 std::string readWhole(const std::string &path) {

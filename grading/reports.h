@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ struct GradeReport {
     int jobs = 1;             // judges run at once
     std::string judgeBuild;   // what the verdicts depend on (flags, judge code)
     bool isolated = true;     // every submission ran in the sandbox
+    // When and where it was graded: JSON graded_at (UTC, as utcTimestamp
+    // writes it) and host (the host name; a merge lists its shards' hosts).
+    // A report from before these fields reads with them empty.
+    std::string gradedAt;
+    std::string host;
     std::vector<GradeRecord> submissions;
 };
 
@@ -105,6 +111,17 @@ std::string toTable(const GradeReport &report);
 
 // Reads the whole file at path into content; returns false when it cannot.
 bool readFile(const std::string &path, std::string &content);
+// Returns a compiler's log with its paths relative to the solution file,
+// which lies in folder: that folder dropped from every path, "./" dropped
+// before a name, and every other absolute path (the grader's build and
+// temporary folders, headers, archives) cut to its last component.
+std::string relativeCompileLog(const std::string &log, const std::string &folder);
+
+// Returns the time as graded_at holds it: UTC, as in 2026-12-22T21:05:09Z.
+std::string utcTimestamp(std::time_t time);
+
+// Returns this machine's host name, or "" when it has none.
+std::string hostName();
 
 // Returns the whole content of the file at path, or "" when it cannot be read.
 std::string readWhole(const std::string &path);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "command_line.h"
 #include "grade.h"
 #include "html.h"
 #include "judge_run.h"
@@ -307,6 +308,113 @@ TEST(Reports, AClassOf500FloodedSubmissionsStaysAFewMegabytes) {
         std::printf("fill 0x%02x: json %zu, html %zu, csv %zu, junit %zu bytes\n", fill, json, html, csv, junit);
         for (size_t size : {json, html, csv, junit}) EXPECT_LT(size, 6u << 20);
     }
+}
+
+struct NumberCase {
+    const char *text;
+    std::optional<int64_t> value;  // between 1 and 1024
+};
+
+class WholeNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(WholeNumberTest, TakesDecimalDigitsInRangeOnly) {
+    EXPECT_EQ(grading::wholeNumber(GetParam().text, 1, 1024), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WholeNumberTest,
+    ::testing::Values(NumberCase{"1", 1}, NumberCase{"1024", 1024}, NumberCase{"007", 7},
+                      NumberCase{"0", std::nullopt}, NumberCase{"1025", std::nullopt},
+                      NumberCase{"abc", std::nullopt}, NumberCase{"", std::nullopt},
+                      NumberCase{"-3", std::nullopt}, NumberCase{"+3", std::nullopt},
+                      NumberCase{" 3", std::nullopt}, NumberCase{"3 ", std::nullopt},
+                      NumberCase{"1.5", std::nullopt}, NumberCase{"0x10", std::nullopt},
+                      NumberCase{"99999999999999999999999", std::nullopt}));
+
+TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
+    grading::GradeOptions defaults;
+    defaults.cacheDir = "/home/ta/.cache/asignarprev-grade";
+    defaults.jobs = 8;
+    grading::CommandLine line =
+        grading::parseCommandLine({"mis entregas", "--cache", "", "-j", "2", "--ref", "5000"}, defaults);
+    EXPECT_EQ(line.options.dir, "mis entregas");
+    EXPECT_EQ(line.options.cacheDir, "");
+    EXPECT_EQ(line.options.jobs, 2);
+    EXPECT_EQ(line.options.refMs, 5000);
+    EXPECT_FALSE(line.merge);
+    EXPECT_EQ(grading::parseCommandLine({"e"}, defaults).options.cacheDir, defaults.cacheDir);
+    grading::CommandLine merge =
+        grading::parseCommandLine({"merge", "a.json", "b c.json", "--html", "r.html"}, defaults);
+    EXPECT_TRUE(merge.merge);
+    EXPECT_EQ(merge.inputs, (std::vector<std::string>{"a.json", "b c.json"}));
+    EXPECT_EQ(merge.files.html, "r.html");
+}
+
+struct LogCase {
+    const char *label;
+    const char *log;
+    const char *relative;
+};
+
+class CompileLogTest : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(CompileLogTest, ShowsPathsRelativeToTheSolutionFile) {
+    EXPECT_EQ(grading::relativeCompileLog(GetParam().log, "/cursos/entregas/Ana Perez"), GetParam().relative);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, CompileLogTest,
+    ::testing::Values(
+        LogCase{"the_file_compiled", "./sol.c:2:41: error: 'Node' has no member named 'foo'\n",
+                "sol.c:2:41: error: 'Node' has no member named 'foo'\n"},
+        LogCase{"the_project_header",
+                "In file included from ./sol.c:1:\n/srv/juez/tree/asignar_prev.h:20:16: note: x\n",
+                "In file included from sol.c:1:\nasignar_prev.h:20:16: note: x\n"},
+        LogCase{"a_header_beside_the_file", "/cursos/entregas/Ana Perez/lib/util.h:3:1: error: y\n",
+                "lib/util.h:3:1: error: y\n"},
+        LogCase{"the_linker_and_the_build_folder",
+                "/usr/bin/ld: /tmp/asignarprev-grade.Ab12/judges/.build.Cd34/solucion.o: in function `f':\n",
+                "ld: solucion.o: in function `f':\n"},
+        LogCase{"an_archive_member", "ld: /srv/juez/build/harness/libharness.a(checks.cpp.o): multiple definition",
+                "ld: libharness.a(checks.cpp.o): multiple definition"},
+        LogCase{"inside_typographic_quotes", "note: \xE2\x80\x98/srv/juez/tree/asignar_prev.h\xE2\x80\x99 here",
+                "note: \xE2\x80\x98" "asignar_prev.h\xE2\x80\x99 here"},
+        LogCase{"relative_text_untouched", "error: 1/2 and a/b and x./y\n", "error: 1/2 and a/b and x./y\n"}),
+    [](const ::testing::TestParamInfo<LogCase> &info) { return std::string(info.param.label); });
+
+TEST(Reports, GradedAtIsUtcAndMergeKeepsTheLatestAndEveryHost) {
+    EXPECT_EQ(grading::utcTimestamp(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(grading::utcTimestamp(1797973509), "2026-12-22T21:05:09Z");
+    grading::GradeReport a, b;
+    a.gradedAt = "2026-12-22T21:05:09Z";
+    a.host = "aula-3";
+    b.gradedAt = "2026-12-22T23:00:00Z";
+    b.host = "aula-1";
+    grading::GradeReport merged = grading::mergeReports({a, b, a});
+    EXPECT_EQ(merged.gradedAt, "2026-12-22T23:00:00Z");
+    EXPECT_EQ(merged.host, "aula-1, aula-3");
+    grading::GradeReport back = grading::fromJson(grading::toJson(merged));
+    EXPECT_EQ(back.gradedAt, merged.gradedAt);
+    EXPECT_EQ(back.host, merged.host);
+    grading::GradeReport older =
+        grading::fromJson(R"({"reference_ms": null, "jobs": 1, "judge_build": "b", "submissions": []})");
+    EXPECT_EQ(older.gradedAt, "");
+}
+
+TEST(Reports, HtmlSaysWhenAndWhereAndGivesEveryVerdictItsColour) {
+    grading::GradeReport report = hostileReport();
+    report.gradedAt = "2026-12-22T21:05:09Z";
+    report.host = "<b>aula</b>";
+    report.judgeBuild = "0123abcd";
+    std::string html = grading::toHtml(report);
+    EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"),
+              std::string::npos);
+    EXPECT_LT(html.find("<h1>"), html.find("calificadas el"));
+    EXPECT_GT(html.find("0123abcd"), html.find("</table>"));  // the build, at the foot only
+    for (const char *verdict : grading::kVerdicts) {
+        EXPECT_NE(html.find(".v-" + std::string(verdict) + " { --c: #"), std::string::npos) << verdict;
+    }
+    EXPECT_NE(html.find("<tr class=\"v-incorrecta\""), std::string::npos);
 }
 
 }  // namespace

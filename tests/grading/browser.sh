@@ -2,8 +2,9 @@
 # The HTML report of 500 submissions in a real browser (headless Chromium):
 # it loads without errors in the console, its table holds the rows and values
 # of the JSON report, sorting and filtering work (driven through the page's
-# fragment, which runs the same code as a click), a hostile name and hostile
-# output stay text, and it is under 2 MB and ready in under a second (the
+# fragment, which runs the same code as a click) and the plots follow the
+# filter, a hostile name and hostile output stay text, details wrap within
+# the window, and it is under 2 MB and ready in under a second (the
 # quickest of its loads, as the test suite loads the machine). A screenshot
 # is kept at SCREENSHOT.
 #   browser.sh GRADER SCREENSHOT
@@ -23,7 +24,7 @@ size=$(stat -c %s "$work/page.html")
 
 browse() {
     chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr --v=0 \
-        --user-data-dir="$work/profile" "$@" 2>>"$work/console.txt"
+        --user-data-dir="$work/profile" --window-size=1280,1800 "$@" 2>>"$work/console.txt"
 }
 view() {  # FRAGMENT COLUMN ORDER VERDICT
     browse --dump-dom "file://$work/page.html#$1" >"$work/dom.html" || fail "chromium failed on #$1"
@@ -33,8 +34,9 @@ view() {  # FRAGMENT COLUMN ORDER VERDICT
 view "orden=0" 0 asc ""
 view "orden=2,desc&veredicto=correcta" 2 desc correcta
 view "orden=8&veredicto=correcta" 8 asc correcta
-view "orden=1,desc&veredicto=no_compila" 1 desc no_compila
-browse --screenshot="$screenshot" --window-size=1280,1800 "file://$work/page.html" >/dev/null ||
+view "orden=1,desc&veredicto=no_compila&detalles=abiertos" 1 desc no_compila
+view "veredicto=demasiado_lenta&detalles=abiertos" 0 asc demasiado_lenta
+browse --screenshot="$screenshot" "file://$work/page.html" >/dev/null ||
     fail "no screenshot"
 [ -s "$screenshot" ] || fail "the screenshot is empty"
 quickest=$(grep -E '^[0-9]+$' "$work/ready.txt" | sort -n | head -n 1)

@@ -1,6 +1,9 @@
 """Checks a page that Chromium rendered (--dump-dom) against the JSON report
 it was made from: every row and value, the order of the visible rows, the
-filter, the one script, and the time the page took to be ready.
+filter, the plots drawn from the visible rows only (the histogram's counts,
+the scatter's points and names, both axes' titles), when and where it was
+graded, the one script, a page no wider than the window, and the time the
+page took to be ready.
 
     check_page.py REPORT.json DOM.html COLUMN ORDER VERDICT
 
@@ -15,16 +18,29 @@ from html.parser import HTMLParser
 class Page(HTMLParser):
     def __init__(self):
         super().__init__()
-        self.rows, self.scripts, self.ready_ms = [], 0, None
+        self.rows, self.scripts, self.ready_ms, self.overflow = [], 0, None, None
         self.row = self.cell = None
         self.depth = 0  # nesting inside a cell's <details>
+        self.plot = self.text = None  # the svg and the text element inside
+        self.plots = {"histograma": {"counts": 0, "points": [], "titles": []},
+                      "dispersion": {"counts": 0, "points": [], "titles": []}}
+        self.context = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
         if tag == "html":
             self.ready_ms = attrs.get("data-listo-ms")
+            self.overflow = attrs.get("data-desborde-px")
         if tag == "script":
             self.scripts += 1
+        if tag == "p" and attrs.get("class") == "contexto":
+            self.context = ""
+        if tag == "svg" and attrs.get("id") in self.plots:
+            self.plot = self.plots[attrs["id"]]
+        elif self.plot is not None and tag == "rect":
+            self.plot["counts"] += int(attrs.get("data-cuenta", 0))
+        elif self.plot is not None and tag in ("title", "text"):
+            self.text = (tag, attrs.get("class", ""), "")
         if tag == "tr" and "data-veredicto" in attrs:
             self.row = {"hidden": "hidden" in attrs, "cells": []}
         elif tag == "td" and self.row is not None and self.cell is None:
@@ -33,7 +49,18 @@ class Page(HTMLParser):
             self.depth += 1
 
     def handle_endtag(self, tag):
-        if tag == "details":
+        if tag == "svg":
+            self.plot = None
+        elif tag == "p" and self.context is not None and not isinstance(self.context, tuple):
+            self.context = (self.context,)
+        elif self.text is not None and tag == self.text[0]:
+            kind, cls, text = self.text
+            if kind == "title" and self.plot is self.plots["dispersion"]:
+                self.plot["points"].append(text.rsplit(": ", 1)[0])
+            elif cls == "titulo-eje":
+                self.plot["titles"].append(text)
+            self.text = None
+        elif tag == "details":
             self.depth -= 1
         elif tag == "td" and self.cell is not None and self.depth == 0:
             self.row["cells"].append(self.cell)
@@ -43,6 +70,10 @@ class Page(HTMLParser):
             self.row = None
 
     def handle_data(self, data):
+        if self.text is not None:
+            self.text = self.text[:2] + (self.text[2] + data,)
+        if isinstance(self.context, str):
+            self.context += data
         if self.cell is not None and self.depth == 0:
             self.cell += data
 
@@ -90,6 +121,22 @@ if present != sorted(present, reverse=order == "desc"):
     failures.append(f"the rows are not sorted by column {column} {order}")
 if None in keys and keys.index(None) < len(present):
     failures.append("empty values are not last")
+shown_rows = [s for s in report["submissions"] if not verdict or s["verdict"] == verdict]
+histogram, scatter = page.plots["histograma"], page.plots["dispersion"]
+want = len([s for s in shown_rows if s["overhead_pct"] is not None])
+if histogram["counts"] != want:
+    failures.append(f"the histogram counts {histogram['counts']} submissions, expected {want}")
+want = sorted(s["name"] for s in shown_rows if s["link_ratio"] is not None and s["growth_exponent"] is not None)
+if sorted(scatter["points"]) != want:
+    failures.append(f"the scatter shows {len(scatter['points'])} points, expected {len(want)}")
+if histogram["titles"] != ["sobrecosto (%)", "entregas"] or len(scatter["titles"]) != 2:
+    failures.append(f"the axes' titles are {histogram['titles']} and {scatter['titles']}")
+when = report["graded_at"]
+graded = f"calificadas el {when[:10]} a las {when[11:16]} UTC en {report['host']}"
+if page.context is None or graded not in page.context[0]:
+    failures.append(f"the heading says {page.context}, not {graded}")
+if page.overflow is None or int(page.overflow) > 0:
+    failures.append(f"the page overflows the window by {page.overflow} pixels")
 if page.ready_ms is None:
     failures.append("the page's script did not finish")
 else:

@@ -1,4 +1,6 @@
-"""Checks a grading report against its schema and the verdicts expected.
+"""Checks a grading report against its schema and the verdicts expected,
+that it says when and where it was graded, and that its compile logs name
+no absolute path (paths are relative to the submission's file).
 
     check_report.py SCHEMA REPORT.json REPORT.xml EXPECTED
 
@@ -6,6 +8,7 @@ EXPECTED holds one line per submission: name, verdict, case and the
 extended checks' verdict (each '-' for null), separated by tabs. Prints what differs and exits 1 when anything does.
 """
 import json
+import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -39,6 +42,15 @@ for name, want in expected.items():
 thrown = got.get("throws.cpp")
 if thrown and not any(line.startswith("terminate called") for line in thrown["extra_stderr"]):
     failures.append(f"throws.cpp: its standard error is not kept: {thrown['extra_stderr']}")
+if not report["graded_at"] or not report["host"]:
+    failures.append(f"graded at {report['graded_at']!r} on {report['host']!r}")
+for record in report["submissions"]:
+    log = record["compile_log"] or ""
+    if re.search(r"(^|[\s:('\"`\u2018])/", log):
+        failures.append(f"{record['name']}: the compile log names an absolute path: {log[:300]!r}")
+    linker = "multiple definition of" in (record["diagnostic"] or "")
+    if record["verdict"] == "no_compila" and not linker and not record["diagnostic"].startswith(record["name"] + ":"):
+        failures.append(f"{record['name']}: the diagnostic {record['diagnostic']!r} does not name the file")
 
 suite = ElementTree.parse(junit_path).getroot().find("testsuite")
 cases = suite.findall("testcase")

@@ -1,5 +1,6 @@
 """Writes a grading report of COUNT submissions of every kind, one of them
-with a hostile name and hostile output, as asignarprev-grade writes it.
+with a hostile name and hostile output, graded on a host with a hostile name,
+as asignarprev-grade writes it.
 
     make_big_report.py COUNT FILE
 """
@@ -30,7 +31,7 @@ for i in range(count):
         "diagnostic": None if verdict == "correcta" else "No son el mismo arbol.  Etiquetas son 1 2",
         "extra_lines": 0,
         "warnings": [],
-        "compile_log": "a.c:1:1: error: x\n" * 30 if verdict == "no_compila" else None,
+        "compile_log": "a.c:1:1: error: x\n" * 30 + "b" * 400 if verdict == "no_compila" else None,
         "extra_verdict": ("correcta" if i % 5 else "incorrecta") if extended else None,
         "extra_diagnostic": None,
         "link_ratio": round(rng.uniform(0.8, 3.0), 2) if extended and i % 5 else None,
@@ -42,8 +43,9 @@ for i in range(count):
 hostile = submissions[1]
 hostile["name"] = "<script>alert('nombre')</script>.c"
 hostile["diagnostic"] = "</td></tr><script>alert('diagnostico')</script>"
-hostile["extra_output"] = ["<img src=x onerror=alert('salida')>"]
-hostile["extra_lines"] = 1
+hostile["extra_output"] = ["<img src=x onerror=alert('salida')>", "y" * 300]
+hostile["extra_lines"] = 2
 submissions.sort(key=lambda s: s["name"])
-json.dump({"reference_ms": 5000, "jobs": 4, "judge_build": "b", "submissions": submissions},
+json.dump({"reference_ms": 5000, "jobs": 4, "judge_build": "b", "graded_at": "2026-12-22T21:05:09Z",
+           "host": "<b>aula-3</b>", "submissions": submissions},
           open(path, "w"), indent=1)

@@ -20,7 +20,9 @@ grade --json "$work/first.json" || fail "the first grading failed"
 [ "$(grep -c '(guardado)' "$work/progress")" -eq 0 ] || fail "the first grading kept results"
 grade --json "$work/second.json" || fail "the second grading failed"
 [ "$(grep -c '(guardado)' "$work/progress")" -eq 2 ] || fail "judged again: $(cat "$work/progress")"
-cmp -s "$work/first.json" "$work/second.json" || fail "the kept results differ"
+# The same report but for when it was graded.
+cmp -s <(grep -v '"graded_at"' "$work/first.json") <(grep -v '"graded_at"' "$work/second.json") ||
+    fail "the kept results differ"
 
 cp "$here/../solutions/postorder.c" "$work/entregas/preorder.c"
 grade --json "$work/third.json" || fail "the third grading failed"

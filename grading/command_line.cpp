@@ -1,0 +1,149 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+namespace grading {
+namespace {
+
+constexpr int64_t kMostJobs = 1024;
+constexpr int64_t kMostSeconds = 86400;
+
+// An application whose help is in Spanish, and whose texts are never shown:
+// every error it throws becomes one of ours.
+void speakSpanish(CLI::App &app) {
+    app.set_help_flag("-h,--help", "Muestra esta ayuda")->group("Opciones");
+    app.allow_extras();
+    auto format = app.get_formatter();
+    format->label("Usage", "Uso");
+    format->label("OPTIONS", "OPCIONES");
+    format->label("Positionals", "Argumentos");
+    format->label("REQUIRED", "(obligatorio)");
+    format->column_width(28);
+}
+
+CLI::Option *option(CLI::App &app, const std::string &names, std::string &value, const std::string &type,
+                    const std::string &description) {
+    return app.add_option(names, value, description)->type_name(type)->group("Opciones");
+}
+
+void addReportOptions(CLI::App &app, ReportFiles &files) {
+    option(app, "--json", files.json, "ARCHIVO", "Informe JSON");
+    option(app, "--csv", files.csv, "ARCHIVO", "Informe CSV");
+    option(app, "--junit", files.junit, "ARCHIVO", "Informe JUnit XML");
+    option(app, "--html", files.html, "ARCHIVO", "Informe HTML, una pagina para abrir en el navegador");
+}
+
+// Parses args into app; returns app's help when they ask for it, "" otherwise.
+std::string parse(CLI::App &app, const std::vector<std::string> &args, const std::string &required) {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp &) {
+        return app.help();
+    } catch (const CLI::RequiredError &) {
+        throw UsageError(required);
+    } catch (const CLI::ParseError &e) {
+        // The library's texts start with the option's name: "--json: ...".
+        std::string what = e.what();
+        std::string name = what.substr(0, what.find(':'));
+        if (e.get_name() == "ArgumentMismatch") throw UsageError("Falta el valor de " + name);
+        throw UsageError("Argumentos que no se entienden (" + name + "); vea asignarprev-grade --help");
+    }
+    std::vector<std::string> extra = app.remaining();
+    if (!extra.empty()) {
+        throw UsageError((extra[0].rfind('-', 0) == 0 ? "Opcion desconocida: " : "Argumento de mas: ") +
+                         extra[0]);
+    }
+    return "";
+}
+
+// Returns text as a whole number from lo to hi; throws UsageError naming
+// the option otherwise.
+int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi,
+                    const std::string &unit) {
+    std::optional<int64_t> value = wholeNumber(text, lo, hi);
+    if (!value) {
+        throw UsageError(name + " debe ser un numero entero de " + std::to_string(lo) + " a " +
+                         std::to_string(hi) + unit + ", no '" + text + "'");
+    }
+    return *value;
+}
+
+CommandLine parseMerge(const std::vector<std::string> &args) {
+    CommandLine line;
+    line.merge = true;
+    CLI::App app{"Une los informes JSON de las partes de una calificacion (--shard) en uno solo, "
+                 "del que escribe los informes pedidos.",
+                 "asignarprev-grade merge"};
+    speakSpanish(app);
+    app.add_option("INFORMES", line.inputs, "Informes JSON de las partes")->type_name("")->required();
+    addReportOptions(app, line.files);
+    line.help = parse(app, args, "Faltan los informes JSON que unir");
+    return line;
+}
+
+}  // namespace
+
+std::optional<int64_t> wholeNumber(const std::string &text, int64_t lo, int64_t hi) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    int64_t value = std::stoll(text);
+    if (value < lo || value > hi) return std::nullopt;
+    return value;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOptions &defaults) {
+    if (!args.empty() && args[0] == "merge") return parseMerge({args.begin() + 1, args.end()});
+    CommandLine line;
+    line.options = defaults;
+    CLI::App app{"Califica cada entrega de CARPETA con el juez, aislada y en paralelo, y escribe los "
+                 "informes pedidos.",
+                 "asignarprev-grade"};
+    app.footer("Para unir los informes JSON de las partes (--shard):\n"
+               "  asignarprev-grade merge INFORME.json ... [--json|--csv|--junit|--html ARCHIVO]\n"
+               "  (asignarprev-grade merge --help lo explica)");
+    speakSpanish(app);
+    std::string jobs, ref, seconds, shard;
+    app.add_option("CARPETA", line.options.dir, "Carpeta de entregas")->type_name("")->required();
+    CLI::Option *jobsGiven = option(app, "-j,--jobs", jobs, "N", "Jueces a la vez (por omision, uno por nucleo)");
+    CLI::Option *refGiven = option(app, "--ref", ref, "MS", "Tiempo de referencia en ms, en vez de medirlo");
+    CLI::Option *secondsGiven =
+        option(app, "--limite-tiempo", seconds, "S", "Limite de tiempo real de cada juez, en segundos");
+    addReportOptions(app, line.files);
+    CLI::Option *shardGiven =
+        option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda maquina");
+    option(app, "--cache", line.options.cacheDir, "CARPETA",
+           "Carpeta de los resultados guardados (\"\": no guarda nada)");
+    app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")
+        ->group("Opciones");
+    bool unisolated = false;
+    app.add_flag("--sin-aislamiento", unisolated,
+                 "Corre las entregas sin sandbox, solo donde no arranca (los informes lo dicen)")
+        ->group("Opciones");
+    option(app, "--kit", line.options.kit, "ARCHIVO", "asignarprev-build-judge de la compilacion");
+    line.help = parse(app, args, "Falta la carpeta de entregas; vea asignarprev-grade --help");
+    if (unisolated) line.options.isolation = outside::Isolation::kNone;
+    if (!line.help.empty()) return line;
+    if (line.options.dir.empty()) throw UsageError("La carpeta de entregas no puede ser un texto vacio");
+
+    if (jobsGiven->count() > 0) line.options.jobs = static_cast<int>(wholeOption("-j", jobs, 1, kMostJobs, ""));
+    if (refGiven->count() > 0) {
+        line.options.refMs = static_cast<int32_t>(wholeOption("--ref", ref, 1, INT32_MAX, " ms"));
+    }
+    if (secondsGiven->count() > 0) {
+        line.options.wallSeconds = wholeOption("--limite-tiempo", seconds, 1, kMostSeconds, " s");
+    }
+    if (shardGiven->count() > 0) {
+        char slash = 0, rest = 0;
+        GradeOptions &o = line.options;
+        if (std::sscanf(shard.c_str(), "%d%c%d%c", &o.shardIndex, &slash, &o.shardCount, &rest) != 3 ||
+            slash != '/' || o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
+            throw UsageError("--shard debe ser I/N, con 1 <= I <= N: " + shard);
+        }
+    }
+    return line;
+}
+
+}  // namespace grading

@@ -1,0 +1,48 @@
+// The grader's command line: its options read, and every usage error as one
+// line in Spanish (the option library's own texts are English).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grade.h"
+
+namespace grading {
+
+/*
+ * Where the reports go; an empty path writes none.
+ */
+struct ReportFiles {
+    std::string json, csv, junit, html;
+};
+
+/*
+ * What a command line asks for. help holds the text to print when it asked
+ * for help (and nothing else is done); otherwise merge tells whether it joins
+ * the reports in inputs or grades options.dir.
+ */
+struct CommandLine {
+    std::string help;
+    bool merge = false;
+    GradeOptions options;             // grading: the folder and its settings
+    std::vector<std::string> inputs;  // merge: the shards' JSON reports
+    ReportFiles files;
+};
+
+// Thrown for a command line that cannot be used; what() is its one line.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Returns what args (the arguments after the program's name) ask for, with
+// the options that args leave out as in defaults; throws UsageError.
+CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOptions &defaults);
+
+// Returns text as a whole number from lo to hi (decimal digits only), or
+// nothing.
+std::optional<int64_t> wholeNumber(const std::string &text, int64_t lo, int64_t hi);
+
+}  // namespace grading
