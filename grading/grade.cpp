@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "identity.h"
 #include "outcome.h"
 #include "sandbox.h"
 #include "submissions.h"
@@ -346,6 +347,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     for (size_t i = 0; i < submissions.size(); ++i) {
         GradeRecord &record = report.submissions[i];
         record.name = submissions[i].name;
+        identifyRecord(record);
         if (submissions[i].file.empty()) {
             record.verdict = "sin_solucion";
             std::string found;
@@ -355,6 +357,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
             record = fromJson(readWhole(cacheFile[i])).submissions.at(0);
             record.name = submissions[i].name;
+            identifyRecord(record);
             progress(++finished, total, 0, &record, true);
             continue;
         } else {

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "marks.h"
+
 namespace grading {
 namespace {
 
@@ -120,6 +122,7 @@ std::string figureCell(const std::optional<double> &value) {
 
 std::string details(const GradeRecord &r) {
     std::string html = "<details><summary>ver</summary>";
+    if (!r.markNote.empty()) html += "<p><b>Nota:</b> " + htmlEscape(r.markNote) + "</p>";
     if (!r.diagnostic.empty()) html += "<p><b>Diagnostico:</b> " + htmlEscape(r.diagnostic) + "</p>";
     if (!r.extraDiagnostic.empty()) {
         html += "<p><b>Pruebas extendidas:</b> " + htmlEscape(r.extraDiagnostic) + "</p>";
@@ -288,13 +291,16 @@ std::string toHtml(const GradeReport &report) {
             "<th data-tipo=\"numero\">sobrecosto</th><th data-tipo=\"numero\">tiempo</th>"
             "<th data-tipo=\"texto\">caso</th><th data-tipo=\"texto\">diagnostico</th>"
             "<th data-tipo=\"texto\">extendidas</th><th data-tipo=\"numero\">razon de enlazado</th>"
-            "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"texto\">detalles</th>"
+            "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"numero\">nota</th>"
+            "<th data-tipo=\"texto\">detalles</th>"
             "</tr></thead>\n<tbody>\n";
     for (const GradeRecord &r : report.submissions) {
         html += "<tr data-veredicto=\"" + htmlEscape(r.verdict) + "\">" + cell(r.name) + cell(r.verdict) +
                 figureCell(r.overheadPct, " %") + figureCell(r.timeMs, " ms") + cell(r.caseTitle) +
                 cell(r.diagnostic) + cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) +
-                figureCell(r.linkRatio) + figureCell(r.growthExponent) + "<td>" + details(r) + "</td></tr>\n";
+                figureCell(r.linkRatio) + figureCell(r.growthExponent) +
+                figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") + "<td>" + details(r) +
+                "</td></tr>\n";
     }
     html += "</tbody>\n</table>\n<script>";
     html += kScript;

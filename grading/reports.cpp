@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "html.h"
+#include "marks.h"
 
 namespace grading {
 
@@ -38,16 +39,6 @@ std::string orEmpty(const std::optional<int64_t> &value) {
 // Untrusted bytes may be any: JSON takes them with invalid UTF-8 replaced.
 json text(const std::string &value) { return orNull(value); }
 
-std::string csvField(const std::string &value) {
-    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // Escapes text for XML; bytes that XML 1.0 cannot hold become '?'.
 std::string xmlText(const std::string &value) {
     std::string held = value;
@@ -65,6 +56,18 @@ std::string shorten(const std::string &text, size_t width) {
 }
 
 }  // namespace
+
+std::string csvField(const std::string &value) {
+    // A spreadsheet takes a field that starts with one of these for a formula.
+    bool formula = !value.empty() && std::string("=+-@\t\r").find(value[0]) != std::string::npos;
+    if (!formula && value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string quoted = formula ? "\"'" : "\"";
+    for (char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
 std::string toJson(const GradeReport &report) {
     json submissions = json::array();
@@ -89,7 +92,12 @@ std::string toJson(const GradeReport &report) {
                                {"growth_exponent", orNull(r.growthExponent)},
                                {"extra_output", r.extraOutput},
                                {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
-                               {"machine", r.machine}});
+                               {"machine", r.machine},
+                               {"student", text(r.student)},
+                               {"student_id", text(r.studentId)},
+                               {"mark", orNull(r.mark)},
+                               {"max_mark", r.maxMark},
+                               {"mark_note", orNull(r.markNote)}});
     }
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
                  {"jobs", report.jobs},
@@ -107,6 +115,12 @@ std::optional<double> number(const json &value) {
     return value.is_null() ? std::nullopt : std::optional<double>(value.get<double>());
 }
 std::string string(const json &value) { return value.is_null() ? "" : value.get<std::string>(); }
+// A field that reports from before it lack reads as null.
+const json &optional(const json &object, const char *key) {
+    static const json none;
+    auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
 
 }  // namespace
 
@@ -140,6 +154,11 @@ GradeReport fromJson(const std::string &text) {
             r.extraOutput = s.at("extra_output").get<std::vector<std::string>>();
             r.referenceMs = s.at("reference_ms").is_null() ? 0 : s.at("reference_ms").get<int32_t>();
             r.machine = s.at("machine").get<std::string>();
+            r.student = string(optional(s, "student"));
+            r.studentId = string(optional(s, "student_id"));
+            r.mark = number(optional(s, "mark"));
+            r.maxMark = optional(s, "max_mark").is_null() ? 0 : optional(s, "max_mark").get<double>();
+            r.markNote = string(optional(s, "mark_note"));
             report.submissions.push_back(r);
         }
     } catch (const json::exception &e) {
@@ -183,7 +202,8 @@ int32_t commonReference(const std::vector<GradeRecord> &records) {
 std::string toCsv(const GradeReport &report) {
     std::string csv =
         "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
-        "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent\n";
+        "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent,student,"
+        "student_id,mark,max_mark,mark_note\n";
     for (const GradeRecord &r : report.submissions) {
         std::string warnings;
         for (const std::string &w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
@@ -193,40 +213,52 @@ std::string toCsv(const GradeReport &report) {
                csvField(r.caseTitle) + "," + csvField(r.diagnostic) + "," +
                std::to_string(r.extraLines) + "," + csvField(warnings) + "," + r.extraVerdict + "," +
                csvField(r.extraDiagnostic) + "," + orEmpty(r.linkRatio) + "," +
-               orEmpty(r.growthExponent) + "\n";
+               orEmpty(r.growthExponent) + "," + csvField(r.student) + "," + csvField(r.studentId) +
+               "," + (r.mark ? markText(*r.mark) : "") + "," + (r.maxMark > 0 ? markText(r.maxMark) : "") +
+               "," + csvField(r.markNote) + "\n";
     }
     return csv;
 }
 
 std::string toJunit(const GradeReport &report) {
-    int failures = 0;
-    for (const GradeRecord &r : report.submissions) failures += r.verdict == "correcta" ? 0 : 1;
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
-    xml += "  <testsuite name=\"asignarprev-grade\" tests=\"" +
-           std::to_string(report.submissions.size()) + "\" failures=\"" +
-           std::to_string(failures) + "\">\n";
+    int failures = 0, skipped = 0;
+    std::string cases;
     for (const GradeRecord &r : report.submissions) {
-        double seconds = static_cast<double>(r.wallMs.value_or(0)) / 1000.0;
         char time[32];
-        std::snprintf(time, sizeof time, "%.3f", seconds);
-        xml += "    <testcase classname=\"asignarprev\" name=\"" + xmlText(r.name) + "\" time=\"" +
-               time + "\"";
-        if (r.verdict == "correcta") {
-            xml += "/>\n";
-            continue;
+        std::snprintf(time, sizeof time, "%.3f", static_cast<double>(r.wallMs.value_or(0)) / 1000.0);
+        std::string open = "    <testcase classname=\"" + xmlText(r.name) + "\" name=\"";
+        cases += open + "juez\" time=\"" + time + "\">\n";
+        if (r.verdict != "correcta") {
+            ++failures;
+            std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
+            cases += "      <failure type=\"" + r.verdict + "\" message=\"" + xmlText(message) + "\">" +
+                     xmlText(r.caseTitle) + "</failure>\n";
         }
-        std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
-        xml += ">\n      <failure type=\"" + r.verdict + "\" message=\"" + xmlText(message) +
-               "\">" + xmlText(r.caseTitle) + "</failure>\n    </testcase>\n";
+        cases += "      <system-out>nota " + markShown(r) + (r.markNote.empty() ? "" : ": " + xmlText(r.markNote)) +
+                 "</system-out>\n    </testcase>\n";
+        cases += open + "pruebas extendidas\" time=\"0.000\">\n";
+        if (r.extraVerdict.empty()) {
+            ++skipped;
+            cases += "      <skipped message=\"no corrieron: solo corren tras la correcta del juez\"/>\n";
+        } else if (r.extraVerdict != "correcta") {
+            ++failures;
+            cases += "      <failure type=\"" + r.extraVerdict + "\" message=\"" + xmlText(r.extraDiagnostic) +
+                     "\"/>\n";
+        }
+        cases += "    </testcase>\n";
     }
-    return xml + "  </testsuite>\n</testsuites>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+           "  <testsuite name=\"asignarprev-grade\" tests=\"" +
+           std::to_string(2 * report.submissions.size()) + "\" failures=\"" + std::to_string(failures) +
+           "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n" + cases +
+           "  </testsuite>\n</testsuites>\n";
 }
 
 std::string toTable(const GradeReport &report) {
     std::string table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n", "entrega", "veredicto",
-                  "sobrecosto", "tiempo", "caso", "extendidas", "diagnostico");
+    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto",
+                  "sobrecosto", "tiempo", "caso", "extendidas", "nota", "diagnostico");
     table += line;
     std::map<std::string, int> counts;
     for (const GradeRecord &r : report.submissions) {
@@ -235,10 +267,10 @@ std::string toTable(const GradeReport &report) {
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
         std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
-        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n",
+        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n",
                       shorten(r.name, 28).c_str(), r.verdict.c_str(), overhead.c_str(),
                       time.c_str(), shorten(r.caseTitle, 24).c_str(), extended.c_str(),
-                      shorten(diagnostic, 60).c_str());
+                      markShown(r).c_str(), shorten(diagnostic, 60).c_str());
         table += line;
     }
     if (report.referenceMs > 0) {

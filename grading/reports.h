@@ -35,6 +35,13 @@ struct GradeRecord {
     std::vector<std::string> extraOutput;  // the first lines the solution printed
     int32_t referenceMs = 0;            // the reference it was judged against
     std::string machine;                // the machine it was judged on
+    // Who it is and what it is worth: filled from the name and the policy,
+    // never judged, so reports without them read back with them empty.
+    std::string student;                // as the platform's export names them
+    std::string studentId;              // the platform's id of the student
+    std::optional<double> mark;         // none where a person must look
+    double maxMark = 0;                 // the policy's highest mark, 0 unmarked
+    std::string markNote;               // why a person must look, or ""
 };
 
 /*
@@ -66,11 +73,17 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports);
 // Returns the reference that every record with one shares, or 0.
 int32_t commonReference(const std::vector<GradeRecord> &records);
 
+// Returns value as one CSV field: quoted where it holds a comma, a quote or
+// a line end, and kept as text where a spreadsheet would take it for a formula.
+std::string csvField(const std::string &value);
+
 // Returns the report as CSV: a header, then one row per submission.
 std::string toCsv(const GradeReport &report);
 
-// Returns the report as a JUnit XML document: one test case per submission,
-// failed for every verdict but correcta.
+// Returns the report as a JUnit XML document: two test cases per submission,
+// the judge's (failed for every verdict but correcta, the mark in its
+// output) and the extended checks' (failed for incorrecta, skipped where they
+// did not run).
 std::string toJunit(const GradeReport &report);
 
 // Returns the terminal table: one row per submission, then a count per class.
