@@ -1,5 +1,6 @@
 #include "feedback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -18,6 +19,7 @@ constexpr size_t kPrintedLines = 10;
 constexpr size_t kLineWidth = 300;
 
 const char kNullCase[] = "Caso arbol nulo: debe continuar vacio";
+const char kRepeatedCase[] = "Caso abb de un nodo x=2 con subarboles izquierdo y derecho";
 const char kSweepCase[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha";
 
 // What each verdict class means for the student.
@@ -53,7 +55,7 @@ const std::map<std::string, FixedCase> kFixedCases = {
      {"  1\n   \\\n    2\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
     {"Caso abb de un nodo x=2 con subarbol izquierdo x=1",
      {"    2\n   /\n  1\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
-    {"Caso abb de un nodo x=2 con subarboles izquierdo y derecho",
+    {kRepeatedCase,
      {"    2\n   / \\\n  1   1\n",
       "NULL <- 1 <-> 2 <-> 1 -> NULL (las etiquetas se repiten: el primer 1 es el hijo izquierdo, el "
       "segundo el derecho); la variable del predecesor queda en el 1 derecho"}},
@@ -108,13 +110,15 @@ std::string foundText(const std::string &caseTitle, const std::string &diagnosti
                " donde habia un " + std::to_string(second) + ".";
     }
     if (std::sscanf(diagnostic.c_str(), "No son el mismo arbol.  Etiquetas son %d %d", &first, &second) == 2) {
-        std::string found = "un prev, un next o la variable del predecesor apunta al nodo " +
-                            std::to_string(first) + " donde debia apuntar al nodo " + std::to_string(second) + ".";
-        if (first == second) {
-            found += " Un enlace que nunca se escribe apunta a su propio nodo: la misma etiqueta dos veces suele "
-                     "ser eso.";
-        }
-        return found;
+        std::string found =
+            first == second ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " +
+                                  std::to_string(first) + ", pero no al que debia: a otro con la misma etiqueta (" +
+                                  (caseTitle == kRepeatedCase ? "el otro 1 de este arbol"
+                                                              : "de un arbol anterior, o ya liberado") + ")."
+                            : "un prev, un next o la variable del predecesor apunta al nodo " +
+                                  std::to_string(first) + " donde debia apuntar al nodo " + std::to_string(second) +
+                                  ".";
+        return found + " Un enlace que su funcion nunca escribe apunta a su propio nodo.";
     }
     if (diagnostic == "No son el mismo arbol.  Uno es NULL, el otro no") {
         return "un enlace es NULL donde debia apuntar a un nodo, o apunta a un nodo donde debia ser NULL "
@@ -214,10 +218,9 @@ std::string feedbackText(const GradeRecord &r) {
     }
     if (r.extraLines > 0) {
         text += "\nLineas que imprimio su funcion (" + std::to_string(r.extraLines) + "; no cambian el veredicto):\n";
-        for (size_t i = 0; i < r.extraOutput.size() && i < kPrintedLines; ++i) {
-            text += "  " + shortLine(r.extraOutput[i]) + "\n";
-        }
-        if (r.extraLines > static_cast<int64_t>(kPrintedLines)) text += "  ...\n";
+        size_t shown = std::min(r.extraOutput.size(), kPrintedLines);
+        for (size_t i = 0; i < shown; ++i) text += "  " + shortLine(r.extraOutput[i]) + "\n";
+        if (r.extraLines > static_cast<int64_t>(shown)) text += "  ...\n";
     }
     return text;
 }
