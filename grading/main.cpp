@@ -97,12 +97,18 @@ int writeReports(const grading::GradeReport &report, const ReportFiles &files) {
     write(files.html, grading::toHtml(report));
     writeBook(files.moodle, grading::toMoodleWorksheet(report));
     writeBook(files.canvas, grading::toCanvasGradebook(report, files.canvasColumn));
-    if (!files.feedbackDir.empty()) {
-        std::error_code error;
-        fs::create_directories(files.feedbackDir, error);
-        // The names are made safe: none leaves the folder.
-        for (const auto &[name, text] : grading::feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
+    if (!files.canvas.empty() && files.canvasColumn.find(" (") == std::string::npos) {
+        std::fprintf(stderr, "%s: Canvas solo toma la columna de una tarea que lleva su id: --canvas-tarea \"%s (123456)\"\n",
+                     files.canvas.c_str(), files.canvasColumn.c_str());
     }
+    if (files.feedbackDir.empty()) return status;
+    std::error_code error;
+    if (!fs::create_directories(files.feedbackDir, error) && error) {
+        std::fprintf(stderr, "%s: %s\n", files.feedbackDir.c_str(), error.message().c_str());
+        return 1;
+    }
+    // The names are made safe: none leaves the folder.
+    for (const auto &[name, text] : grading::feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
     return status;
 }
 
