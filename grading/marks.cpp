@@ -32,6 +32,7 @@ std::optional<double> points(const YAML::Node &value, const std::string &file) {
 // Sets the classes that section names in table; every key must be one.
 void readSection(const YAML::Node &section, const std::string &file,
                  std::map<std::string, std::optional<double>> &table) {
+    if (section.IsNull()) return;
     if (!section.IsMap()) throw PolicyError(where(file, section.Mark()) + "se esperaba 'veredicto: puntos'");
     for (const auto &entry : section) {
         std::string key = entry.first.Scalar();

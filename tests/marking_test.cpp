@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PolicyFileTest,
     ::testing::Values(PolicyCase{"", "veredictos", "demasiado_lenta", 5.0, 10},
                       PolicyCase{"# nada\n", "veredictos", "sospechosa", std::nullopt, 10},
+                      PolicyCase{"veredictos:\nextendidas:\n", "extendidas", "correcta", 3.0, 10},
                       PolicyCase{"veredictos:\n  demasiado_lenta: 3\n", "veredictos", "demasiado_lenta", 3.0, 10},
                       PolicyCase{"veredictos:\n  sin_veredicto: 0\n", "veredictos", "sin_veredicto", 0.0, 10},
                       PolicyCase{"veredictos:\n  no_compila: revisar\n", "veredictos", "no_compila", std::nullopt,
