@@ -98,7 +98,8 @@ int writeReports(const grading::GradeReport &report, const ReportFiles &files) {
     writeBook(files.moodle, grading::toMoodleWorksheet(report));
     writeBook(files.canvas, grading::toCanvasGradebook(report, files.canvasColumn));
     if (!files.canvas.empty() && files.canvasColumn.find(" (") == std::string::npos) {
-        std::fprintf(stderr, "%s: Canvas solo toma la columna de una tarea que lleva su id: --canvas-tarea \"%s (123456)\"\n",
+        std::fprintf(stderr,
+                     "%s: Canvas solo toma la columna de una tarea que lleva su id: --canvas-tarea \"%s (123456)\"\n",
                      files.canvas.c_str(), files.canvasColumn.c_str());
     }
     if (files.feedbackDir.empty()) return status;
@@ -231,9 +232,12 @@ int gradescope(int argc, char **argv) {
     judging.options.dir = root + "/submission";
     int64_t startMs = grading::nowMs();
     grading::GradeReport report;
-    std::error_code error;
-    size_t found = fs::is_directory(judging.options.dir, error)
-                       ? grading::findSubmissions(judging.options.dir).size() : 0;
+    size_t found = 0;
+    try {
+        found = grading::findSubmissions(judging.options.dir).size();
+    } catch (const fs::filesystem_error &) {
+        // No folder to read is no submission.
+    }
     if (found == 1) {
         int status = gradeInto(judging, report);
         if (status != 0) return status;
@@ -247,6 +251,7 @@ int gradescope(int argc, char **argv) {
     grading::applyPolicy(*policy, report);
     std::fputs(grading::toTable(report).c_str(), stdout);
     std::string results = root + "/results";
+    std::error_code error;
     fs::create_directories(results, error);
     std::string file = results + "/results.json";
     double seconds = static_cast<double>(grading::nowMs() - startMs) / 1000.0;
