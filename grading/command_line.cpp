@@ -32,6 +32,59 @@ void addReportOptions(CLI::App &app, ReportFiles &files) {
     option(app, "--csv", files.csv, "ARCHIVO", "Informe CSV");
     option(app, "--junit", files.junit, "ARCHIVO", "Informe JUnit XML");
     option(app, "--html", files.html, "ARCHIVO", "Informe HTML, una pagina para abrir en el navegador");
+    option(app, "--retroalimentacion", files.feedbackDir, "CARPETA", "Un texto de retroalimentacion por entrega");
+    option(app, "--moodle", files.moodle, "ARCHIVO", "Hoja de calificacion CSV para Moodle");
+    option(app, "--canvas", files.canvas, "ARCHIVO", "Libro de calificaciones CSV para Canvas");
+    option(app, "--canvas-tarea", files.canvasColumn, "COLUMNA",
+           "Columna de la tarea en Canvas, como en su exportacion: \"Nombre (123456)\"");
+}
+
+// Returns text as a whole number from lo to hi; throws UsageError naming
+// the option otherwise.
+int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi,
+                    const std::string &unit) {
+    std::optional<int64_t> value = wholeNumber(text, lo, hi);
+    if (!value) {
+        throw UsageError(name + " debe ser un numero entero de " + std::to_string(lo) + " a " +
+                         std::to_string(hi) + unit + ", no '" + text + "'");
+    }
+    return *value;
+}
+
+/*
+ * The options of a judging run (grading a folder, or Gradescope's one
+ * submission) as the library reads them, before they are checked.
+ */
+struct JudgingTexts {
+    std::string jobs, ref, seconds;
+    CLI::Option *jobsGiven, *refGiven, *secondsGiven;
+    bool unisolated = false;
+};
+
+void addJudgingOptions(CLI::App &app, CommandLine &line, JudgingTexts &texts) {
+    texts.jobsGiven = option(app, "-j,--jobs", texts.jobs, "N", "Jueces a la vez (por omision, uno por nucleo)");
+    texts.refGiven = option(app, "--ref", texts.ref, "MS", "Tiempo de referencia en ms, en vez de medirlo");
+    texts.secondsGiven =
+        option(app, "--limite-tiempo", texts.seconds, "S", "Limite de tiempo real de cada juez, en segundos");
+    option(app, "--puntos", line.policyFile, "ARCHIVO", "Archivo YAML con los puntos de cada veredicto");
+    app.add_flag("--sin-aislamiento", texts.unisolated,
+                 "Corre las entregas sin sandbox, solo donde no arranca (los informes lo dicen)")
+        ->group("Opciones");
+    option(app, "--kit", line.options.kit, "ARCHIVO", "asignarprev-build-judge de la compilacion");
+}
+
+// Checks the judging options that were given and sets them in line.
+void applyJudgingOptions(const JudgingTexts &texts, CommandLine &line) {
+    if (texts.unisolated) line.options.isolation = outside::Isolation::kNone;
+    if (texts.jobsGiven->count() > 0) {
+        line.options.jobs = static_cast<int>(wholeOption("-j", texts.jobs, 1, kMostJobs, ""));
+    }
+    if (texts.refGiven->count() > 0) {
+        line.options.refMs = static_cast<int32_t>(wholeOption("--ref", texts.ref, 1, INT32_MAX, " ms"));
+    }
+    if (texts.secondsGiven->count() > 0) {
+        line.options.wallSeconds = wholeOption("--limite-tiempo", texts.seconds, 1, kMostSeconds, " s");
+    }
 }
 
 // Parses args into app; returns app's help when they ask for it, "" otherwise.
@@ -58,17 +111,6 @@ std::string parse(CLI::App &app, const std::vector<std::string> &args, const std
     return "";
 }
 
-// Returns text as a whole number from lo to hi; throws UsageError naming
-// the option otherwise.
-int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi,
-                    const std::string &unit) {
-    std::optional<int64_t> value = wholeNumber(text, lo, hi);
-    if (!value) {
-        throw UsageError(name + " debe ser un numero entero de " + std::to_string(lo) + " a " +
-                         std::to_string(hi) + unit + ", no '" + text + "'");
-    }
-    return *value;
-}
 
 CommandLine parseMerge(const std::vector<std::string> &args) {
     CommandLine line;
@@ -79,6 +121,8 @@ CommandLine parseMerge(const std::vector<std::string> &args) {
     speakSpanish(app);
     app.add_option("INFORMES", line.inputs, "Informes JSON de las partes")->type_name("")->required();
     addReportOptions(app, line.files);
+    option(app, "--puntos", line.policyFile, "ARCHIVO",
+           "Archivo YAML con los puntos de cada veredicto (sin el, quedan las notas de las partes)");
     line.help = parse(app, args, "Faltan los informes JSON que unir");
     return line;
 }
@@ -94,8 +138,24 @@ std::optional<int64_t> wholeNumber(const std::string &text, int64_t lo, int64_t 
     return value;
 }
 
+CommandLine parseGradescope(const std::vector<std::string> &args, const GradeOptions &defaults) {
+    CommandLine line;
+    line.gradescope = true;
+    line.options = defaults;
+    CLI::App app{"Califica la entrega de Gradescope, en AUTOGRADER_ROOT/submission (por omision "
+                 "/autograder), y escribe AUTOGRADER_ROOT/results/results.json.",
+                 "asignarprev-grade gradescope"};
+    speakSpanish(app);
+    JudgingTexts texts;
+    addJudgingOptions(app, line, texts);
+    line.help = parse(app, args, "");
+    if (line.help.empty()) applyJudgingOptions(texts, line);
+    return line;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOptions &defaults) {
     if (!args.empty() && args[0] == "merge") return parseMerge({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "gradescope") return parseGradescope({args.begin() + 1, args.end()}, defaults);
     CommandLine line;
     line.options = defaults;
     CLI::App app{"Califica cada entrega de CARPETA con el juez, aislada y en paralelo, y escribe los "
@@ -105,12 +165,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
                "  asignarprev-grade merge INFORME.json ... [--json|--csv|--junit|--html ARCHIVO]\n"
                "  (asignarprev-grade merge --help lo explica)");
     speakSpanish(app);
-    std::string jobs, ref, seconds, shard;
+    std::string shard;
+    JudgingTexts texts;
     app.add_option("CARPETA", line.options.dir, "Carpeta de entregas")->type_name("")->required();
-    CLI::Option *jobsGiven = option(app, "-j,--jobs", jobs, "N", "Jueces a la vez (por omision, uno por nucleo)");
-    CLI::Option *refGiven = option(app, "--ref", ref, "MS", "Tiempo de referencia en ms, en vez de medirlo");
-    CLI::Option *secondsGiven =
-        option(app, "--limite-tiempo", seconds, "S", "Limite de tiempo real de cada juez, en segundos");
+    addJudgingOptions(app, line, texts);
     addReportOptions(app, line.files);
     CLI::Option *shardGiven =
         option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda maquina");
@@ -118,23 +176,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
            "Carpeta de los resultados guardados (\"\": no guarda nada)");
     app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")
         ->group("Opciones");
-    bool unisolated = false;
-    app.add_flag("--sin-aislamiento", unisolated,
-                 "Corre las entregas sin sandbox, solo donde no arranca (los informes lo dicen)")
-        ->group("Opciones");
-    option(app, "--kit", line.options.kit, "ARCHIVO", "asignarprev-build-judge de la compilacion");
     line.help = parse(app, args, "Falta la carpeta de entregas; vea asignarprev-grade --help");
-    if (unisolated) line.options.isolation = outside::Isolation::kNone;
     if (!line.help.empty()) return line;
     if (line.options.dir.empty()) throw UsageError("La carpeta de entregas no puede ser un texto vacio");
-
-    if (jobsGiven->count() > 0) line.options.jobs = static_cast<int>(wholeOption("-j", jobs, 1, kMostJobs, ""));
-    if (refGiven->count() > 0) {
-        line.options.refMs = static_cast<int32_t>(wholeOption("--ref", ref, 1, INT32_MAX, " ms"));
-    }
-    if (secondsGiven->count() > 0) {
-        line.options.wallSeconds = wholeOption("--limite-tiempo", seconds, 1, kMostSeconds, " s");
-    }
+    applyJudgingOptions(texts, line);
     if (shardGiven->count() > 0) {
         char slash = 0, rest = 0;
         GradeOptions &o = line.options;

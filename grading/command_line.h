@@ -13,10 +13,12 @@
 namespace grading {
 
 /*
- * Where the reports go; an empty path writes none.
+ * Where the reports go; an empty path writes none. canvasColumn is the
+ * assignment's column in Canvas's gradebook.
  */
 struct ReportFiles {
-    std::string json, csv, junit, html;
+    std::string json, csv, junit, html, moodle, canvas, feedbackDir;
+    std::string canvasColumn = "asignarPrev";
 };
 
 /*
@@ -27,6 +29,8 @@ struct ReportFiles {
 struct CommandLine {
     std::string help;
     bool merge = false;
+    bool gradescope = false;          // grade Gradescope's one submission
+    std::string policyFile;           // --puntos, or "" for the default policy
     GradeOptions options;             // grading: the folder and its settings
     std::vector<std::string> inputs;  // merge: the shards' JSON reports
     ReportFiles files;

@@ -14,6 +14,7 @@
 #include "judge_output.h"
 #include "judge_run.h"
 #include "forgery.h"
+#include "identity.h"
 #include "submissions.h"
 
 namespace grading {
@@ -257,6 +258,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     for (size_t i = 0; i < submissions.size(); ++i) {
         GradeRecord &record = report.submissions[i];
         record.name = submissions[i].name;
+        identifyRecord(record);
         if (submissions[i].file.empty()) {
             record.verdict = "sin_solucion";
             record.diagnostic = submissions[i].reason;
@@ -264,6 +266,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
             record = fromJson(readWhole(cacheFile[i])).submissions.at(0);
             record.name = submissions[i].name;
             capRecord(record);
+            identifyRecord(record);
             progress(++finished, total, 0, &record, true);
             continue;
         } else {

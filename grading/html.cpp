@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "marks.h"
+
 namespace grading {
 namespace {
 
@@ -49,6 +51,7 @@ std::string figureCell(const std::optional<double> &value) {
 
 std::string details(const GradeRecord &r) {
     std::string html = "<details><summary>ver</summary>";
+    if (!r.markNote.empty()) html += "<p><b>Nota:</b> " + htmlEscape(r.markNote) + "</p>";
     if (!r.diagnostic.empty()) html += "<p><b>Diagnostico:</b> " + htmlEscape(r.diagnostic) + "</p>";
     if (!r.extraDiagnostic.empty()) {
         html += "<p><b>Pruebas extendidas:</b> " + htmlEscape(r.extraDiagnostic) + "</p>";
@@ -103,8 +106,8 @@ tr[data-veredicto] td:first-child { border-left: 6px solid var(--c, #888); }
 .titulo-eje { font-size: 13px; fill: #111; }
 table { border-collapse: collapse; width: 100%; font-size: .9em; }
 th, td { border-bottom: 1px solid #ddd; padding: .25em .4em; text-align: left; vertical-align: top; }
-td:nth-child(1), td:nth-child(5), td:nth-child(6) { overflow-wrap: anywhere; min-width: 9em; }
-td:first-child { min-width: 12em; }
+td:nth-child(1), td:nth-child(5), td:nth-child(6) { overflow-wrap: anywhere; min-width: 8em; }
+td:first-child { min-width: 10em; }
 td:last-child { min-width: 8em; }
 th { cursor: pointer; background: #eee; position: sticky; top: 0; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
@@ -345,8 +348,16 @@ std::string gradedWhenAndWhere(const GradeReport &report) {
 }  // namespace
 
 std::string htmlEscape(const std::string &text) {
+    // Line feeds stay, for the blocks of lines that the page shows as they are.
+    std::string shown;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        shown += printable(text.substr(start, end - start));
+        if (end < text.size()) shown += '\n';
+        start = end + 1;
+    }
     std::string escaped;
-    for (char c : printable(text)) {
+    for (char c : shown) {
         switch (c) {
             case '&': escaped += "&amp;"; break;
             case '<': escaped += "&lt;"; break;
@@ -399,7 +410,8 @@ std::string toHtml(const GradeReport &report) {
             "<th data-tipo=\"numero\">sobrecosto</th><th data-tipo=\"numero\">tiempo</th>"
             "<th data-tipo=\"texto\">caso</th><th data-tipo=\"texto\">diagnostico</th>"
             "<th data-tipo=\"texto\">extendidas</th><th data-tipo=\"numero\">razon de enlazado</th>"
-            "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"texto\">detalles</th>"
+            "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"numero\">nota</th>"
+            "<th data-tipo=\"texto\">detalles</th>"
             "</tr></thead>\n<tbody>\n";
     for (const GradeRecord &r : report.submissions) {
         std::string verdict = htmlEscape(r.verdict);
@@ -407,7 +419,8 @@ std::string toHtml(const GradeReport &report) {
                 "<td><span class=\"chip\">" + verdict + "</span></td>" + figureCell(r.overheadPct, " %") +
                 figureCell(r.timeMs, " ms") + cell(r.caseTitle) + cell(r.diagnostic) +
                 cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) + figureCell(r.linkRatio) +
-                figureCell(r.growthExponent) + "<td>" + details(r) + "</td></tr>\n";
+                figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
+                "<td>" + details(r) + "</td></tr>\n";
     }
     html += "</tbody>\n</table>\n<footer>Compilacion del juez: " + htmlEscape(report.judgeBuild) +
             "</footer>\n<script>";

@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "child.h"
 #include "command_line.h"
+#include "feedback.h"
+#include "gradebook.h"
+#include "gradescope.h"
+#include "marks.h"
 #include "grade.h"
 #include "html.h"
 #include "reports.h"
@@ -20,6 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Returns the policy in policyFile, or the default one for ""; nullopt,
+// after one line on standard error, for a file that cannot be used.
+std::optional<grading::MarkPolicy> policyFrom(const std::string &policyFile) {
+    if (policyFile.empty()) return grading::defaultPolicy();
+    try {
+        return grading::readPolicy(policyFile);
+    } catch (const grading::PolicyError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
+}
+
 // Writes every report asked for; returns 1 when one cannot be written.
 int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files) {
     int status = 0;
@@ -28,10 +45,32 @@ int writeReports(const grading::GradeReport &report, const grading::ReportFiles 
         std::perror(path.c_str());
         status = 1;
     };
+    auto writeBook = [&](const std::string &path, const grading::Gradebook &book) {
+        write(path, book.csv);
+        if (!path.empty() && book.leftOut > 0) {
+            std::fprintf(stderr, "%s: %d entregas sin identificar, o de un estudiante con varias, no tienen fila\n",
+                         path.c_str(), book.leftOut);
+        }
+    };
     write(files.json, grading::toJson(report));
     write(files.csv, grading::toCsv(report));
     write(files.junit, grading::toJunit(report));
     write(files.html, grading::toHtml(report));
+    writeBook(files.moodle, grading::toMoodleWorksheet(report));
+    writeBook(files.canvas, grading::toCanvasGradebook(report, files.canvasColumn));
+    if (!files.canvas.empty() && files.canvasColumn.find(" (") == std::string::npos) {
+        std::fprintf(stderr,
+                     "%s: Canvas solo toma la columna de una tarea que lleva su id: --canvas-tarea \"%s (123456)\"\n",
+                     files.canvas.c_str(), files.canvasColumn.c_str());
+    }
+    if (files.feedbackDir.empty()) return status;
+    std::error_code error;
+    if (!fs::create_directories(files.feedbackDir, error) && error) {
+        std::fprintf(stderr, "%s: %s\n", files.feedbackDir.c_str(), error.message().c_str());
+        return 1;
+    }
+    // The names are made safe: none leaves the folder.
+    for (const auto &[name, text] : grading::feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
     return status;
 }
 
@@ -50,6 +89,8 @@ grading::GradeReport readReport(const std::string &path) {
 
 // asignarprev-grade merge A.json B.json ...: one report from the shards'.
 int merge(const grading::CommandLine &line) {
+    std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
+    if (!policy) return 2;
     std::vector<grading::GradeReport> reports;
     try {
         for (const std::string &input : line.inputs) reports.push_back(readReport(input));
@@ -64,6 +105,8 @@ int merge(const grading::CommandLine &line) {
         std::fprintf(stderr, "asignarprev-grade merge: %s\n", grading::printable(e.what()).c_str());
         return 1;
     }
+    // The shards' marks stand unless a policy is given.
+    if (!line.policyFile.empty()) grading::applyPolicy(*policy, merged);
     std::fputs(grading::toTable(merged).c_str(), stdout);
     return writeReports(merged, line.files);
 }
@@ -87,34 +130,13 @@ grading::GradeOptions defaults() {
     return options;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    grading::CommandLine line;
-    try {
-        line = grading::parseCommandLine({argv + 1, argv + argc}, defaults());
-    } catch (const grading::UsageError &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
-    if (!line.help.empty()) {
-        std::fputs(line.help.c_str(), stdout);
-        return 0;
-    }
-    if (line.merge) return merge(line);
-    grading::GradeOptions &options = line.options;
-
+// Grades options.dir into report, showing progress on standard error;
+// returns 0, or the status to end with after one line.
+int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     // The children run in folders of their own: every path they get is absolute.
     options.dir = fs::absolute(options.dir).string();
     options.kit = fs::absolute(options.kit).string();
     if (!options.cacheDir.empty()) options.cacheDir = fs::absolute(options.cacheDir).string();
-    std::error_code error;
-    if (!fs::is_directory(options.dir, error)) {
-        std::fprintf(stderr, fs::exists(options.dir, error) ? "%s es un archivo, no una carpeta\n"
-                                                            : "No existe la carpeta de entregas: %s\n",
-                     options.dir.c_str());
-        return 2;
-    }
     outside::TempFolder temp("asignarprev-grade");
     if (temp.path.empty()) {
         std::perror("asignarprev-grade: carpeta temporal");
@@ -138,14 +160,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", done, total, running,
                      static_cast<long long>(left));
     };
-
-    grading::GradeReport report;
     try {
-        if (grading::findSubmissions(options.dir).empty()) {
-            std::fprintf(stderr, "La carpeta %s no tiene entregas (.c, .cc, .cpp o .cxx)\n",
-                         options.dir.c_str());
-            return 2;
-        }
         if (options.isolation != outside::Isolation::kNone) {
             if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
                 std::fprintf(stderr, "No se puede aislar las entregas: %s; o califique sin aislamiento con "
@@ -165,6 +180,89 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (terminal) std::fputs("\n", stderr);
+    return 0;
+}
+
+// asignarprev-grade gradescope: grades the one submission of Gradescope's
+// layout under AUTOGRADER_ROOT (by default /autograder) and writes its
+// results/results.json.
+int gradescope(grading::CommandLine &line) {
+    std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
+    if (!policy) return 2;
+    const char *rootVariable = std::getenv("AUTOGRADER_ROOT");
+    std::string root = rootVariable != nullptr && *rootVariable != '\0' ? rootVariable : "/autograder";
+    line.options.dir = root + "/submission";
+    line.options.cacheDir.clear();
+    int64_t startMs = outside::nowMs();
+    grading::GradeReport report;
+    size_t found = 0;
+    try {
+        found = grading::findSubmissions(line.options.dir).size();
+    } catch (const fs::filesystem_error &) {
+        // No folder to read is no submission.
+    }
+    if (found == 1) {
+        if (int status = gradeInto(line.options, report); status != 0) return status;
+    } else {
+        grading::GradeRecord none;
+        none.name = "entrega";
+        none.verdict = "sin_solucion";
+        none.diagnostic = "la entrega debe tener un archivo .c, .cc, .cpp o .cxx, y tiene " + std::to_string(found);
+        report.submissions.push_back(none);
+    }
+    grading::applyPolicy(*policy, report);
+    std::fputs(grading::toTable(report).c_str(), stdout);
+    std::string results = root + "/results";
+    std::error_code error;
+    fs::create_directories(results, error);
+    std::string file = results + "/results.json";
+    double seconds = static_cast<double>(outside::nowMs() - startMs) / 1000.0;
+    if (!grading::writeWhole(file, grading::toGradescopeResults(report.submissions.at(0), *policy, seconds))) {
+        std::perror(file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    grading::CommandLine line;
+    try {
+        line = grading::parseCommandLine({argv + 1, argv + argc}, defaults());
+    } catch (const grading::UsageError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    if (!line.help.empty()) {
+        std::fputs(line.help.c_str(), stdout);
+        return 0;
+    }
+    if (line.merge) return merge(line);
+    if (line.gradescope) return gradescope(line);
+    std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
+    if (!policy) return 2;
+    grading::GradeOptions &options = line.options;
+    std::error_code error;
+    if (!fs::is_directory(options.dir, error)) {
+        std::fprintf(stderr, fs::exists(options.dir, error) ? "%s es un archivo, no una carpeta\n"
+                                                            : "No existe la carpeta de entregas: %s\n",
+                     grading::printable(fs::absolute(options.dir).string()).c_str());
+        return 2;
+    }
+    try {
+        if (grading::findSubmissions(options.dir).empty()) {
+            std::fprintf(stderr, "La carpeta %s no tiene entregas (.c, .cc, .cpp o .cxx)\n",
+                         grading::printable(fs::absolute(options.dir).string()).c_str());
+            return 2;
+        }
+    } catch (const fs::filesystem_error &e) {
+        std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());
+        return 2;
+    }
+    grading::GradeReport report;
+    if (int status = gradeInto(options, report); status != 0) return status;
+    grading::applyPolicy(*policy, report);
     std::fputs(grading::toTable(report).c_str(), stdout);
     return writeReports(report, line.files);
 }

@@ -12,6 +12,7 @@
 
 #include "html.h"
 #include "judge_run.h"
+#include "marks.h"
 
 namespace grading {
 
@@ -111,17 +112,26 @@ std::string printable(const std::string &text) {
     return out;
 }
 
-std::string csvField(const std::string &value) {
+namespace {
+
+// Returns field as one CSV cell: behind a ' when value (what it shows)
+// begins as a formula would, and quoted where it must be.
+std::string csvCell(const std::string &field, const std::string &value) {
     bool formula = !value.empty() && std::strchr("=+-@\t\r", value[0]) != nullptr;
-    std::string field = (formula ? "'" : "") + printable(value);
-    if (field.find_first_of(",\"") == std::string::npos) return field;
-    std::string quoted = "\"";
+    if (!formula && field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = formula ? "\"'" : "\"";
     for (char c : field) {
         if (c == '"') quoted += '"';
         quoted += c;
     }
     return quoted + "\"";
 }
+
+}  // namespace
+
+std::string csvField(const std::string &value) { return csvCell(printable(value), value); }
+
+std::string csvText(const std::string &text) { return csvCell(text, text); }
 
 void capRecord(GradeRecord &record) {
     for (std::string *text : {&record.diagnostic, &record.extraDiagnostic, &record.caseTitle}) clip(*text, kTextBytes);
@@ -158,7 +168,12 @@ std::string toJson(const GradeReport &report) {
                                {"extra_output", r.extraOutput},
                                {"extra_stderr", r.extraStderr},
                                {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
-                               {"machine", r.machine}});
+                               {"machine", r.machine},
+                               {"student", text(r.student)},
+                               {"student_id", text(r.studentId)},
+                               {"mark", orNull(r.mark)},
+                               {"max_mark", r.maxMark},
+                               {"mark_note", orNull(r.markNote)}});
     }
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
                  {"jobs", report.jobs},
@@ -179,6 +194,12 @@ std::optional<double> number(const json &value) {
     return value.is_null() ? std::nullopt : std::optional<double>(value.get<double>());
 }
 std::string string(const json &value) { return value.is_null() ? "" : value.get<std::string>(); }
+// A field that reports from before it lack reads as null.
+const json &optional(const json &object, const char *key) {
+    static const json none;
+    auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
 
 }  // namespace
 
@@ -216,6 +237,11 @@ GradeReport fromJson(const std::string &text) {
             r.extraStderr = s.value("extra_stderr", std::vector<std::string>{});
             r.referenceMs = s.at("reference_ms").is_null() ? 0 : s.at("reference_ms").get<int32_t>();
             r.machine = s.at("machine").get<std::string>();
+            r.student = string(optional(s, "student"));
+            r.studentId = string(optional(s, "student_id"));
+            r.mark = number(optional(s, "mark"));
+            r.maxMark = optional(s, "max_mark").is_null() ? 0 : optional(s, "max_mark").get<double>();
+            r.markNote = string(optional(s, "mark_note"));
             report.submissions.push_back(r);
         }
     } catch (const json::parse_error &e) {
@@ -266,7 +292,8 @@ int32_t commonReference(const std::vector<GradeRecord> &records) {
 std::string toCsv(const GradeReport &report) {
     std::string csv =
         "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
-        "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent\n";
+        "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent,student,"
+        "student_id,mark,max_mark,mark_note\n";
     for (const GradeRecord &r : report.submissions) {
         std::string warnings;
         for (const std::string &w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
@@ -277,44 +304,55 @@ std::string toCsv(const GradeReport &report) {
                std::to_string(r.extraLines) + "," + csvField(warnings) + "," +
                csvField(r.extraVerdict) + "," +
                csvField(r.extraDiagnostic) + "," + orEmpty(r.linkRatio) + "," +
-               orEmpty(r.growthExponent) + "\n";
+               orEmpty(r.growthExponent) + "," + csvField(r.student) + "," + csvField(r.studentId) +
+               "," + (r.mark ? markText(*r.mark) : "") + "," + (r.maxMark > 0 ? markText(r.maxMark) : "") +
+               "," + csvField(r.markNote) + "\n";
     }
     return csv;
 }
 
 std::string toJunit(const GradeReport &report) {
-    int failures = 0;
-    for (const GradeRecord &r : report.submissions) failures += r.verdict == "correcta" ? 0 : 1;
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
-    xml += "  <testsuite name=\"asignarprev-grade\" tests=\"" +
-           std::to_string(report.submissions.size()) + "\" failures=\"" +
-           std::to_string(failures) + "\">\n";
-    if (!report.isolated) {
-        xml += "    <properties><property name=\"aislamiento\" value=\"" + htmlEscape(kUnisolatedNote) +
-               "\"/></properties>\n";
-    }
+    int failures = 0, skipped = 0;
+    std::string cases;
     for (const GradeRecord &r : report.submissions) {
-        double seconds = static_cast<double>(r.wallMs.value_or(0)) / 1000.0;
         char time[32];
-        std::snprintf(time, sizeof time, "%.3f", seconds);
-        xml += "    <testcase classname=\"asignarprev\" name=\"" + htmlEscape(r.name) + "\" time=\"" +
-               time + "\"";
-        if (r.verdict == "correcta") {
-            xml += "/>\n";
-            continue;
+        std::snprintf(time, sizeof time, "%.3f", static_cast<double>(r.wallMs.value_or(0)) / 1000.0);
+        std::string open = "    <testcase classname=\"" + htmlEscape(r.name) + "\" name=\"";
+        cases += open + "juez\" time=\"" + time + "\">\n";
+        if (r.verdict != "correcta") {
+            ++failures;
+            std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
+            cases += "      <failure type=\"" + r.verdict + "\" message=\"" + htmlEscape(message) + "\">" +
+                     htmlEscape(r.caseTitle) + "</failure>\n";
         }
-        std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
-        xml += ">\n      <failure type=\"" + r.verdict + "\" message=\"" + htmlEscape(message) +
-               "\">" + htmlEscape(r.caseTitle) + "</failure>\n    </testcase>\n";
+        cases += "      <system-out>nota " + markShown(r) + (r.markNote.empty() ? "" : ": " + htmlEscape(r.markNote)) +
+                 "</system-out>\n    </testcase>\n";
+        cases += open + "pruebas extendidas\" time=\"0.000\">\n";
+        if (r.extraVerdict.empty()) {
+            ++skipped;
+            cases += "      <skipped message=\"no corrieron: solo corren tras la correcta del juez\"/>\n";
+        } else if (r.extraVerdict != "correcta") {
+            ++failures;
+            cases += "      <failure type=\"" + r.extraVerdict + "\" message=\"" + htmlEscape(r.extraDiagnostic) +
+                     "\"/>\n";
+        }
+        cases += "    </testcase>\n";
     }
-    return xml + "  </testsuite>\n</testsuites>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+           "  <testsuite name=\"asignarprev-grade\" tests=\"" +
+           std::to_string(2 * report.submissions.size()) + "\" failures=\"" + std::to_string(failures) +
+           "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n" +
+           (report.isolated ? ""
+                            : "    <properties><property name=\"aislamiento\" value=\"" +
+                                  htmlEscape(kUnisolatedNote) + "\"/></properties>\n") +
+           cases + "  </testsuite>\n</testsuites>\n";
 }
 
 std::string toTable(const GradeReport &report) {
     std::string table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n", "entrega", "veredicto",
-                  "sobrecosto", "tiempo", "caso", "extendidas", "diagnostico");
+    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto",
+                  "sobrecosto", "tiempo", "caso", "extendidas", "nota", "diagnostico");
     table += line;
     std::map<std::string, int> counts;
     for (const GradeRecord &r : report.submissions) {
@@ -323,10 +361,10 @@ std::string toTable(const GradeReport &report) {
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
         std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
-        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %s\n",
+        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n",
                       shorten(printable(r.name), 28).c_str(), printable(r.verdict).c_str(),
                       overhead.c_str(), time.c_str(), shorten(printable(r.caseTitle), 24).c_str(),
-                      printable(extended).c_str(), shorten(printable(diagnostic), 60).c_str());
+                      printable(extended).c_str(), markShown(r).c_str(), shorten(printable(diagnostic), 60).c_str());
         table += line;
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";

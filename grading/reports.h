@@ -37,6 +37,13 @@ struct GradeRecord {
     std::vector<std::string> extraStderr;  // the first lines it wrote on standard error
     int32_t referenceMs = 0;            // the reference it was judged against
     std::string machine;                // the machine it was judged on
+    // Who it is and what it is worth: filled from the name and the policy,
+    // never judged, so reports without them read back with them empty.
+    std::string student;                // as the platform's export names them
+    std::string studentId;              // the platform's id of the student
+    std::optional<double> mark;         // none where a person must look
+    double maxMark = 0;                 // the policy's highest mark, 0 unmarked
+    std::string markNote;               // why a person must look, or ""
 };
 
 /*
@@ -84,8 +91,12 @@ std::string printable(const std::string &text);
 
 // Returns value as one CSV field: printable, behind a ' when it begins with
 // =, +, -, @, a tab or a carriage return (which a spreadsheet would take for
-// a formula), and quoted when it holds a comma or a quote.
+// a formula), and quoted when it holds a comma or a quote or was disarmed.
 std::string csvField(const std::string &value);
+
+// Returns a text of the grader's own, whose line feeds stay (a feedback
+// comment), as one CSV field, disarmed and quoted as csvField does.
+std::string csvText(const std::string &text);
 
 // What a record keeps of the texts of one submission, so that a class of
 // 500 stays a few MB in every report: each line of its own output on either stream, its
@@ -102,8 +113,10 @@ void capRecord(GradeRecord &record);
 // Returns the report as CSV: a header, then one row per submission.
 std::string toCsv(const GradeReport &report);
 
-// Returns the report as a JUnit XML document: one test case per submission,
-// failed for every verdict but correcta.
+// Returns the report as a JUnit XML document: two test cases per submission,
+// the judge's (failed for every verdict but correcta, the mark in its
+// output) and the extended checks' (failed for incorrecta, skipped where they
+// did not run).
 std::string toJunit(const GradeReport &report);
 
 // Returns the terminal table: one row per submission, then a count per class.

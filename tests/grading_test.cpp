@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{printable, "\xed\xa0\x80", "\\xed\\xa0\\x80"},    // surrogate
                       EscapeCase{printable, "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},    // non-character
                       EscapeCase{csv, "sol.c", "sol.c"}, EscapeCase{csv, "", ""},
-                      EscapeCase{csv, "=1+1", "'=1+1"}, EscapeCase{csv, "+1", "'+1"},
-                      EscapeCase{csv, "-1", "'-1"}, EscapeCase{csv, "@SUM(A1)", "'@SUM(A1)"},
-                      EscapeCase{csv, "\tx", "'\\tx"}, EscapeCase{csv, "\rx", "'\\rx"},
+                      EscapeCase{csv, "=1+1", "\"'=1+1\""}, EscapeCase{csv, "+1", "\"'+1\""},
+                      EscapeCase{csv, "-1", "\"'-1\""}, EscapeCase{csv, "@SUM(A1)", "\"'@SUM(A1)\""},
+                      EscapeCase{csv, "\tx", "\"'\\tx\""}, EscapeCase{csv, "\rx", "\"'\\rx\""},
                       EscapeCase{csv, "a=1", "a=1"}, EscapeCase{csv, "a,b", "\"a,b\""},
                       EscapeCase{csv, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
                       EscapeCase{csv, "\x1b[2J", "\\x1b[2J"}));

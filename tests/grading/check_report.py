@@ -4,8 +4,10 @@ no absolute path (paths are relative to the submission's file).
 
     check_report.py SCHEMA REPORT.json REPORT.xml EXPECTED
 
-EXPECTED holds one line per submission: name, verdict, case and the
-extended checks' verdict (each '-' for null), separated by tabs. Prints what differs and exits 1 when anything does.
+EXPECTED holds one line per submission: name, verdict, case, the extended
+checks' verdict, the mark under the default policy ('revisar' where a person
+must look) and the student's id (each '-' for null), separated by tabs.
+Prints what differs and exits 1 when anything does.
 """
 import json
 import re
@@ -26,15 +28,19 @@ if names != sorted(names):
 expected = {}
 for line in open(expected_path, encoding="utf-8"):
     if line.strip() and not line.startswith("#"):
-        name, verdict, case, extra = line.rstrip("\n").split("\t")
-        expected[name] = (verdict, None if case == "-" else case, None if extra == "-" else extra)
+        name, verdict, case, extra, mark, student_id = line.rstrip("\n").split("\t")
+        expected[name] = (verdict, None if case == "-" else case, None if extra == "-" else extra,
+                          None if mark == "revisar" else float(mark), None if student_id == "-" else student_id)
 if set(got) != set(expected):
     failures.append(f"submissions {sorted(set(got) ^ set(expected))} differ")
 for name, want in expected.items():
     record = got.get(name)
-    if record and (record["verdict"], record["case"], record["extra_verdict"]) != want:
-        failures.append(f"{name}: {record['verdict']} at {record['case']!r}, extended "
-                        f"{record['extra_verdict']}; expected {want} ({record['diagnostic']!r})")
+    found = record and (record["verdict"], record["case"], record["extra_verdict"], record["mark"],
+                        record["student_id"])
+    if record and found != want:
+        failures.append(f"{name}: {found}; expected {want} ({record['diagnostic']!r})")
+    if record and (record["mark"] is None) != (record["mark_note"] is not None):
+        failures.append(f"{name}: mark {record['mark']} with note {record['mark_note']!r}")
     if record and (record["link_ratio"] is None) != (record["extra_verdict"] != "correcta"):
         failures.append(f"{name}: link ratio {record['link_ratio']} with extended {record['extra_verdict']}")
 
@@ -52,14 +58,26 @@ for record in report["submissions"]:
     if record["verdict"] == "no_compila" and not linker and not record["diagnostic"].startswith(record["name"] + ":"):
         failures.append(f"{record['name']}: the diagnostic {record['diagnostic']!r} does not name the file")
 
+# Two test cases per submission: the judge's and the extended checks'.
 suite = ElementTree.parse(junit_path).getroot().find("testsuite")
 cases = suite.findall("testcase")
-failed = [c.get("name") for c in cases if c.find("failure") is not None]
-if [c.get("name") for c in cases] != names:
-    failures.append("the JUnit test cases are not the submissions")
-if sorted(failed) != sorted(n for n in names if got[n]["verdict"] != "correcta"):
-    failures.append(f"the JUnit failures are {failed}")
-if int(suite.get("failures")) != len(failed):
+judge = [c for c in cases if c.get("name") == "juez"]
+extended = [c for c in cases if c.get("name") == "pruebas extendidas"]
+if [c.get("classname") for c in judge] != names or [c.get("classname") for c in extended] != names:
+    failures.append("the JUnit test cases are not two per submission")
+
+
+def marked(test_cases, tag):
+    return sorted(c.get("classname") for c in test_cases if c.find(tag) is not None)
+
+
+if marked(judge, "failure") != sorted(n for n in names if got[n]["verdict"] != "correcta"):
+    failures.append(f"the judge's JUnit failures are {marked(judge, 'failure')}")
+if marked(extended, "failure") != sorted(n for n in names if got[n]["extra_verdict"] == "incorrecta"):
+    failures.append(f"the extended checks' JUnit failures are {marked(extended, 'failure')}")
+if marked(extended, "skipped") != sorted(n for n in names if got[n]["extra_verdict"] is None):
+    failures.append(f"the extended checks' JUnit skips are {marked(extended, 'skipped')}")
+if int(suite.get("failures")) != len(marked(judge, "failure")) + len(marked(extended, "failure")):
     failures.append("the JUnit failure count is wrong")
 
 for failure in failures:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Grades the fixture folder end to end: every verdict class with its case
-# and, for the accepted ones, the extended checks' verdict,
+# and, for the accepted ones, the extended checks' verdict, the default
+# policy's mark and the students that a Moodle folder and a Canvas file name,
 # the JSON report against its schema, the JUnit report through an XML
-# parser, and nothing left behind: no process, no temporary folder.
+# parser, the gradebooks and the feedback texts written, and nothing left
+# behind: no process, no temporary folder.
 #   grade_fixture.sh GRADER SCHEMA
 set -uo pipefail
 grader=$1 schema=$2
@@ -17,7 +19,8 @@ mkdir "$work/tmp"
 cp -rL "$here/entregas" "$work/entregas"
 
 TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
-    --junit "$work/r.xml" --csv "$work/r.csv" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
+    --junit "$work/r.xml" --csv "$work/r.csv" --moodle "$work/moodle.csv" --canvas "$work/canvas.csv" \
+    --retroalimentacion "$work/textos" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
 status=$?
 
 failures=0
@@ -26,7 +29,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 /usr/bin/python3 "$here/check_report.py" "$schema" "$work/r.json" "$work/r.xml" \
     "$here/expected_verdicts.tsv" || fail "the reports differ"
 xmllint --noout "$work/r.xml" || fail "the JUnit report is not well-formed XML"
-[ "$(wc -l <"$work/r.csv")" -eq 26 ] || fail "the CSV report does not have 25 rows"
+[ "$(wc -l <"$work/r.csv")" -eq 28 ] || fail "the CSV report does not have 27 rows"
+/usr/bin/python3 -c '
+import csv, sys
+moodle = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+canvas = list(csv.reader(open(sys.argv[2], encoding="utf-8")))
+assert [r[:3] for r in moodle[1:]] == [["Participant 1234567", "Ana Perez", "0"]], moodle
+assert canvas[2:] == [["perezana", "12345", "", "", "", "0"]], canvas' "$work/moodle.csv" "$work/canvas.csv" ||
+    fail "the gradebooks do not hold the one student of each platform"
+[ "$(ls "$work/textos" | wc -l)" -eq 27 ] || fail "the feedback texts are not one per submission"
 grep -q '^sin_solucion: 2$' "$work/table.txt" || fail "the table does not count the classes"
 [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
 ! pgrep -f "$work" >/dev/null || fail "processes left: $(pgrep -af "$work")"

@@ -1,0 +1,327 @@
+// Marks, who a submission is from, feedback, and the files of the learning
+// platforms: pure functions over records.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "feedback.h"
+#include "gradebook.h"
+#include "gradescope.h"
+#include "identity.h"
+#include "marks.h"
+#include "reports.h"
+
+namespace {
+
+using grading::GradeRecord;
+
+GradeRecord record(const std::string &verdict, const std::string &extraVerdict = "") {
+    GradeRecord r;
+    r.name = "a.c";
+    r.verdict = verdict;
+    r.extraVerdict = extraVerdict;
+    return r;
+}
+
+struct PolicyCase {
+    const char *text;
+    const char *section;  // veredictos or extendidas
+    const char *verdict;
+    std::optional<double> points;
+    double max;
+};
+
+class PolicyFileTest : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(PolicyFileTest, ChangesOnlyWhatItSets) {
+    const PolicyCase &c = GetParam();
+    grading::MarkPolicy policy = grading::parsePolicy(c.text, "puntos.yaml");
+    const auto &table = std::string(c.section) == "veredictos" ? policy.judge : policy.extra;
+    EXPECT_EQ(table.at(c.verdict), c.points) << c.text;
+    EXPECT_EQ(grading::maxMark(policy), c.max) << c.text;
+    EXPECT_EQ(policy.judge.at("incorrecta"), 0.0) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PolicyFileTest,
+    ::testing::Values(PolicyCase{"", "veredictos", "demasiado_lenta", 5.0, 10},
+                      PolicyCase{"# nada\n", "veredictos", "sospechosa", std::nullopt, 10},
+                      PolicyCase{"veredictos:\nextendidas:\n", "extendidas", "correcta", 3.0, 10},
+                      PolicyCase{"veredictos:\n  demasiado_lenta: 3\n", "veredictos", "demasiado_lenta", 3.0, 10},
+                      PolicyCase{"veredictos:\n  sin_veredicto: 0\n", "veredictos", "sin_veredicto", 0.0, 10},
+                      PolicyCase{"veredictos:\n  no_compila: revisar\n", "veredictos", "no_compila", std::nullopt,
+                                 10},
+                      PolicyCase{"extendidas:\n  correcta: 2.5\n", "extendidas", "correcta", 2.5, 9.5},
+                      PolicyCase{"veredictos: {correcta: 80}\nextendidas: {correcta: 20, incorrecta: revisar}\n",
+                                 "extendidas", "incorrecta", std::nullopt, 100}));
+
+struct BadPolicyCase {
+    const char *text;
+    const char *message;
+};
+
+class BadPolicyTest : public ::testing::TestWithParam<BadPolicyCase> {};
+
+TEST_P(BadPolicyTest, NamesTheFileTheLineAndWhatIsWrong) {
+    const BadPolicyCase &c = GetParam();
+    try {
+        grading::parsePolicy(c.text, "puntos.yaml");
+        ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const grading::PolicyError &e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPolicyTest,
+    ::testing::Values(
+        BadPolicyCase{"veredictos:\n  correta: 7\n", "puntos.yaml: linea 2: 'correta' no es un veredicto"},
+        BadPolicyCase{"veredictos:\n  correcta: siete\n",
+                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+        BadPolicyCase{"veredictos:\n  incorrecta: -1\n",
+                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+        BadPolicyCase{"extendidas:\n  correcta: .inf\n",
+                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+        BadPolicyCase{"veredictos:\n  correcta: [7]\n",
+                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+        BadPolicyCase{"notas:\n  correcta: 7\n",
+                      "puntos.yaml: linea 1: 'notas' no es una seccion (veredictos, extendidas)"},
+        BadPolicyCase{"veredictos: 7\n", "puntos.yaml: linea 1: se esperaba 'veredicto: puntos'"},
+        BadPolicyCase{"- 7\n", "puntos.yaml: se esperaban las secciones veredictos y extendidas"},
+        BadPolicyCase{"veredictos:\n  demasiado_lenta: 9\n",
+                      "puntos.yaml: veredictos: demasiado_lenta no puede valer mas que correcta"},
+        BadPolicyCase{"veredictos:\n  correcta: revisar\n", "puntos.yaml: veredictos: correcta debe tener puntos"},
+        BadPolicyCase{"veredictos: {correcta: 7\n",
+                      "puntos.yaml: linea 2: no es YAML valido: end of map flow not found"}));
+
+TEST(Policy, AFileThatIsMissingIsNamed) {
+    EXPECT_THROW(grading::readPolicy("/nonexistent/puntos.yaml"), grading::PolicyError);
+}
+
+struct MarkCase {
+    const char *verdict;
+    const char *extraVerdict;
+    std::optional<double> mark;
+};
+
+class DefaultMarkTest : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(DefaultMarkTest, FullOnlyWhenBothAreCorrectaAndNeverSilentlyLow) {
+    const MarkCase &c = GetParam();
+    grading::Mark mark = grading::markFor(grading::defaultPolicy(), record(c.verdict, c.extraVerdict));
+    EXPECT_EQ(mark.mark, c.mark) << c.verdict << " " << c.extraVerdict;
+    EXPECT_EQ(mark.note.empty(), c.mark.has_value()) << mark.note;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, DefaultMarkTest,
+    ::testing::Values(MarkCase{"correcta", "correcta", 10.0}, MarkCase{"correcta", "incorrecta", 7.0},
+                      MarkCase{"correcta", "", std::nullopt}, MarkCase{"demasiado_lenta", "", 5.0},
+                      MarkCase{"incorrecta", "", 0.0}, MarkCase{"error_de_ejecucion", "", 0.0},
+                      MarkCase{"limite_excedido", "", 0.0}, MarkCase{"no_compila", "", 0.0},
+                      MarkCase{"sin_solucion", "", 0.0}, MarkCase{"sospechosa", "", std::nullopt},
+                      MarkCase{"sin_veredicto", "", std::nullopt}));
+
+TEST(Marks, ShownWithoutTrailingZeros) {
+    EXPECT_EQ(grading::markText(7), "7");
+    EXPECT_EQ(grading::markText(7.5), "7.5");
+    EXPECT_EQ(grading::markText(2.25), "2.25");
+    EXPECT_EQ(grading::markText(10), "10");
+    EXPECT_EQ(grading::markText(0), "0");
+}
+
+struct LayoutCase {
+    const char *name;
+    const char *platform;
+    const char *student;
+    const char *studentId;
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, NamesTheStudentOrNoOne) {
+    const LayoutCase &c = GetParam();
+    grading::Identity identity = grading::identify(c.name);
+    EXPECT_EQ(identity.platform, c.platform) << c.name;
+    EXPECT_EQ(identity.student, c.student) << c.name;
+    EXPECT_EQ(identity.studentId, c.studentId) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LayoutTest,
+    ::testing::Values(
+        LayoutCase{"Ana Maria Perez_1234567_assignsubmission_file_", "moodle", "Ana Maria Perez", "1234567"},
+        LayoutCase{"Ana Maria Perez_1234567_assignsubmission_file_/entrega", "moodle", "Ana Maria Perez", "1234567"},
+        LayoutCase{"Luis_Gomez_99_assignsubmission_file_solucion.c", "moodle", "Luis_Gomez", "99"},
+        LayoutCase{"Eva Ruiz_5_assignsubmission_onlinetext_", "moodle", "Eva Ruiz", "5"},
+        LayoutCase{"perezana_12345_67890_archivo.c", "canvas", "perezana", "12345"},
+        LayoutCase{"perezana_LATE_12345_67890_mi_archivo.c", "canvas", "perezana", "12345"},
+        LayoutCase{"perezana_12345_67890_archivo-1.c", "canvas", "perezana", "12345"},
+        LayoutCase{"solucion.c", "", "", ""}, LayoutCase{"alumno/entrega", "", "", ""},
+        LayoutCase{"Ana_1234567_assignsubmission_quiz_", "", "", ""},
+        LayoutCase{"_1234567_assignsubmission_file_", "", "", ""},
+        LayoutCase{"Ana_12a_assignsubmission_file_", "", "", ""},
+        LayoutCase{"Perez Ana_12345_67890_a.c", "", "", ""},
+        LayoutCase{"perezana_12345_archivo.c", "", "", ""}, LayoutCase{"perezana_12345_67890_", "", "", ""},
+        LayoutCase{"copia/perezana_12345_67890_a.c", "", "", ""}));
+
+TEST(Identity, FillsTheRecordFromItsName) {
+    GradeRecord r = record("correcta");
+    r.name = "perezana_12345_67890_a.c";
+    grading::identifyRecord(r);
+    EXPECT_EQ(r.student, "perezana");
+    EXPECT_EQ(r.studentId, "12345");
+}
+
+std::string fixture(const std::string &name) {
+    std::ifstream in(std::string(ASIGNARPREV_EXPECTED_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// A failed check of the statement's tree, with lines of the solution's own,
+// one of them hostile.
+GradeRecord failedCheck() {
+    GradeRecord r = record("incorrecta");
+    r.name = "Ana Perez_1234567_assignsubmission_file_";
+    r.caseTitle = "Caso abb del enunciado";
+    r.diagnostic = "No son el mismo arbol.  Etiquetas son 4 3";
+    r.status = 1;
+    r.extraLines = 12;
+    r.extraOutput = {"visitando 4", "\x1b[31mrojo\xff", "\xc3\xb1" "and\xc3 \xe0\x80\x80 \xed\xa0\x80"};
+    r.warnings = {"la solucion define puts, que tambien define la biblioteca o el juez"};
+    grading::GradeReport report;
+    report.submissions.push_back(r);
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    return report.submissions[0];
+}
+
+TEST(Feedback, AFailedCheckDrawsItsTreeAndTheLinks) {
+    EXPECT_EQ(grading::feedbackText(failedCheck()), fixture("feedback_incorrecta.txt"));
+}
+
+TEST(Feedback, CompileErrorsNameTheFileAlone) {
+    GradeRecord r = record("no_compila");
+    r.compileLog =
+        "In file included from /home/ta/juez/tree/asignar_prev.h:3,\n"
+        "./sol.c: In function 'asignarPrev':\n"
+        "./sol.c:5:12: error: expected ';' before '}' token\n"
+        "/tmp/x/judges/.build.1/sol.c:7:1: error: 'y' undeclared (in /usr/include/stdio.h)\n";
+    std::string text = grading::feedbackText(r);
+    EXPECT_NE(text.find("\n  sol.c:5:12: error: expected ';' before '}' token\n"
+                        "  sol.c:7:1: error: 'y' undeclared (in stdio.h)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("/"), std::string::npos) << text;
+}
+
+TEST(Feedback, FileNamesStayInTheFolderAndApart) {
+    grading::GradeReport report;
+    for (const char *name : {"../../etc/passwd", "a b.c", "a_b.c", ".oculto", "", "Ana/entrega"}) {
+        report.submissions.push_back(record("correcta"));
+        report.submissions.back().name = name;
+    }
+    std::vector<std::string> names;
+    for (const auto &file : grading::feedbackFiles(report)) names.push_back(file.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"_.._.._etc_passwd.txt", "a_b.c.txt", "a_b.c-2.txt",
+                                                "_.oculto.txt", "_.txt", "Ana_entrega.txt"}));
+}
+
+struct CsvCase {
+    const char *value;
+    const char *field;
+};
+
+class CsvFieldTest : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvFieldTest, QuotesWhatNeedsItAndDisarmsFormulas) {
+    EXPECT_EQ(grading::csvField(GetParam().value), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
+                         ::testing::Values(CsvCase{"Ana Perez", "Ana Perez"}, CsvCase{"a,b", "\"a,b\""},
+                                           CsvCase{"di \"hola\"", "\"di \"\"hola\"\"\""},
+                                           CsvCase{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                                           CsvCase{"+1", "\"'+1\""}, CsvCase{"@a", "\"'@a\""},
+                                           CsvCase{"-2", "\"'-2\""}));
+
+// One student of each platform and one whom no layout names.
+grading::GradeReport classOfThree() {
+    grading::GradeReport report;
+    report.submissions = {record("correcta", "incorrecta"), record("demasiado_lenta"), record("sospechosa")};
+    report.submissions[0].name = "Ana Perez_1234567_assignsubmission_file_";
+    report.submissions[1].name = "perezana_LATE_12345_67890_sol.c";
+    report.submissions[2].name = "luis.c";
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    return report;
+}
+
+TEST(Gradebook, MoodleWorksheetHasItsHeaderAndOneRowPerParticipant) {
+    grading::GradeReport report = classOfThree();
+    grading::Gradebook book = grading::toMoodleWorksheet(report);
+    std::string feedback = grading::feedbackText(report.submissions[0]);
+    EXPECT_EQ(book.csv, "Identifier,Full name,Grade,Feedback comments\n"
+                        "Participant 1234567,Ana Perez,7,\"<pre>" + feedback + "</pre>\"\n");
+    EXPECT_EQ(book.leftOut, 2);
+}
+
+TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
+    grading::Gradebook book = grading::toCanvasGradebook(classOfThree(), "asignarPrev (4242)");
+    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,asignarPrev (4242)\n"
+                        "Points Possible,,,,,10\n"
+                        "perezana,12345,,,,5\n");
+    EXPECT_EQ(book.leftOut, 2);
+}
+
+TEST(Gradebook, TwoSubmissionsOfOneStudentGetNoRow) {
+    grading::GradeReport report = classOfThree();
+    report.submissions[2].name = "perezana_12345_67891_sol-1.c";
+    grading::Gradebook book = grading::toCanvasGradebook(report, "t");
+    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,t\nPoints Possible,,,,,10\n");
+    EXPECT_EQ(book.leftOut, 3);
+}
+
+TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
+    GradeRecord r = classOfThree().submissions[0];
+    nlohmann::json results =
+        nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
+    EXPECT_EQ(results["score"], 7.0);
+    EXPECT_EQ(results["max_score"], 10.0);
+    EXPECT_EQ(results["output"], grading::feedbackText(r));
+    ASSERT_EQ(results["tests"].size(), 2u);
+    EXPECT_EQ(results["tests"][0]["status"], "passed");
+    EXPECT_EQ(results["tests"][0]["score"], 7.0);
+    EXPECT_EQ(results["tests"][1]["status"], "failed");
+    EXPECT_EQ(results["tests"][1]["max_score"], 3.0);
+    EXPECT_FALSE(results["extra_data"]["needs_review"]);
+}
+
+TEST(Gradescope, ASubmissionForAPersonScoresNothingButSaysSo) {
+    GradeRecord r = classOfThree().submissions[2];
+    nlohmann::json results =
+        nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
+    EXPECT_EQ(results["score"], 0.0);
+    EXPECT_TRUE(results["extra_data"]["needs_review"]);
+    EXPECT_NE(results["output"].get<std::string>().find("la pondra una persona"), std::string::npos);
+}
+
+TEST(Reports, MarkFieldsReadBackAndAreNullInOldReports) {
+    grading::GradeReport report = classOfThree();
+    report.judgeBuild = "b";
+    std::string json = grading::toJson(report);
+    EXPECT_EQ(grading::toJson(grading::fromJson(json)), json);
+    nlohmann::json old = nlohmann::json::parse(json);
+    for (const char *key : {"student", "student_id", "mark", "max_mark", "mark_note"}) {
+        old["submissions"][0].erase(key);
+    }
+    GradeRecord read = grading::fromJson(old.dump()).submissions[0];
+    EXPECT_FALSE(read.mark);
+    EXPECT_EQ(read.maxMark, 0);
+    EXPECT_EQ(grading::markShown(read), "-");
+}
+
+}  // namespace
