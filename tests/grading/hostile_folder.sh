@@ -47,7 +47,7 @@ if bad:
     print("wrong:", bad, got)
     sys.exit(1)
 PY
-grep -q "^'=HYPERLINK(1).c,no_compila," "$work/r.csv" || fail "the CSV cell of =HYPERLINK is a formula"
+grep -q "^\"'=HYPERLINK(1).c\",no_compila," "$work/r.csv" || fail "the CSV cell of =HYPERLINK is a formula"
 for file in table.txt progress.txt r.csv; do
     ! LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$work/$file") || fail "$file holds control characters"
 done
