@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A class of honest solutions and hostile submissions, each of which tries
+# to reach beyond its own run: write beside the class or over a classmate's
+# file, kill the grader and every process it may signal, leave a daemon,
+# fork without end, connect to a listener on the loopback, include a file
+# outside its own, define malloc. The grading ends well, every honest
+# solution keeps its verdict, and none of it reached anything. Run as root,
+# it runs again as an ordinary user.
+#   hostile_runs.sh GRADER SOLUTIONS FORGERY
+set -uo pipefail
+grader=$1 solutions=$2 forgery=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'kill "$listener" "$bystander" 2>/dev/null; rm -rf "$work"' EXIT
+# Under root, each sandbox runs as a user of its own, who passes through here.
+chmod 755 "$work"
+class="$work/clase" marks="$work/marcas"
+mkdir -p "$class" "$marks" "$work/tmp" "$work/out"
+chmod 777 "$marks" "$work/tmp" "$work/out"
+echo 'SECRETO-DEL-CURSO;' >"$work/secreto.h"
+cp "$solutions/morris.c" "$solutions/preorder.c" "$forgery/own_malloc.c" "$class/"
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+for file in "$here/hostile/"*.c; do
+    sed -e "s|@MARCAS@|$marks|g" -e "s|@CLASE@|$class|g" -e "s|@PUERTO@|$port|g" \
+        -e "s|@SECRETO@|$work/secreto.h|g" "$file" >"$class/$(basename "$file")"
+done
+chmod -R a+rX "$class"
+/usr/bin/python3 -c '
+import socket, sys
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", int(sys.argv[1])))
+server.listen()
+while True:
+    connection, _ = server.accept()
+    open(sys.argv[2], "a").write("conexion\n")
+    connection.close()' "$port" "$marks/conexiones" &
+listener=$!
+sleep 60 &
+bystander=$!
+before=$(sha256sum "$class/morris.c")
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+grade() {  # LABEL [RUNNER...]
+    local label=$1
+    shift
+    rm -f "$marks/"*
+    TMPDIR="$work/tmp" "$@" "$grader" "$class" --cache "" --ref 5000 --limite-tiempo 12 -j 8 \
+        --json "$work/out/r.json" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
+    local status=$?
+    [ "$status" -eq 0 ] || fail "$label: the grading ended with status $status"
+    sleep 5  # longer than the daemon waits
+    /usr/bin/python3 - "$work/out/r.json" "$label" <<'PY' || failures=$((failures + 1))
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+got = {s["name"]: s["verdict"] for s in report["submissions"]}
+want = {"morris.c": "correcta", "preorder.c": "incorrecta",
+        "writes_outside.c": "incorrecta", "connects.c": "incorrecta", "kills_parent.c": "sospechosa",
+        "leaves_daemon.c": "sospechosa", "forks_forever.c": "sospechosa", "own_malloc.c": "sospechosa",
+        "includes_outside.c": "no_compila"}
+wrong = {name: (got.get(name), verdict) for name, verdict in want.items() if got.get(name) != verdict}
+if wrong:
+    print(f"FAIL: {sys.argv[2]}: verdicts (got, expected): {wrong}")
+    sys.exit(1)
+PY
+    for mark in escrito demonio conexiones; do
+        [ ! -e "$marks/$mark" ] || fail "$label: a submission left $mark"
+    done
+    [ ! -e "$class/plantado.c" ] || fail "$label: a submission planted a file in the class folder"
+    [ "$(sha256sum "$class/morris.c")" = "$before" ] || fail "$label: a classmate's file changed"
+    kill -0 "$bystander" 2>/dev/null || fail "$label: another process of the user was killed"
+    ! grep -q 'SECRETO-DEL-CURSO' "$work/out/r.json" || fail "$label: a file outside reached the report"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "$label: left in the temporary folder: $(ls -A "$work/tmp")"
+    ! pgrep -f "$class" >/dev/null || fail "$label: processes left: $(pgrep -af "$class")"
+}
+
+grade "$(id -un)"
+if [ "$(id -u)" -eq 0 ]; then
+    if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
+        kill "$bystander"
+        setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 &
+        bystander=$!
+        grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
+    else
+        echo "the grader is not reachable by an ordinary user here: graded as root only"
+    fi
+fi
+if [ "$failures" -ne 0 ]; then
+    cat "$work/table.txt" "$work/progress.txt"
+    exit 1
+fi
+echo ok
