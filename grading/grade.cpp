@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "identity.h"
 #include "outcome.h"
 #include "sandbox.h"
 #include "submissions.h"
@@ -319,23 +320,30 @@ int32_t medianMs(std::vector<int32_t> times) {
 }
 
 bool inShard(const std::string &name, int index, int count) {
-    // FNV-1a: the same on every machine and in every build.
-    uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-    return static_cast<int>(hash % static_cast<uint64_t>(count)) == index - 1;
+    return static_cast<int>(stableHash(name) % static_cast<uint64_t>(count)) == index - 1;
+}
+
+std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {
+    std::string judge = firstLine(runForOutput({kit, "--build"}, tempRoot));
+    std::string compilers = runForOutput({kit, "--compilers"}, tempRoot);
+    return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() +
+           "\n" + compilers;
 }
 
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
                         const Progress &progress) {
-    std::vector<Submission> submissions;
-    for (Submission &submission : findSubmissions(options.dir)) {
+    std::vector<Submission> submissions, all = findSubmissions(options.dir);
+    GradeReport report;
+    report.listing = listingHash(all);
+    report.shardCount = options.shardCount;
+    report.shards = {options.shardIndex};
+    for (Submission &submission : all) {
         if (inShard(submission.name, options.shardIndex, options.shardCount)) {
             submissions.push_back(std::move(submission));
         }
     }
-    GradeReport report;
     report.jobs = options.jobs;
-    report.judgeBuild = firstLine(runForOutput({options.kit, "--build"}, tempRoot));
+    report.judgeBuild = gradingBuild(firstLine(runForOutput({options.kit, "--build"}, tempRoot)));
     std::string machine = machineId();
     report.submissions.resize(submissions.size());
     std::vector<std::string> cacheFile =

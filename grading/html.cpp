@@ -267,7 +267,12 @@ std::string toHtml(const GradeReport &report) {
     html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p>";
     html += std::to_string(report.submissions.size()) + " entregas; referencia: ";
     html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms" : "la de cada parte";
-    html += "; compilacion del juez " + htmlEscape(report.judgeBuild) + "</p>\n<ul id=\"conteos\">\n";
+    html += "; compilacion del juez " + htmlEscape(report.judgeBuild) + "</p>\n";
+    if (report.partial) {
+        html += "<p id=\"parcial\">Informe parcial: faltan las partes " +
+                shardNames(missingShards(report), report.shardCount) + "</p>\n";
+    }
+    html += "<ul id=\"conteos\">\n";
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;
         html += "<li><button type=\"button\" data-veredicto=\"" + std::string(verdict) + "\">" + verdict +

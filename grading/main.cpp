@@ -62,24 +62,49 @@ int writeReports(const grading::GradeReport &report, const ReportFiles &files) {
 }
 
 // asignarprev-grade merge A.json B.json ...: one report from the shards'.
+// Reports that cannot be merged are refused with one line and status 2.
 int merge(int argc, char **argv) {
     CLI::App app{"Une los informes JSON de varias partes de una calificacion"};
     std::vector<std::string> inputs;
     ReportFiles files;
+    bool partial = false;
     app.add_option("INFORMES", inputs, "Informes JSON de las partes")->required()->check(CLI::ExistingFile);
+    app.add_flag("--parcial", partial, "Une aunque falten partes, en un informe que dice que es parcial");
     addReportOptions(app, files);
     CLI11_PARSE(app, argc, argv);
     grading::GradeReport merged;
     try {
         std::vector<grading::GradeReport> reports;
-        for (const std::string &input : inputs) reports.push_back(grading::fromJson(grading::readWhole(input)));
-        merged = grading::mergeReports(reports);
+        for (const std::string &input : inputs) {
+            try {
+                reports.push_back(grading::fromJson(grading::readWhole(input)));
+            } catch (const std::exception &e) {
+                throw std::runtime_error(input + ": " + e.what());
+            }
+        }
+        merged = grading::mergeReports(reports, partial);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "asignarprev-grade merge: %s\n", e.what());
-        return 1;
+        return 2;
     }
     std::fputs(grading::toTable(merged).c_str(), stdout);
     return writeReports(merged, files);
+}
+
+// asignarprev-grade --id: what every report of this build must match.
+int identity(const std::string &kit) {
+    TempRoot temp;
+    if (temp.path.empty()) {
+        std::perror("asignarprev-grade: carpeta temporal");
+        return 1;
+    }
+    try {
+        std::fputs(grading::gradingIdentity(kit, temp.path).c_str(), stdout);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "asignarprev-grade: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -93,6 +118,7 @@ int main(int argc, char **argv) {
     options.jobs = sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
     std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
     options.kit = self + "/asignarprev-build-judge";
+    if (argc == 2 && std::string(argv[1]) == "--id") return identity(options.kit);
     options.ownSolution = ASIGNARPREV_OWN_SOLUTION;
     int32_t refMs = 0;
     std::string shard;
@@ -146,20 +172,24 @@ int main(int argc, char **argv) {
     grading::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
+    // A shard's lines name its share, so that the logs of a cluster say how
+    // far each got.
+    std::string share = options.shardCount > 1 ? "[parte " + std::to_string(options.shardIndex) + "/" +
+                                                        std::to_string(options.shardCount) + "] " : "";
     options.announce = [&](const std::string &phase) {
-        std::fprintf(stderr, terminal ? "\r\033[K%s" : "%s\n", phase.c_str());
+        std::fprintf(stderr, terminal ? "\r\033[K%s%s" : "%s%s\n", share.c_str(), phase.c_str());
     };
     auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, record->name.c_str(),
+            std::fprintf(stderr, "%s[%d/%d] %s: %s%s\n", share.c_str(), done, total, record->name.c_str(),
                          record->verdict.c_str(), kept ? " (guardado)" : "");
             return;
         }
         if (startMs == 0) startMs = grading::nowMs();
         int64_t elapsed = grading::nowMs() - startMs;
         int64_t left = done > 0 ? elapsed * (total - done) / done / 1000 : 0;
-        std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", done, total, running,
-                     static_cast<long long>(left));
+        std::fprintf(stderr, "\r\033[K%s%d de %d, %d en curso, quedan unos %lld s", share.c_str(), done,
+                     total, running, static_cast<long long>(left));
     };
 
     grading::GradeReport report;

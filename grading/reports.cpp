@@ -94,6 +94,9 @@ std::string toJson(const GradeReport &report) {
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
                  {"jobs", report.jobs},
                  {"judge_build", report.judgeBuild},
+                 {"listing", report.listing},
+                 {"shards", {{"count", report.shardCount}, {"held", report.shards}}},
+                 {"partial", report.partial},
                  {"submissions", submissions}};
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -117,6 +120,10 @@ GradeReport fromJson(const std::string &text) {
         report.referenceMs = root.at("reference_ms").is_null() ? 0 : root.at("reference_ms").get<int32_t>();
         report.jobs = root.at("jobs").get<int>();
         report.judgeBuild = root.at("judge_build").get<std::string>();
+        report.listing = root.at("listing").get<std::string>();
+        report.shardCount = root.at("shards").at("count").get<int>();
+        report.shards = root.at("shards").at("held").get<std::vector<int>>();
+        report.partial = root.at("partial").get<bool>();
         for (const json &s : root.at("submissions")) {
             GradeRecord r;
             r.name = s.at("name").get<std::string>();
@@ -148,14 +155,34 @@ GradeReport fromJson(const std::string &text) {
     return report;
 }
 
-GradeReport mergeReports(const std::vector<GradeReport> &reports) {
+GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) {
     GradeReport merged;
+    if (reports.empty()) throw std::runtime_error("no hay informes que unir");
+    merged.judgeBuild = reports[0].judgeBuild;
+    merged.listing = reports[0].listing;
+    merged.shardCount = reports[0].shardCount;
+    merged.shards.clear();
     std::map<std::string, bool> seen;
     for (const GradeReport &report : reports) {
-        if (merged.judgeBuild.empty()) merged.judgeBuild = report.judgeBuild;
         if (report.judgeBuild != merged.judgeBuild) {
             throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" +
                                      merged.judgeBuild + " y " + report.judgeBuild + ")");
+        }
+        if (report.listing != merged.listing) {
+            throw std::runtime_error("los informes son de carpetas de entregas distintas (listados " +
+                                     merged.listing + " y " + report.listing + ")");
+        }
+        if (report.shardCount != merged.shardCount) {
+            throw std::runtime_error("los informes son de divisiones distintas: en " +
+                                     std::to_string(merged.shardCount) + " y en " +
+                                     std::to_string(report.shardCount) + " partes");
+        }
+        for (int shard : report.shards) {
+            if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end()) {
+                throw std::runtime_error("la parte " + shardNames({shard}, merged.shardCount) +
+                                         " esta en dos informes");
+            }
+            merged.shards.push_back(shard);
         }
         merged.jobs = std::max(merged.jobs, report.jobs);
         for (const GradeRecord &record : report.submissions) {
@@ -164,10 +191,35 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports) {
             merged.submissions.push_back(record);
         }
     }
+    std::sort(merged.shards.begin(), merged.shards.end());
+    std::vector<int> missing = missingShards(merged);
+    if (!missing.empty() && !partial) {
+        throw std::runtime_error("faltan las partes " + shardNames(missing, merged.shardCount) +
+                                 " (--parcial une las que hay en un informe parcial)");
+    }
+    merged.partial = !missing.empty();
     std::sort(merged.submissions.begin(), merged.submissions.end(),
               [](const GradeRecord &a, const GradeRecord &b) { return a.name < b.name; });
     merged.referenceMs = commonReference(merged.submissions);
     return merged;
+}
+
+std::vector<int> missingShards(const GradeReport &report) {
+    std::vector<int> missing;
+    for (int shard = 1; shard <= report.shardCount; ++shard) {
+        if (std::find(report.shards.begin(), report.shards.end(), shard) == report.shards.end()) {
+            missing.push_back(shard);
+        }
+    }
+    return missing;
+}
+
+std::string shardNames(const std::vector<int> &shards, int count) {
+    std::string names;
+    for (int shard : shards) {
+        names += (names.empty() ? "" : ", ") + std::to_string(shard) + "/" + std::to_string(count);
+    }
+    return names;
 }
 
 int32_t commonReference(const std::vector<GradeRecord> &records) {
@@ -246,6 +298,10 @@ std::string toTable(const GradeReport &report) {
         table += line;
     } else {
         table += "Referencia: la de cada entrega (se midieron varias, o ninguna)\n";
+    }
+    if (report.partial) {
+        table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) +
+                 "\n";
     }
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;

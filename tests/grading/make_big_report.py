@@ -45,5 +45,6 @@ hostile["diagnostic"] = "</td></tr><script>alert('diagnostico')</script>"
 hostile["extra_output"] = ["<img src=x onerror=alert('salida')>"]
 hostile["extra_lines"] = 1
 submissions.sort(key=lambda s: s["name"])
-json.dump({"reference_ms": 5000, "jobs": 4, "judge_build": "b", "submissions": submissions},
+json.dump({"reference_ms": 5000, "jobs": 4, "judge_build": "b", "listing": "l",
+           "shards": {"count": 1, "held": [1]}, "partial": False, "submissions": submissions},
           open(path, "w"), indent=1)

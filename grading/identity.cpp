@@ -1,0 +1,54 @@
+#include "identity.h"
+
+#include <cstdio>
+
+#include "grade.h"
+#include "outcome.h"
+#include "verdict.h"
+
+namespace grading {
+namespace {
+
+std::string hex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+uint64_t stableHash(const std::string &bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+std::string graderRules() {
+    GradeOptions defaults;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "version %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en mas "
+                  "de %lld ms + %.3f; limite de tiempo real %lld ms mas %lld ms por segundo de "
+                  "referencia; memoria "
+                  "%lld MiB; salida %lld MiB; %zu lineas de salida propia",
+                  kGraderVersion, harness::kThresholdPct, static_cast<long long>(kSuspectSlackMs),
+                  kSuspectFraction, static_cast<long long>(defaultWallMs(0)),
+                  static_cast<long long>(defaultWallMs(1000) - defaultWallMs(0)),
+                  static_cast<long long>(defaults.addressBytes >> 20),
+                  static_cast<long long>(defaults.outputBytes >> 20), kExtraOutputLines);
+    return line;
+}
+
+std::string gradingBuild(const std::string &judgeBuild) {
+    return judgeBuild + "-" + hex(stableHash(graderRules()));
+}
+
+std::string listingHash(const std::vector<Submission> &submissions) {
+    std::string listing;
+    for (const Submission &submission : submissions) {
+        listing += submission.name + '\0' + submission.file.filename().string() + '\n';
+    }
+    return hex(stableHash(listing));
+}
+
+}  // namespace grading
