@@ -68,7 +68,7 @@ int merge(int argc, char **argv) {
     std::vector<std::string> inputs;
     ReportFiles files;
     bool partial = false;
-    app.add_option("INFORMES", inputs, "Informes JSON de las partes")->required()->check(CLI::ExistingFile);
+    app.add_option("INFORMES", inputs, "Informes JSON de las partes")->required();
     app.add_flag("--parcial", partial, "Une aunque falten partes, en un informe que dice que es parcial");
     addReportOptions(app, files);
     CLI11_PARSE(app, argc, argv);
@@ -76,6 +76,8 @@ int merge(int argc, char **argv) {
     try {
         std::vector<grading::GradeReport> reports;
         for (const std::string &input : inputs) {
+            std::error_code error;
+            if (!fs::is_regular_file(input, error)) throw std::runtime_error(input + ": no existe el informe");
             try {
                 reports.push_back(grading::fromJson(grading::readWhole(input)));
             } catch (const std::exception &e) {

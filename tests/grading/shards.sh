@@ -47,6 +47,8 @@ refused() {
     [ ! -e "$work/bad.json" ] || fail "$what: a refused merge wrote its report"
 }
 refused "a missing share" "faltan las partes 2/3" "$work/part1.json" "$work/part3.json"
+refused "a report that is not there" "nowhere/part2.json: no existe el informe" "$work/part1.json" \
+    "$work/nowhere/part2.json" "$work/part3.json"
 "$grader" merge --parcial "$work/part1.json" "$work/part3.json" --json "$work/partial.json" >"$work/out" ||
     fail "merge --parcial failed"
 grep -q "^Informe parcial: faltan las partes 2/3$" "$work/out" || fail "the partial table said: $(cat "$work/out")"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Grades ./entregas in PARTES shares on the ssh hosts HOSTS (GNU parallel's
+# --sshlogin list of host names, such as host1,host2), then merges the shares' reports
+# here into clase.json, clase.html and clase.xml. Run it from the project
+# root, built here and on every host in ~/juez with `make grade-id`.
+#   HOSTS=host1,host2 [PARTES=4] [SHARES="2 3"] [ARGS="--ref 5000"] docs/recipes/parallel.sh
+# SHARES grades only those shares again (one that failed, say) before the
+# merge; ARGS goes to every shard's asignarprev-grade. PARALLEL_SSH, if set,
+# is the ssh command that parallel and rsync use.
+set -euo pipefail
+
+hosts=${HOSTS:?HOSTS: los hosts, separados por comas}
+partes=${PARTES:-4}
+read -ra shares <<<"${SHARES:-$(seq -s " " 1 "$partes")}"
+read -ra args <<<"${ARGS:-}"
+ssh=${PARALLEL_SSH:-ssh}
+# Every host runs its compilers in one locale, so that their messages match.
+export LC_ALL=C.UTF-8
+
+# 1. Every host's grader must be this one's: a host with another build,
+#    other rules or other compilers is named before any work is done.
+here=$(build/asignarprev-grade --id)
+ids=$(parallel --nonall --tag --sshlogin "$hosts" 'cd juez && build/asignarprev-grade --id')
+IFS=, read -ra names <<<"$hosts"
+for host in "${names[@]}"; do
+    there=$(awk -F'\t' -v host="$host" '$1 == host { print substr($0, length(host) + 2) }' <<<"$ids")
+    if [ -z "$there" ]; then
+        echo "El host $host no responde, o no tiene el calificador en ~/juez (make grade-id)" >&2
+        exit 2
+    elif [ "$there" != "$here" ]; then
+        differs=$(diff <(echo "$here") <(echo "$there") | sed -n "s/^> //p" | tail -n 1 || true)
+        echo "El host $host no califica como este; alli: $differs" >&2
+        exit 2
+    fi
+done
+
+# 2. The folder, the same on every host.
+printf '%s\n' "${names[@]}" |
+    parallel -q rsync -a --delete -e "$ssh" entregas/ {}:juez/entregas/
+
+# 3. One share a job, one job a host at a time; the reports come back here,
+#    and calificacion.log says where and how long each share ran.
+status=0
+parallel --sshlogin "$hosts" --jobs 1 --workdir juez --return 'parte{}.json' --joblog calificacion.log -q \
+    env LC_ALL=C.UTF-8 build/asignarprev-grade entregas --shard '{}/'"$partes" \
+    --json 'parte{}.json' "${args[@]}" ::: "${shares[@]}" || status=$?
+[ "$status" -eq 0 ] || echo "Fallaron $status partes: vuelva a calificarlas con SHARES=\"...\"" >&2
+
+# 4. The merge refuses, naming it, a share missing or of another grading.
+build/asignarprev-grade merge parte*.json --json clase.json --html clase.html --junit clase.xml
