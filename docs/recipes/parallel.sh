@@ -19,19 +19,12 @@ export LC_ALL=C.UTF-8
 
 # 1. Every host's grader must be this one's: a host with another build,
 #    other rules or other compilers is named before any work is done.
-here=$(build/asignarprev-grade --id)
-ids=$(parallel --nonall --tag --sshlogin "$hosts" 'cd juez && build/asignarprev-grade --id')
+source "$(dirname "$0")/same_grader.sh"
+ids=$(parallel --nonall --tag --sshlogin "$hosts" 'cd juez && build/asignarprev-grade --id' || true)
 IFS=, read -ra names <<<"$hosts"
 for host in "${names[@]}"; do
-    there=$(awk -F'\t' -v host="$host" '$1 == host { print substr($0, length(host) + 2) }' <<<"$ids")
-    if [ -z "$there" ]; then
-        echo "El host $host no responde, o no tiene el calificador en ~/juez (make grade-id)" >&2
-        exit 2
-    elif [ "$there" != "$here" ]; then
-        differs=$(diff <(echo "$here") <(echo "$there") | sed -n "s/^> //p" | tail -n 1 || true)
-        echo "El host $host no califica como este; alli: $differs" >&2
-        exit 2
-    fi
+    same_grader host "$host" "$(awk -F'\t' -v host="$host" \
+        '$1 == host { print substr($0, length(host) + 2) }' <<<"$ids")" || exit 2
 done
 
 # 2. The folder, the same on every host.
