@@ -9,6 +9,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 reference_ms=20000
 export LC_ALL=C.UTF-8
 
+# need_root WHAT: ends the benchmark, saying why, unless it runs as root.
+need_root() {
+    [ "$(id -u)" -eq 0 ] && return
+    echo "$(basename "$0") $1: hay que ejecutarlo como root" >&2
+    exit 2
+}
+
 # make_class DIR: a small class with one submission of most verdict classes,
 # a name with a blank, a subfolder of a platform's export and one with two files.
 make_class() {

@@ -11,10 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/recipe_common.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "bench/recipe_slurm.sh arranca munged, slurmctld y slurmd: hay que ejecutarlo como root" >&2
-    exit 2
-fi
+need_root "arranca munged, slurmctld y slurmd"
 port=${SLURM_PORT:-16817}
 cpus=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 work=$(mktemp -d /tmp/asignarprev-slurm.XXXXXX)

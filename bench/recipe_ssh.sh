@@ -10,10 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/recipe_common.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "bench/recipe_ssh.sh crea usuarios y un sshd: hay que ejecutarlo como root" >&2
-    exit 2
-fi
+need_root "crea usuarios y un sshd"
 port=${SSH_PORT:-22722}
 users=(asignarprev-juez1 asignarprev-juez2)
 work=$(mktemp -d /tmp/asignarprev-ssh.XXXXXX)
