@@ -266,7 +266,8 @@ std::string toHtml(const GradeReport &report) {
     html += kStyle;
     html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p>";
     html += std::to_string(report.submissions.size()) + " entregas; referencia: ";
-    html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms" : "la de cada parte";
+    html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms"
+                                   : "la de cada entrega (" + referenceSpread(report.submissions) + ")";
     html += "; compilacion del juez " + htmlEscape(report.judgeBuild) + "</p>\n";
     if (report.partial) {
         html += "<p id=\"parcial\">Informe parcial: faltan las partes " +

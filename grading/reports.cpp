@@ -222,6 +222,18 @@ std::string shardNames(const std::vector<int> &shards, int count) {
     return names;
 }
 
+std::string referenceSpread(const std::vector<GradeRecord> &records) {
+    int32_t least = 0, most = 0;
+    for (const GradeRecord &record : records) {
+        if (record.referenceMs == 0) continue;
+        least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
+        most = std::max(most, record.referenceMs);
+    }
+    if (most == 0) return "ninguna se midio";
+    return "de " + std::to_string(least) + " a " + std::to_string(most) +
+           " ms: cada veredicto es relativo a la maquina y la carga de su parte";
+}
+
 int32_t commonReference(const std::vector<GradeRecord> &records) {
     int32_t common = 0;
     for (const GradeRecord &record : records) {
@@ -297,7 +309,7 @@ std::string toTable(const GradeReport &report) {
         std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
         table += line;
     } else {
-        table += "Referencia: la de cada entrega (se midieron varias, o ninguna)\n";
+        table += "Referencia: la de cada entrega (" + referenceSpread(report.submissions) + ")\n";
     }
     if (report.partial) {
         table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) +

@@ -82,6 +82,11 @@ std::vector<int> missingShards(const GradeReport &report);
 // Returns shares as the text "2/4, 3/4".
 std::string shardNames(const std::vector<int> &shards, int count);
 
+// Returns what the table says of records judged against several references
+// (their range, and that each verdict is relative to its machine), or of
+// records judged against none.
+std::string referenceSpread(const std::vector<GradeRecord> &records);
+
 // Returns the reference that every record with one shares, or 0.
 int32_t commonReference(const std::vector<GradeRecord> &records);
 

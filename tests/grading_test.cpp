@@ -247,6 +247,9 @@ TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
     EXPECT_EQ(merged.submissions[0].name, "a.c");
     EXPECT_EQ(merged.submissions[1].referenceMs, 5000);
     EXPECT_EQ(merged.referenceMs, 0);  // two machines' references: none is the report's
+    EXPECT_NE(grading::toTable(merged).find("Referencia: la de cada entrega (de 5000 a 6000 ms: cada veredicto "
+                                            "es relativo a la maquina y la carga de su parte)\n"),
+              std::string::npos);
     EXPECT_EQ(merged.shards, (std::vector<int>{1, 2}));
     EXPECT_FALSE(merged.partial);
     EXPECT_EQ(merged.listing, "l");
