@@ -114,6 +114,8 @@ int identity(const std::string &kit) {
 int main(int argc, char **argv) {
     if (argc >= 2 && std::string(argv[1]) == "merge") return merge(argc - 1, argv + 1);
     CLI::App app{"Califica una carpeta de entregas de asignarPrev"};
+    app.footer("asignarprev-grade --id: lo que todo informe de esta compilacion debe compartir\n"
+               "asignarprev-grade merge A.json B.json ...: une los informes de las partes");
     grading::GradeOptions options;
     // The cores this process may run on, as nproc counts them.
     cpu_set_t cores;
