@@ -17,7 +17,8 @@ need_root() {
 }
 
 # make_class DIR: a small class with one submission of most verdict classes,
-# a name with a blank, a subfolder of a platform's export and one with two files.
+# a name with a blank, a subfolder of a platform's export, one with two files
+# and a compile error whose message quotes a name, as the locale says.
 make_class() {
     local dir=$1
     mkdir -p "$dir"
@@ -27,6 +28,8 @@ make_class() {
     done
     cp -rL "$root/tests/grading/entregas/"{does_not_compile.c,own_clock.c,"mi solucion con espacio.c",alumno,"dos archivos"} \
         "$dir/"
+    printf '#include "asignar_prev.h"\nvoid asignarPrev(Node *t, Node **pv) { *pv = y; }\n' \
+        >"$dir/sin_declarar.c"
 }
 
 # copy_project DIR: the project's files, as a clone of this work tree would have them.
