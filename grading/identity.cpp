@@ -27,10 +27,9 @@ std::string graderRules() {
     GradeOptions defaults;
     char line[512];
     std::snprintf(line, sizeof line,
-                  "version %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en mas "
-                  "de %lld ms + %.3f; limite de tiempo real %lld ms mas %lld ms por segundo de "
-                  "referencia; memoria "
-                  "%lld MiB; salida %lld MiB; %zu lineas de salida propia",
+                  "version %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en "
+                  "mas de %lld ms + %.3f; limite de tiempo real %lld ms mas %lld ms por segundo de "
+                  "referencia; memoria %lld MiB; salida %lld MiB; %zu lineas de salida propia",
                   kGraderVersion, harness::kThresholdPct, static_cast<long long>(kSuspectSlackMs),
                   kSuspectFraction, static_cast<long long>(defaultWallMs(0)),
                   static_cast<long long>(defaultWallMs(1000) - defaultWallMs(0)),

@@ -11,7 +11,7 @@
 namespace grading {
 
 // The grader's version: raised whenever a verdict rule changes in code
-// rather than in one of the constants that kRules lists.
+// rather than in one of the constants that graderRules() lists.
 constexpr int kGraderVersion = 1;
 
 // Returns the 64-bit FNV-1a hash of bytes: the same on every machine and build.

@@ -178,8 +178,10 @@ int main(int argc, char **argv) {
     int64_t startMs = 0;
     // A shard's lines name its share, so that the logs of a cluster say how
     // far each got.
-    std::string share = options.shardCount > 1 ? "[parte " + std::to_string(options.shardIndex) + "/" +
-                                                        std::to_string(options.shardCount) + "] " : "";
+    std::string share;
+    if (options.shardCount > 1) {
+        share = "[parte " + std::to_string(options.shardIndex) + "/" + std::to_string(options.shardCount) + "] ";
+    }
     options.announce = [&](const std::string &phase) {
         std::fprintf(stderr, terminal ? "\r\033[K%s%s" : "%s%s\n", share.c_str(), phase.c_str());
     };

@@ -178,6 +178,10 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
                                      std::to_string(report.shardCount) + " partes");
         }
         for (int shard : report.shards) {
+            if (shard < 1 || shard > merged.shardCount) {
+                throw std::runtime_error("un informe dice tener la parte " +
+                                         shardNames({shard}, merged.shardCount) + ", que no existe");
+            }
             if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end()) {
                 throw std::runtime_error("la parte " + shardNames({shard}, merged.shardCount) +
                                          " esta en dos informes");

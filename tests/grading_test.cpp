@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "divisiones distintas: en 2 y en 3 partes"},
         RefusedMerge{"a share twice", {part(1, 2, "a.c"), part(2, 2, "b.c"), part(2, 2, "c.c")},
                      "la parte 2/2 esta en dos informes"},
+        RefusedMerge{"a share beyond N", {part(1, 2, "a.c"), part(3, 2, "b.c")},
+                     "dice tener la parte 3/2, que no existe"},
         RefusedMerge{"a submission twice", {part(1, 2, "a.c"), part(2, 2, "a.c")},
                      "la entrega a.c esta en dos informes"},
         RefusedMerge{"three of four", {part(1, 4, "a.c"), part(4, 4, "b.c")},
