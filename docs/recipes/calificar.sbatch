@@ -17,5 +17,7 @@ fi
 # Every node runs its compilers in one locale, so that their messages match.
 export LC_ALL=C.UTF-8
 read -ra args <<<"${ARGS:-}"
+# A task that fails leaves no report, not an old one, so the merge names it.
+rm -f "parte$SLURM_ARRAY_TASK_ID.json"
 exec build/asignarprev-grade entregas -j "${SLURM_CPUS_PER_TASK:-1}" \
     --shard "$SLURM_ARRAY_TASK_ID/$partes" --json "parte$SLURM_ARRAY_TASK_ID.json" "${args[@]}"

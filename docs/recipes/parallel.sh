@@ -32,12 +32,15 @@ printf '%s\n' "${names[@]}" |
     parallel -q rsync -a --delete -e "$ssh" entregas/ {}:juez/entregas/
 
 # 3. One share a job, one job a host at a time; the reports come back here,
-#    and calificacion.log says where and how long each share ran.
-status=0
+#    and calificacion.log says where and how long each share ran. A share
+#    that fails leaves no report, not an old one, so the merge names it.
+for share in "${shares[@]}"; do rm -f "parte$share.json"; done
 parallel --sshlogin "$hosts" --jobs 1 --workdir juez --return 'parte{}.json' --joblog calificacion.log -q \
     env LC_ALL=C.UTF-8 build/asignarprev-grade entregas --shard '{}/'"$partes" \
-    --json 'parte{}.json' "${args[@]}" ::: "${shares[@]}" || status=$?
-[ "$status" -eq 0 ] || echo "Fallaron $status partes: vuelva a calificarlas con SHARES=\"...\"" >&2
+    --json 'parte{}.json' "${args[@]}" ::: "${shares[@]}" || true
+failed=$(awk -F'\t' 'NR > 1 && ($7 != 0 || $8 != 0) { print $NF }' calificacion.log |
+    sed -n 's/.*--shard \([0-9]*\)\/.*/\1/p' | sort -n | tr '\n' ' ')
+[ -z "$failed" ] || echo "Fallaron las partes ${failed% }: califiquelas de nuevo con SHARES=\"${failed% }\"" >&2
 
 # 4. The merge refuses, naming it, a share missing or of another grading.
 build/asignarprev-grade merge parte*.json --json clase.json --html clase.html --junit clase.xml
