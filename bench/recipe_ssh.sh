@@ -16,11 +16,15 @@ users=(asignarprev-juez1 asignarprev-juez2)
 work=$(mktemp -d /tmp/asignarprev-ssh.XXXXXX)
 chmod 755 "$work"
 sshd_pid=""
-cleanup() {
-    [ -z "$sshd_pid" ] || kill "$sshd_pid" 2>/dev/null || true
+# remove_logins: removes the run's logins, and any left by a run that was killed.
+remove_logins() {
     for user in "${users[@]}"; do
         ! id "$user" >/dev/null 2>&1 || userdel "$user" 2>/dev/null || true
     done
+}
+cleanup() {
+    [ -z "$sshd_pid" ] || kill "$sshd_pid" 2>/dev/null || true
+    remove_logins
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,6 +32,7 @@ trap cleanup EXIT
 # The two hosts: juez1 and juez2, two logins on one sshd of the loopback.
 ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$work/client_key"
+remove_logins
 for i in 1 2; do
     user=${users[$((i - 1))]} home=$work/juez$i
     useradd -M -d "$home" -s /bin/bash -p '*' "$user"
