@@ -9,8 +9,11 @@
 #   make bench-busy  check make judge's verdicts on a loaded machine
 #   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
 #   make merge       join the shard reports REPORTS="a.json b.json" into one
+#   make grade-id    build the grader and print what its reports must match
 #   make bench-grade time grading 60 submissions at -j cores and -j 1
 #   make bench-profile the extended checks' profile over repeated runs
+#   make bench-ssh   the GNU parallel recipe on two ssh hosts of this machine
+#   make bench-slurm the Slurm recipe on a one-node cluster of this machine
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
 #   ARGS=...                  arguments for the judge (ref, or a time in ms) or the
@@ -36,7 +39,8 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge extra sanitize grade merge test bench bench-busy bench-grade bench-profile clean
+.PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-profile \
+	bench-ssh bench-slurm clean
 
 run ref judge extra:
 	@tools/install-deps judge
@@ -45,6 +49,10 @@ run ref judge extra:
 grade merge:
 	@tools/install-deps grade
 	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
+
+grade-id:
+	@tools/install-deps host
+	@tools/asignarprev id $(PRESET) "$(BUILD_DIR)"
 
 sanitize:
 	@tools/install-deps judge
@@ -70,6 +78,10 @@ bench-grade: tested-$(TEST_PRESET)
 
 bench-profile: tested-$(TEST_PRESET)
 	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))
+
+bench-ssh bench-slurm:
+	@tools/install-deps cluster
+	bench/recipe_$(subst bench-,,$@).sh
 
 clean:
 	rm -rf build build-*

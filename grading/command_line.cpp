@@ -123,6 +123,8 @@ CommandLine parseMerge(const std::vector<std::string> &args) {
     addReportOptions(app, line.files);
     option(app, "--puntos", line.policyFile, "ARCHIVO",
            "Archivo YAML con los puntos de cada veredicto (sin el, quedan las notas de las partes)");
+    app.add_flag("--parcial", line.partial, "Une aunque falten partes, en un informe que dice que es parcial")
+        ->group("Opciones");
     line.help = parse(app, args, "Faltan los informes JSON que unir");
     return line;
 }
@@ -156,6 +158,12 @@ CommandLine parseGradescope(const std::vector<std::string> &args, const GradeOpt
 CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOptions &defaults) {
     if (!args.empty() && args[0] == "merge") return parseMerge({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "gradescope") return parseGradescope({args.begin() + 1, args.end()}, defaults);
+    if (args.size() == 1 && args[0] == "--id") {
+        CommandLine line;
+        line.identity = true;
+        line.options = defaults;
+        return line;
+    }
     CommandLine line;
     line.options = defaults;
     CLI::App app{"Califica cada entrega de CARPETA con el juez, aislada y en paralelo, y escribe los "

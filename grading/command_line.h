@@ -30,6 +30,8 @@ struct CommandLine {
     std::string help;
     bool merge = false;
     bool gradescope = false;          // grade Gradescope's one submission
+    bool identity = false;            // --id: print what every report must match
+    bool partial = false;             // merge: --parcial, shares may be missing
     std::string policyFile;           // --puntos, or "" for the default policy
     GradeOptions options;             // grading: the folder and its settings
     std::vector<std::string> inputs;  // merge: the shards' JSON reports

@@ -14,6 +14,7 @@
 #include "judge_output.h"
 #include "judge_run.h"
 #include "forgery.h"
+#include "grading_id.h"
 #include "identity.h"
 #include "submissions.h"
 
@@ -228,24 +229,31 @@ int32_t medianMs(std::vector<int32_t> times) {
 }
 
 bool inShard(const std::string &name, int index, int count) {
-    // FNV-1a: the same on every machine and in every build.
-    uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-    return static_cast<int>(hash % static_cast<uint64_t>(count)) == index - 1;
+    return static_cast<int>(stableHash(name) % static_cast<uint64_t>(count)) == index - 1;
+}
+
+std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {
+    std::string judge = firstLine(outside::runForOutput({kit, "--build"}, tempRoot));
+    std::string compilers = outside::runForOutput({kit, "--compilers"}, tempRoot);
+    return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() +
+           "\n" + compilers;
 }
 
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
                         const Progress &progress) {
-    std::vector<Submission> submissions;
-    for (Submission &submission : findSubmissions(options.dir)) {
+    std::vector<Submission> submissions, all = findSubmissions(options.dir);
+    GradeReport report;
+    report.listing = listingHash(all);
+    report.shardCount = options.shardCount;
+    report.shards = {options.shardIndex};
+    for (Submission &submission : all) {
         if (inShard(submission.name, options.shardIndex, options.shardCount)) {
             submissions.push_back(std::move(submission));
         }
     }
-    GradeReport report;
     report.jobs = options.jobs;
     report.isolated = options.isolation != outside::Isolation::kNone;
-    report.judgeBuild = firstLine(outside::runForOutput({options.kit, "--build"}, tempRoot));
+    report.judgeBuild = gradingBuild(firstLine(outside::runForOutput({options.kit, "--build"}, tempRoot)));
     report.gradedAt = utcTimestamp(std::time(nullptr));
     report.host = hostName();
     std::string machine = machineId();

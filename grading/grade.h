@@ -48,9 +48,14 @@ int32_t medianMs(std::vector<int32_t> times);
 // earlier grading rather than judged now.
 using Progress = std::function<void(int done, int total, int running, const GradeRecord *record, bool kept)>;
 
+// Returns what every report of a grading with kit must match, one fact a
+// line: the grading's build id, the judge's, the grader's rules and the
+// compilers.
+std::string gradingIdentity(const std::string &kit, const std::string &tempRoot);
+
 // Grades the submissions of options.dir (of its shard) in the folder
-// tempRoot, reusing the results kept in options.cacheDir; throws outside::Interrupted
-// or GradeError.
+// tempRoot, reusing the results kept in options.cacheDir; throws
+// outside::Interrupted or GradeError. The report names its grading and its share.
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
                         const Progress &progress);
 

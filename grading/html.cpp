@@ -383,9 +383,14 @@ std::string toHtml(const GradeReport &report) {
     html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p class=\"contexto\">";
     html += std::to_string(report.submissions.size()) + " entregas, " + htmlEscape(gradedWhenAndWhere(report));
     html += "; referencia: ";
-    html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms" : "la de cada parte";
+    html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms"
+                                   : "la de cada entrega (" + referenceSpread(report.submissions) + ")";
     html += "</p>\n";
     if (!report.isolated) html += "<p><b>" + htmlEscape(kUnisolatedNote) + "</b></p>\n";
+    if (report.partial) {
+        html += "<p id=\"parcial\">Informe parcial: faltan las partes " +
+                shardNames(missingShards(report), report.shardCount) + "</p>\n";
+    }
     html += "<ul id=\"conteos\">\n";
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;

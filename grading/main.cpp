@@ -88,27 +88,39 @@ grading::GradeReport readReport(const std::string &path) {
 }
 
 // asignarprev-grade merge A.json B.json ...: one report from the shards'.
+// Reports that cannot be merged are refused with one line and status 2.
 int merge(const grading::CommandLine &line) {
     std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
     if (!policy) return 2;
     std::vector<grading::GradeReport> reports;
-    try {
-        for (const std::string &input : line.inputs) reports.push_back(readReport(input));
-    } catch (const grading::UsageError &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
     grading::GradeReport merged;
     try {
-        merged = grading::mergeReports(reports);
+        for (const std::string &input : line.inputs) reports.push_back(readReport(input));
+        merged = grading::mergeReports(reports, line.partial);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "asignarprev-grade merge: %s\n", grading::printable(e.what()).c_str());
-        return 1;
+        std::fprintf(stderr, "%s\n", grading::printable(e.what()).c_str());
+        return 2;
     }
     // The shards' marks stand unless a policy is given.
     if (!line.policyFile.empty()) grading::applyPolicy(*policy, merged);
     std::fputs(grading::toTable(merged).c_str(), stdout);
     return writeReports(merged, line.files);
+}
+
+// asignarprev-grade --id: what every report of this build must match.
+int identity(const std::string &kit) {
+    outside::TempFolder temp("asignarprev-grade");
+    if (temp.path.empty()) {
+        std::perror("asignarprev-grade: carpeta temporal");
+        return 1;
+    }
+    try {
+        std::fputs(grading::gradingIdentity(kit, temp.path).c_str(), stdout);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "asignarprev-grade: %s\n", grading::printable(e.what()).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // The options that the command line leaves out.
@@ -145,20 +157,27 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     outside::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     int64_t startMs = 0;
+    // A shard's lines name its share, so that the logs of a cluster say how
+    // far each got.
+    std::string share;
+    if (options.shardCount > 1) {
+        share = "[parte " + std::to_string(options.shardIndex) + "/" + std::to_string(options.shardCount) + "] ";
+    }
     options.announce = [&](const std::string &phase) {
-        std::fprintf(stderr, terminal ? "\r\033[K%s" : "%s\n", phase.c_str());
+        std::fprintf(stderr, terminal ? "\r\033[K%s%s" : "%s%s\n", share.c_str(), phase.c_str());
     };
     auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, grading::printable(record->name).c_str(),
+            std::fprintf(stderr, "%s[%d/%d] %s: %s%s\n", share.c_str(), done, total,
+                         grading::printable(record->name).c_str(),
                          record->verdict.c_str(), kept ? " (guardado)" : "");
             return;
         }
         if (startMs == 0) startMs = outside::nowMs();
         int64_t elapsed = outside::nowMs() - startMs;
         int64_t left = done > 0 ? elapsed * (total - done) / done / 1000 : 0;
-        std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", done, total, running,
-                     static_cast<long long>(left));
+        std::fprintf(stderr, "\r\033[K%s%d de %d, %d en curso, quedan unos %lld s", share.c_str(), done,
+                     total, running, static_cast<long long>(left));
     };
     try {
         if (options.isolation != outside::Isolation::kNone) {
@@ -240,6 +259,7 @@ int main(int argc, char **argv) {
     }
     if (line.merge) return merge(line);
     if (line.gradescope) return gradescope(line);
+    if (line.identity) return identity(line.options.kit);
     std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
     if (!policy) return 2;
     grading::GradeOptions &options = line.options;

@@ -181,6 +181,9 @@ std::string toJson(const GradeReport &report) {
                  {"isolated", report.isolated},
                  {"graded_at", report.gradedAt},
                  {"host", report.host},
+                 {"listing", report.listing},
+                 {"shards", {{"count", report.shardCount}, {"held", report.shards}}},
+                 {"partial", report.partial},
                  {"submissions", submissions}};
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -213,6 +216,14 @@ GradeReport fromJson(const std::string &text) {
         report.isolated = root.value("isolated", true);
         report.gradedAt = root.value("graded_at", "");
         report.host = root.value("host", "");
+        // A report from before shares were recorded reads as a whole grading
+        // of no known folder, which merges with no other.
+        report.listing = root.value("listing", "");
+        if (root.contains("shards")) {
+            report.shardCount = root.at("shards").at("count").get<int>();
+            report.shards = root.at("shards").at("held").get<std::vector<int>>();
+        }
+        report.partial = root.value("partial", false);
         for (const json &s : root.at("submissions")) {
             GradeRecord r;
             r.name = s.at("name").get<std::string>();
@@ -252,16 +263,40 @@ GradeReport fromJson(const std::string &text) {
     return report;
 }
 
-GradeReport mergeReports(const std::vector<GradeReport> &reports) {
+GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) {
     GradeReport merged;
+    if (reports.empty()) throw std::runtime_error("no hay informes que unir");
+    merged.judgeBuild = reports[0].judgeBuild;
+    merged.listing = reports[0].listing;
+    merged.shardCount = reports[0].shardCount;
+    merged.shards.clear();
     std::map<std::string, bool> seen;
     std::set<std::string> hosts;
     for (const GradeReport &report : reports) {
-        if (merged.judgeBuild.empty()) merged.judgeBuild = report.judgeBuild;
         merged.isolated = merged.isolated && report.isolated;
         if (report.judgeBuild != merged.judgeBuild) {
             throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" +
                                      merged.judgeBuild + " y " + report.judgeBuild + ")");
+        }
+        if (report.listing != merged.listing) {
+            throw std::runtime_error("los informes son de carpetas de entregas distintas (listados " +
+                                     merged.listing + " y " + report.listing + ")");
+        }
+        if (report.shardCount != merged.shardCount) {
+            throw std::runtime_error("los informes son de divisiones distintas: en " +
+                                     std::to_string(merged.shardCount) + " y en " +
+                                     std::to_string(report.shardCount) + " partes");
+        }
+        for (int shard : report.shards) {
+            if (shard < 1 || shard > merged.shardCount) {
+                throw std::runtime_error("un informe dice tener la parte " +
+                                         shardNames({shard}, merged.shardCount) + ", que no existe");
+            }
+            if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end()) {
+                throw std::runtime_error("la parte " + shardNames({shard}, merged.shardCount) +
+                                         " esta en dos informes");
+            }
+            merged.shards.push_back(shard);
         }
         merged.jobs = std::max(merged.jobs, report.jobs);
         merged.gradedAt = std::max(merged.gradedAt, report.gradedAt);
@@ -272,11 +307,48 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports) {
             merged.submissions.push_back(record);
         }
     }
+    std::sort(merged.shards.begin(), merged.shards.end());
+    std::vector<int> missing = missingShards(merged);
+    if (!missing.empty() && !partial) {
+        throw std::runtime_error("faltan las partes " + shardNames(missing, merged.shardCount) +
+                                 " (--parcial une las que hay en un informe parcial)");
+    }
+    merged.partial = !missing.empty();
     std::sort(merged.submissions.begin(), merged.submissions.end(),
               [](const GradeRecord &a, const GradeRecord &b) { return a.name < b.name; });
     merged.referenceMs = commonReference(merged.submissions);
     for (const std::string &host : hosts) merged.host += (merged.host.empty() ? "" : ", ") + host;
     return merged;
+}
+
+std::vector<int> missingShards(const GradeReport &report) {
+    std::vector<int> missing;
+    for (int shard = 1; shard <= report.shardCount; ++shard) {
+        if (std::find(report.shards.begin(), report.shards.end(), shard) == report.shards.end()) {
+            missing.push_back(shard);
+        }
+    }
+    return missing;
+}
+
+std::string shardNames(const std::vector<int> &shards, int count) {
+    std::string names;
+    for (int shard : shards) {
+        names += (names.empty() ? "" : ", ") + std::to_string(shard) + "/" + std::to_string(count);
+    }
+    return names;
+}
+
+std::string referenceSpread(const std::vector<GradeRecord> &records) {
+    int32_t least = 0, most = 0;
+    for (const GradeRecord &record : records) {
+        if (record.referenceMs == 0) continue;
+        least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
+        most = std::max(most, record.referenceMs);
+    }
+    if (most == 0) return "ninguna se midio";
+    return "de " + std::to_string(least) + " a " + std::to_string(most) +
+           " ms: cada veredicto es relativo a la maquina y la carga de su parte";
 }
 
 int32_t commonReference(const std::vector<GradeRecord> &records) {
@@ -372,7 +444,11 @@ std::string toTable(const GradeReport &report) {
         std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
         table += line;
     } else {
-        table += "Referencia: la de cada entrega (se midieron varias, o ninguna)\n";
+        table += "Referencia: la de cada entrega (" + referenceSpread(report.submissions) + ")\n";
+    }
+    if (report.partial) {
+        table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) +
+                 "\n";
     }
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;

@@ -50,17 +50,28 @@ struct GradeRecord {
  * A whole grading run, or several merged: the records sorted by name. Each
  * record keeps the reference and the machine it was judged with; referenceMs
  * is theirs when all share one, and 0 otherwise.
+ *
+ * A grading is one judgeBuild over one folder (listing), in shardCount
+ * shares. A run of --shard I/N holds shards {I} of N, a run without it {1}
+ * of 1, a merge the union of its parts' (ascending, each once); partial is
+ * set when a share of 1..shardCount is missing, which only merge --parcial
+ * allows.
  */
 struct GradeReport {
     int32_t referenceMs = 0;  // the reference of every record, or 0
     int jobs = 1;             // judges run at once
-    std::string judgeBuild;   // what the verdicts depend on (flags, judge code)
+    std::string judgeBuild;   // what the verdicts depend on (flags, judge code, rules)
     bool isolated = true;     // every submission ran in the sandbox
     // When and where it was graded: JSON graded_at (UTC, as utcTimestamp
     // writes it) and host (the host name; a merge lists its shards' hosts).
     // A report from before these fields reads with them empty.
     std::string gradedAt;
     std::string host;
+    // The grading and its shares: JSON "listing", "shards" {"count", "held"}, "partial".
+    std::string listing;      // hash of the whole folder's submissions
+    int shardCount = 1;       // N of --shard I/N
+    std::vector<int> shards = {1};  // the shares held
+    bool partial = false;     // merged with shares missing
     std::vector<GradeRecord> submissions;
 };
 
@@ -74,9 +85,22 @@ std::string toJson(const GradeReport &report);
 // what is wrong) for anything else.
 GradeReport fromJson(const std::string &text);
 
-// Returns reports joined into one, sorted by name; throws std::runtime_error
-// when they come from different judge builds or share a submission.
-GradeReport mergeReports(const std::vector<GradeReport> &reports);
+// Returns reports joined into one, sorted by name; throws std::runtime_error,
+// with one line naming what is wrong, when they come from different builds,
+// folders or divisions into shares, when they hold a share or a submission
+// twice, or, unless partial is true, when a share is missing.
+GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial = false);
+
+// Returns the shares of 1..report.shardCount that report lacks.
+std::vector<int> missingShards(const GradeReport &report);
+
+// Returns shares as the text "2/4, 3/4".
+std::string shardNames(const std::vector<int> &shards, int count);
+
+// Returns what the table says of records judged against several references
+// (their range, and that each verdict is relative to its machine), or of
+// records judged against none.
+std::string referenceSpread(const std::vector<GradeRecord> &records);
 
 // Returns the reference that every record with one shares, or 0.
 int32_t commonReference(const std::vector<GradeRecord> &records);

@@ -14,6 +14,8 @@
 #include "grade.h"
 #include "html.h"
 #include "judge_run.h"
+#include "grading_id.h"
+#include "identity.h"
 #include "reports.h"
 #include "submissions.h"
 
@@ -170,26 +172,111 @@ TEST(Reports, HtmlShowsHostileTextsAsText) {
     EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
 }
 
-TEST(Reports, MergeJoinsShardsByNameAndRefusesAnotherBuild) {
-    grading::GradeReport a, b;
-    a.judgeBuild = b.judgeBuild = "x";
-    a.submissions.push_back({});
-    a.submissions[0].name = "z.c";
+// A shard's report of grading "x" over listing "l": share index of count,
+// with one submission.
+grading::GradeReport part(int index, int count, const std::string &name) {
+    grading::GradeReport report;
+    report.judgeBuild = "x";
+    report.listing = "l";
+    report.shardCount = count;
+    report.shards = {index};
+    report.submissions.push_back({});
+    report.submissions[0].name = name;
+    return report;
+}
+
+TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
+    grading::GradeReport a = part(2, 2, "z.c"), b = part(1, 2, "a.c");
     a.submissions[0].referenceMs = 5000;
-    b.submissions.push_back({});
-    b.submissions[0].name = "a.c";
     b.submissions[0].referenceMs = 6000;
     grading::GradeReport merged = grading::mergeReports({a, b});
     ASSERT_EQ(merged.submissions.size(), 2u);
     EXPECT_EQ(merged.submissions[0].name, "a.c");
+    EXPECT_EQ(merged.submissions[1].referenceMs, 5000);
     EXPECT_EQ(merged.referenceMs, 0);  // two machines' references: none is the report's
-    b.judgeBuild = "y";
-    EXPECT_THROW(grading::mergeReports({a, b}), std::runtime_error);
+    EXPECT_NE(grading::toTable(merged).find("Referencia: la de cada entrega (de 5000 a 6000 ms: cada veredicto "
+                                            "es relativo a la maquina y la carga de su parte)\n"),
+              std::string::npos);
+    EXPECT_EQ(merged.shards, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(merged.partial);
+    EXPECT_EQ(merged.listing, "l");
+}
+
+/*
+ * Parts that merge must refuse, and the words its one line must hold.
+ */
+struct RefusedMerge {
+    const char *what;
+    std::vector<grading::GradeReport> parts;
+    const char *says;
+};
+
+class MergeRefusal : public ::testing::TestWithParam<RefusedMerge> {};
+
+TEST_P(MergeRefusal, NamesWhatIsWrongInOneLine) {
+    const RefusedMerge &c = GetParam();
+    try {
+        grading::mergeReports(c.parts);
+        FAIL() << c.what << " merged";
+    } catch (const std::runtime_error &e) {
+        std::string line = e.what();
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+}
+
+grading::GradeReport with(grading::GradeReport report, const std::string &build, const std::string &listing) {
+    report.judgeBuild = build;
+    report.listing = listing;
+    return report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, MergeRefusal,
+    ::testing::Values(
+        RefusedMerge{"another build", {part(1, 2, "a.c"), with(part(2, 2, "b.c"), "y", "l")},
+                     "compilaciones distintas del juez (x y y)"},
+        RefusedMerge{"another folder", {part(1, 2, "a.c"), with(part(2, 2, "b.c"), "x", "m")},
+                     "carpetas de entregas distintas"},
+        RefusedMerge{"another division", {part(1, 2, "a.c"), part(2, 3, "b.c")},
+                     "divisiones distintas: en 2 y en 3 partes"},
+        RefusedMerge{"a share twice", {part(1, 2, "a.c"), part(2, 2, "b.c"), part(2, 2, "c.c")},
+                     "la parte 2/2 esta en dos informes"},
+        RefusedMerge{"a share beyond N", {part(1, 2, "a.c"), part(3, 2, "b.c")},
+                     "dice tener la parte 3/2, que no existe"},
+        RefusedMerge{"a submission twice", {part(1, 2, "a.c"), part(2, 2, "a.c")},
+                     "la entrega a.c esta en dos informes"},
+        RefusedMerge{"three of four", {part(1, 4, "a.c"), part(4, 4, "b.c")},
+                     "faltan las partes 2/4, 3/4 (--parcial"},
+        RefusedMerge{"a sharded run alone", {part(3, 4, "a.c")}, "faltan las partes 1/4, 2/4, 4/4"}));
+
+TEST(Reports, PartialMergeSaysWhatIsMissingInEveryReport) {
+    grading::GradeReport merged = grading::mergeReports({part(1, 3, "a.c"), part(3, 3, "c.c")}, true);
+    EXPECT_TRUE(merged.partial);
+    EXPECT_EQ(grading::missingShards(merged), std::vector<int>{2});
+    EXPECT_NE(grading::toTable(merged).find("Informe parcial: faltan las partes 2/3\n"), std::string::npos);
+    EXPECT_NE(grading::toHtml(merged).find("Informe parcial: faltan las partes 2/3"), std::string::npos);
+    nlohmann::json json = nlohmann::json::parse(grading::toJson(merged));
+    EXPECT_EQ(json["partial"], true);
+    EXPECT_EQ(json["shards"]["held"], nlohmann::json::array({1, 3}));
+    // The missing share graded later completes it.
+    grading::GradeReport whole = grading::mergeReports({merged, part(2, 3, "b.c")});
+    EXPECT_FALSE(whole.partial);
+    EXPECT_EQ(grading::toTable(whole).find("parcial"), std::string::npos);
+}
+
+TEST(Reports, PartialMergeStillRefusesAnotherGrading) {
+    EXPECT_THROW(grading::mergeReports({part(1, 3, "a.c"), with(part(2, 3, "b.c"), "x", "m")}, true),
+                 std::runtime_error);
 }
 
 TEST(Reports, JsonReadsBackWhatItWrote) {
     grading::GradeReport report = hostileReport();
     report.judgeBuild = "b";
+    report.listing = "l";
+    report.shardCount = 4;
+    report.shards = {2, 4};
+    report.partial = true;
     report.submissions[0].linkRatio = 1.25;
     EXPECT_EQ(grading::toJson(grading::fromJson(grading::toJson(report))), grading::toJson(report));
     EXPECT_THROW(grading::fromJson("{\"jobs\": 1}"), std::runtime_error);
@@ -202,6 +289,28 @@ TEST(Shards, EverySubmissionFallsInExactlyOneShard) {
         EXPECT_EQ(shards, 1) << name;
         EXPECT_TRUE(grading::inShard(name, 1, 1));
     }
+}
+
+TEST(Identity, HashIsFnv1aSoThatEveryHostSplitsTheFolderAlike) {
+    EXPECT_EQ(grading::stableHash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(grading::stableHash("a"), 0xaf63dc4c8601ec8cull);
+}
+
+TEST(Identity, GradingBuildHoldsTheJudgesBuildAndTheRules) {
+    std::string rules = grading::graderRules();
+    EXPECT_NE(rules.find(std::to_string(outside::kSuspectSlackMs) + " ms"), std::string::npos) << rules;
+    EXPECT_NE(rules.find("version " + std::to_string(grading::kGraderVersion)), std::string::npos) << rules;
+    EXPECT_EQ(grading::gradingBuild("j").rfind("j-", 0), 0u);
+    EXPECT_NE(grading::gradingBuild("j"), grading::gradingBuild("k"));
+}
+
+TEST(Identity, ListingTellsFoldersApart) {
+    std::vector<grading::Submission> one = {{"a.c", "a.c", {}}, {"b", "b/s.c", {}}};
+    std::vector<grading::Submission> other = one;
+    other[1].file = "b/t.c";
+    EXPECT_EQ(grading::listingHash(one), grading::listingHash(one));
+    EXPECT_NE(grading::listingHash(one), grading::listingHash(other));
+    EXPECT_NE(grading::listingHash(one), grading::listingHash({one[0]}));
 }
 
 TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
@@ -390,7 +499,9 @@ TEST(Reports, GradedAtIsUtcAndMergeKeepsTheLatestAndEveryHost) {
     a.host = "aula-3";
     b.gradedAt = "2026-12-22T23:00:00Z";
     b.host = "aula-1";
-    grading::GradeReport merged = grading::mergeReports({a, b, a});
+    a.shardCount = b.shardCount = 2;
+    b.shards = {2};
+    grading::GradeReport merged = grading::mergeReports({a, b});
     EXPECT_EQ(merged.gradedAt, "2026-12-22T23:00:00Z");
     EXPECT_EQ(merged.host, "aula-1, aula-3");
     grading::GradeReport back = grading::fromJson(grading::toJson(merged));

@@ -47,5 +47,6 @@ hostile["extra_output"] = ["<img src=x onerror=alert('salida')>", "y" * 300]
 hostile["extra_lines"] = 2
 submissions.sort(key=lambda s: s["name"])
 json.dump({"reference_ms": 5000, "jobs": 4, "judge_build": "b", "graded_at": "2026-12-22T21:05:09Z",
-           "host": "<b>aula-3</b>", "submissions": submissions},
+           "host": "<b>aula-3</b>", "listing": "l", "shards": {"count": 1, "held": [1]}, "partial": False,
+           "submissions": submissions},
           open(path, "w"), indent=1)

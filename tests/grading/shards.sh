@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Three shards graded as separate processes through GNU parallel merge into
-# the verdicts of one run over the same folder; merging reports of different
-# judge builds is refused with one line.
+# the verdicts of one run over the same folder, and their progress lines name
+# their share; merge refuses, with one line and status 2, reports of
+# different judge builds, a missing share unless --parcial (whose report says
+# it is partial) and a share of another folder.
 #   shards.sh GRADER
 set -uo pipefail
 grader=$1
@@ -13,7 +15,7 @@ for file in preorder.c postorder.c no_prev.c pv_not_updated.c label_changed.c ch
     morris.c exits_early.c circular.c depth_limited.c; do
     cp "$here/../solutions/$file" "$work/entregas/"
 done
-grade() { "$grader" "$work/entregas" --ref 20000 -j 2 --cache "" "$@" >/dev/null 2>&1; }
+grade() { "$grader" "$work/entregas" --ref 20000 -j 2 --cache "" "$@" >/dev/null 2>>"$work/log"; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -31,13 +33,31 @@ for s in json.load(open(sys.argv[1]))["submissions"]:
     fail "merged: $(verdicts "$work/merged.json") whole: $(verdicts "$work/whole.json")"
 for i in 1 2 3; do
     [ "$(verdicts "$work/part$i.json" | wc -l)" -gt 0 ] || fail "shard $i is empty"
+    grep -q "^\[parte $i/3\] \[[0-9]*/[0-9]*\] " "$work/log" || fail "no progress line names share $i/3"
 done
 
-sed 's/"judge_build": "[0-9a-f]*"/"judge_build": "otra"/' "$work/part2.json" >"$work/other.json"
-"$grader" merge "$work/part1.json" "$work/other.json" --json "$work/bad.json" >"$work/out" 2>"$work/err"
-status=$?
-[ "$status" -eq 1 ] || fail "merging two builds gave status $status"
-[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "compilaciones distintas del juez" "$work/err" ||
-    fail "merging two builds said: $(cat "$work/err")"
-[ ! -e "$work/bad.json" ] || fail "a refused merge wrote its report"
+# refused WHAT WORDS REPORT...: merge refuses with status 2 and one line holding WORDS.
+refused() {
+    local what=$1 words=$2
+    shift 2
+    "$grader" merge "$@" --json "$work/bad.json" >"$work/out" 2>"$work/err"
+    local status=$?
+    [ "$status" -eq 2 ] || fail "$what: status $status"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$words" "$work/err" || fail "$what said: $(cat "$work/err")"
+    [ ! -e "$work/bad.json" ] || fail "$what: a refused merge wrote its report"
+}
+refused "a missing share" "faltan las partes 2/3" "$work/part1.json" "$work/part3.json"
+refused "a report that is not there" "No existe el informe $work/nowhere/part2.json" "$work/part1.json" \
+    "$work/nowhere/part2.json" "$work/part3.json"
+"$grader" merge --parcial "$work/part1.json" "$work/part3.json" --json "$work/partial.json" >"$work/out" ||
+    fail "merge --parcial failed"
+grep -q "^Informe parcial: faltan las partes 2/3$" "$work/out" || fail "the partial table said: $(cat "$work/out")"
+grep -q '"partial": true' "$work/partial.json" || fail "the partial report does not say so"
+touch "$work/entregas/otra.c"
+grade --shard 2/3 --json "$work/other.json" || fail "the shard of another folder failed"
+refused "a share of another folder" "carpetas de entregas distintas" "$work/part1.json" "$work/other.json" \
+    "$work/part3.json"
+
+sed 's/"judge_build": "[0-9a-f-]*"/"judge_build": "otra"/' "$work/part2.json" >"$work/other.json"
+refused "two builds" "compilaciones distintas del juez" "$work/part1.json" "$work/other.json" "$work/part3.json"
 [ "$failures" -eq 0 ] && echo ok

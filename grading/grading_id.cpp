@@ -1,0 +1,52 @@
+#include "grading_id.h"
+
+#include <cstdio>
+
+#include "judge_run.h"
+#include "verdict.h"
+
+namespace grading {
+namespace {
+
+std::string hex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+uint64_t stableHash(const std::string &bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+std::string graderRules() {
+    outside::Limits base = outside::judgeLimits(0, 0), perSecond = outside::judgeLimits(1000, 0);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "version %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en "
+                  "mas de %lld ms + %.3f; limite de tiempo real %lld ms mas %lld ms por segundo de "
+                  "referencia; memoria %lld MiB; salida %lld MiB; %zu lineas de salida propia",
+                  kGraderVersion, harness::kThresholdPct, static_cast<long long>(outside::kSuspectSlackMs),
+                  outside::kSuspectFraction, static_cast<long long>(base.wallMs),
+                  static_cast<long long>(perSecond.wallMs - base.wallMs),
+                  static_cast<long long>(base.addressBytes >> 20), static_cast<long long>(base.outputBytes >> 20),
+                  outside::kExtraOutputLines);
+    return line;
+}
+
+std::string gradingBuild(const std::string &judgeBuild) {
+    return judgeBuild + "-" + hex(stableHash(graderRules()));
+}
+
+std::string listingHash(const std::vector<Submission> &submissions) {
+    std::string listing;
+    for (const Submission &submission : submissions) {
+        listing += submission.name + '\0' + submission.file.filename().string() + '\n';
+    }
+    return hex(stableHash(listing));
+}
+
+}  // namespace grading
