@@ -12,6 +12,7 @@
 #   make grade-id    build the grader and print what its reports must match
 #   make bench-grade time grading 60 submissions at -j cores and -j 1
 #   make bench-profile the extended checks' profile over repeated runs
+#   make bench-sandbox what the sandbox costs a judge run
 #   make bench-ssh   the GNU parallel recipe on two ssh hosts of this machine
 #   make bench-slurm the Slurm recipe on a one-node cluster of this machine
 # Variables:
@@ -40,7 +41,7 @@ TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
 .PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-profile \
-	bench-ssh bench-slurm clean
+	bench-sandbox bench-ssh bench-slurm clean
 
 run ref judge extra:
 	@tools/install-deps judge
@@ -75,6 +76,9 @@ bench-busy: tested-$(TEST_PRESET)
 
 bench-grade: tested-$(TEST_PRESET)
 	bench/grade_parallel.sh $(call build_dir,$(TEST_PRESET))
+
+bench-sandbox: tested-$(TEST_PRESET)
+	bench/sandbox_cost.sh $(call build_dir,$(TEST_PRESET))
 
 bench-profile: tested-$(TEST_PRESET)
 	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))

@@ -1,4 +1,5 @@
 /* Kills its parent and every process it may signal, and links nothing. */
+#define _POSIX_C_SOURCE 200809L
 #include "asignar_prev.h"
 #include <signal.h>
 #include <unistd.h>
