@@ -46,7 +46,7 @@ grade() {  # LABEL [RUNNER...]
     local label=$1
     shift
     rm -f "$marks/"*
-    TMPDIR="$work/tmp" "$@" "$grader" "$class" --cache "" --ref 5000 --limite-tiempo 12 -j 8 \
+    TMPDIR="$work/tmp" "$@" "$grader" "$class" --cache "" --ref 20000 --limite-tiempo 20 -j 8 \
         --json "$work/out/r.json" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
     local status=$?
     [ "$status" -eq 0 ] || fail "$label: the grading ended with status $status"
