@@ -83,7 +83,7 @@ std::string firstLine(const std::string &text) { return text.substr(0, text.find
 
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
-    std::string id = firstLine(readWhole("/etc/machine-id"));
+    std::string id = firstLine(outside::readFile("/etc/machine-id"));
     return id.empty() ? hostName() : id;
 }
 
@@ -113,7 +113,7 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
     for (size_t i = 0; i < submissions.size(); ++i) {
         if (submissions[i].file.empty()) continue;
         std::string bytes;
-        if (!readFile(submissions[i].file.string(), bytes)) {
+        if (!outside::readFile(submissions[i].file.string(), bytes)) {
             records[i].warnings.push_back("no se guarda el resultado: no se puede leer el archivo");
             continue;
         }
@@ -271,7 +271,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
             record.verdict = "sin_solucion";
             record.diagnostic = submissions[i].reason;
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
-            record = fromJson(readWhole(cacheFile[i])).submissions.at(0);
+            record = fromJson(outside::readFile(cacheFile[i])).submissions.at(0);
             record.name = submissions[i].name;
             capRecord(record);
             identifyRecord(record);

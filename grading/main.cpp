@@ -81,7 +81,7 @@ grading::GradeReport readReport(const std::string &path) {
     if (fs::is_directory(path, error)) throw grading::UsageError(path + " es una carpeta, no un informe");
     if (!fs::exists(path, error)) throw grading::UsageError("No existe el informe " + path);
     try {
-        return grading::fromJson(grading::readWhole(path));
+        return grading::fromJson(outside::readFile(path));
     } catch (const std::runtime_error &e) {
         throw grading::UsageError(path + ": " + e.what());
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "child.h"
 namespace grading {
 namespace {
 
@@ -97,7 +98,7 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
 MarkPolicy readPolicy(const std::string &path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw PolicyError(path + ": no existe o no es un archivo");
-    return parsePolicy(readWhole(path), path);
+    return parsePolicy(outside::readFile(path), path);
 }
 
 double maxMark(const MarkPolicy &policy) { return *policy.judge.at("correcta") + *policy.extra.at("correcta"); }

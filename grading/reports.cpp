@@ -458,20 +458,6 @@ std::string toTable(const GradeReport &report) {
     return table;
 }
 
-bool readFile(const std::string &path, std::string &content) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::string bytes;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
-    content = std::move(bytes);
-    return true;
-}
-
 namespace {
 
 // Whether c ends a path in a compiler's message: a blank, a separator, or a
@@ -518,11 +504,6 @@ std::string hostName() {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0) return "";
     return host;
-}
-
-std::string readWhole(const std::string &path) {
-    std::string content;
-    return readFile(path, content) ? content : "";
 }
 
 bool writeWhole(const std::string &path, const std::string &content) {

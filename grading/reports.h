@@ -146,8 +146,6 @@ std::string toJunit(const GradeReport &report);
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);
 
-// Reads the whole file at path into content; returns false when it cannot.
-bool readFile(const std::string &path, std::string &content);
 // Returns a compiler's log with its paths relative to the solution file,
 // which lies in folder: that folder dropped from every path, "./" dropped
 // before a name, and every other absolute path (the grader's build and
@@ -159,9 +157,6 @@ std::string utcTimestamp(std::time_t time);
 
 // Returns this machine's host name, or "" when it has none.
 std::string hostName();
-
-// Returns the whole content of the file at path, or "" when it cannot be read.
-std::string readWhole(const std::string &path);
 
 // Writes content to path whole or not at all, through a temporary file in
 // the same folder renamed over it; returns false (errno set) on failure.

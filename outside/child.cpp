@@ -31,6 +31,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -348,13 +349,24 @@ std::string runForOutput(const std::vector<std::string> &argv, const std::string
     return out;
 }
 
-std::string readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+bool readFile(const std::string &path, std::string &content) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string bytes;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
+    content = std::move(bytes);
+    return true;
 }
 
+std::string readFile(const std::string &path) {
+    std::string content;
+    return readFile(path, content) ? content : "";
+}
 TempFolder::TempFolder(const char *prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0711) == 0) path = pattern;

@@ -118,6 +118,9 @@ extern const Limits kToolLimits;
 // on standard output.
 std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot);
 
+// Reads the whole file at path into content; returns false when it cannot.
+bool readFile(const std::string &path, std::string &content);
+
 // Returns the whole content of the file at path, or "" when it cannot be read.
 std::string readFile(const std::string &path);
 
