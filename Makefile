@@ -78,7 +78,8 @@ bench-grade: tested-$(TEST_PRESET)
 	bench/grade_parallel.sh $(call build_dir,$(TEST_PRESET))
 
 bench-sandbox: tested-$(TEST_PRESET)
-	bench/sandbox_cost.sh $(call build_dir,$(TEST_PRESET))
+	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-sandbox-cost \
+		"$$($(call build_dir,$(TEST_PRESET))/asignarprev-build-judge linking/asignar_prev.cpp)"
 
 bench-profile: tested-$(TEST_PRESET)
 	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))

@@ -1,0 +1,89 @@
+// What the sandbox costs: judge runs of the project's own solution in pairs,
+// one sandboxed and one plain, started together so that both see the same
+// load, and the start-up of a sandboxed run of true against a plain one.
+//   asignarprev-sandbox-cost JUDGE [PAIRS] [STARTS]
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "judge_output.h"
+#include "judge_run.h"
+#include "sandbox.h"
+
+extern char **environ;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Returns how long argv takes from its start to its end, in milliseconds.
+double spawnMs(const std::vector<std::string> &argv) {
+    std::vector<char *> args;
+    for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs jobs all at once and returns their children in the order of jobs.
+std::vector<outside::Child> runTogether(const std::vector<outside::Job> &jobs, const std::string &temp) {
+    std::vector<outside::Child> children(jobs.size());
+    outside::runJobs(jobs, static_cast<int>(jobs.size()), temp,
+                     [&](size_t job, outside::Child &child) { children[job] = child; });
+    return children;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fputs("Use: asignarprev-sandbox-cost JUEZ [PARES] [ARRANQUES]\n", stderr);
+        return 2;
+    }
+    std::string judge = argv[1];
+    int pairs = argc > 2 ? std::atoi(argv[2]) : 8, starts = argc > 3 ? std::atoi(argv[3]) : 40;
+    outside::TempFolder temp("asignarprev-sandbox-cost");
+    outside::Limits limits = outside::judgeLimits(0, 600);
+    std::vector<double> ratios;
+    std::printf("par  aislado   sin aislar  razon\n");
+    for (int pair = 1; pair <= pairs; ++pair) {
+        std::vector<outside::Child> runs =
+            runTogether({outside::judgeJob(judge, {}, limits, outside::Isolation::kReadOnly),
+                         outside::judgeJob(judge, {}, limits, outside::Isolation::kNone)},
+                        temp.path);
+        double isolated = outside::printedTimeMs(runs[0].out), plain = outside::printedTimeMs(runs[1].out);
+        if (runs[0].status != 0 || runs[1].status != 0 || plain <= 0) {
+            std::fprintf(stderr, "el par %d no paso el juez\n", pair);
+            return 1;
+        }
+        ratios.push_back(isolated / plain);
+        std::printf("%3d  %6.0f ms  %6.0f ms  %.4f\n", pair, isolated, plain, ratios.back());
+    }
+    std::printf("mediana de las razones: %.4f (%+.2f %%)\n", median(ratios), (median(ratios) - 1) * 100);
+    // The start-up, timed around a blocking wait: the same command line as
+    // every sandboxed run, around true, against true alone.
+    std::vector<double> isolatedMs, plainMs;
+    std::vector<std::string> sandboxed = outside::sandboxCommand({"true"}, temp.path, false, "");
+    for (int i = 0; i < starts; ++i) {
+        isolatedMs.push_back(spawnMs(sandboxed));
+        plainMs.push_back(spawnMs({"true"}));
+    }
+    std::printf("arranque de true: aislado %.1f ms, sin aislar %.1f ms (medianas de %d)\n", median(isolatedMs),
+                median(plainMs), starts);
+    return 0;
+}
