@@ -167,6 +167,8 @@ int judge(const std::string &refJudge, const std::string &solutionJudge, const s
           const ProgressLine &progress) {
     int32_t recordedMs = loadReference(refJudge, dir, buildId, temp, progress);
     warnReplacedSymbols(refJudge, solutionJudge, temp);
+    std::string limitWarning = outside::limitWarning(wallSeconds, recordedMs);
+    if (!limitWarning.empty()) std::fprintf(stderr, "%s\n", limitWarning.c_str());
     int32_t stopMs = outside::stopArgumentMs(recordedMs);
     outside::Limits solutionLimits = outside::judgeLimits(recordedMs, wallSeconds);
 

@@ -16,12 +16,15 @@
 namespace outside {
 
 /*
- * The limits of one child. wallMs is enforced by the parent, cpuSeconds,
- * addressBytes and the stack by the kernel; a stream longer than
+ * The limits of one child. cpuSeconds, addressBytes and the stack are
+ * enforced by the kernel; wallMs by the parent, and only on a child that does
+ * not run: past wallMs of elapsed time, the child and everything below it
+ * must have used less than a kIdleShare-th of it in CPU time, so that waiting
+ * for a core on a busy machine never fires it. A stream longer than
  * outputBytes ends the run.
  */
 struct Limits {
-    int64_t wallMs;        // elapsed time
+    int64_t wallMs;        // elapsed time of a child that does not run
     int64_t cpuSeconds;    // CPU time (RLIMIT_CPU)
     int64_t addressBytes;  // address space (RLIMIT_AS)
     int64_t outputBytes;   // kept of each stream, and the most a file may grow
@@ -46,7 +49,12 @@ struct Child {
     int signal = 0;
     std::string limit;         // the limit that fired, or ""
     struct rusage usage {};    // of the child itself, once done
+    int64_t idleCheckMs = 0;   // when to look again whether it runs
 };
+
+// A child past its wall limit is ended when it used less than this share
+// (1 / kIdleShare) of the elapsed time in CPU time.
+constexpr int64_t kIdleShare = 10;
 
 // Returns the time of the monotonic clock in milliseconds.
 int64_t nowMs();

@@ -14,7 +14,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 "$tool" ref "$own" "$work" "$id" >/dev/null || { echo "FAIL: no reference"; exit 1; }
 
-# file, wall-time limit in s, status, and patterns (extended regular
+# file, time limit in s, status, and patterns (extended regular
 # expressions) that lines of standard error must match
 while IFS='|' read -r file limit status patterns; do
     judge=$("$build_judge" "$entregas/$file" "$work/judges") || { fail "$file: does not build"; continue; }
@@ -32,7 +32,7 @@ quick_exit.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin su s
 prints_the_verdict.c|60|4|Veredicto sin_veredicto: La solucion termino el proceso antes del veredicto \(en Caso arbol nulo: debe continuar vacio\)
 own_clock.c|60|5|Advertencia: la solucion define getrusage, que tambien define la biblioteca o el juez&Veredicto sospechosa: el juez midio 0 ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
 works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
-loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_real \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
+loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_cpu \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 ROWS
 
 # What replaces the judge's main or one of its own functions is refused by the linker.
