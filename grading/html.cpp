@@ -145,6 +145,17 @@ std::string details(const GradeRecord &r) {
     if (r.cpuMs) html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " +
                           std::to_string(r.wallMs.value_or(0)) + " ms, referencia " +
                           std::to_string(r.referenceMs) + " ms</p>";
+    if (!r.rounds.empty()) {
+        html += "<p><b>Rondas a la par con la solucion del proyecto</b> (primera ejecucion: " +
+                (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +
+                "; comparada con " + std::to_string(r.verdictReferenceMs) + " ms):</p><ol>";
+        for (const outside::Round &round : r.rounds) {
+            html += "<li>referencia " + std::to_string(round.refMs) + " ms, entrega " +
+                    std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o mas (detenida)" : "") + "</li>";
+        }
+        html += "</ol>";
+    }
+    if (!r.judgedAt.empty()) html += "<p>Juzgada el " + htmlEscape(r.judgedAt) + "</p>";
     return html + "</details>";
 }
 
@@ -297,7 +308,8 @@ std::string toHtml(const GradeReport &report) {
             "</tr></thead>\n<tbody>\n";
     for (const GradeRecord &r : report.submissions) {
         html += "<tr data-veredicto=\"" + htmlEscape(r.verdict) + "\">" + cell(r.name) + cell(r.verdict) +
-                figureCell(r.overheadPct, " %") + figureCell(r.timeMs, " ms") + cell(r.caseTitle) +
+                (r.overheadPct ? figureCell(overheadText(r), std::to_string(*r.overheadPct)) : figureCell("-", "")) +
+                figureCell(r.timeMs, " ms") + cell(r.caseTitle) +
                 cell(r.diagnostic) + cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) +
                 figureCell(r.linkRatio) + figureCell(r.growthExponent) + "<td>" + details(r) + "</td></tr>\n";
     }

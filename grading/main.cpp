@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
     app.add_option("--ref", refMs, "Tiempo de referencia en ms, en vez de medirlo")
         ->check(CLI::Range(1, INT32_MAX));
     app.add_option("--limite-tiempo", options.wallSeconds,
-                   "Limite de tiempo real de cada juez, en segundos")
+                   "Limite de tiempo de cada juez, en segundos: de CPU, y de tiempo real para el que no corre")
         ->check(CLI::PositiveNumber);
     addReportOptions(app, files);
     app.add_option("--shard", shard, "Califica solo la parte I de N (I/N), la misma en toda maquina");
@@ -132,21 +132,21 @@ int main(int argc, char **argv) {
     }
     outside::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
-    int64_t startMs = 0;
     options.announce = [&](const std::string &phase) {
         std::fprintf(stderr, terminal ? "\r\033[K%s" : "%s\n", phase.c_str());
     };
-    auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
+    auto progress = [&](const grading::ProgressState &state, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::fprintf(stderr, "[%d/%d] %s: %s%s\n", done, total, record->name.c_str(),
-                         record->verdict.c_str(), kept ? " (guardado)" : "");
+            std::string when = kept && !record->judgedAt.empty()
+                                   ? ": juzgada el " + record->judgedAt + " contra una referencia de " +
+                                         std::to_string(record->referenceMs) + " ms"
+                                   : "";
+            std::fprintf(stderr, "[%d/%d] %s: %s%s%s\n", state.done, state.total, record->name.c_str(),
+                         record->verdict.c_str(), kept ? " (guardado)" : "", when.c_str());
             return;
         }
-        if (startMs == 0) startMs = outside::nowMs();
-        int64_t elapsed = outside::nowMs() - startMs;
-        int64_t left = done > 0 ? elapsed * (total - done) / done / 1000 : 0;
-        std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", done, total, running,
-                     static_cast<long long>(left));
+        std::fprintf(stderr, "\r\033[K%d de %d, %d en curso, quedan unos %lld s", state.done, state.total,
+                     state.running, static_cast<long long>(state.secondsLeft));
     };
 
     grading::GradeReport report;

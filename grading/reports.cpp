@@ -35,6 +35,14 @@ std::string orEmpty(const std::optional<int64_t> &value) {
     return value ? std::to_string(*value) : "";
 }
 
+json roundsJson(const std::vector<outside::Round> &rounds) {
+    json list = json::array();
+    for (const outside::Round &round : rounds) {
+        list.push_back({{"reference_ms", round.refMs}, {"time_ms", round.solutionMs}, {"stopped_early", round.stopped}});
+    }
+    return list;
+}
+
 // Untrusted bytes may be any: JSON takes them with invalid UTF-8 replaced.
 json text(const std::string &value) { return orNull(value); }
 
@@ -56,6 +64,14 @@ std::string xmlText(const std::string &value) {
         if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte >= 0x80) c = '?';
     }
     return htmlEscape(held);
+}
+
+// Says how the class's reference was measured.
+std::string referenceHow(const GradeReport &report) {
+    if (report.referenceRuns == 0) return "dada con --ref";
+    return "mediana de " + std::to_string(report.referenceRuns) +
+           " ejecuciones de la solucion del proyecto a la par de la calificacion; las entregas con "
+           "rondas se comparan con la suya propia";
 }
 
 // Shortens text to width characters for the table.
@@ -90,9 +106,15 @@ std::string toJson(const GradeReport &report) {
                                {"extra_output", r.extraOutput},
                                {"extra_stderr", r.extraStderr},
                                {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
-                               {"machine", r.machine}});
+                               {"machine", r.machine},
+                               {"rounds", roundsJson(r.rounds)},
+                               {"stopped_early", r.stoppedEarly},
+                               {"verdict_reference_ms", r.verdictReferenceMs > 0 ? json(r.verdictReferenceMs) : json(nullptr)},
+                               {"first_overhead_pct", orNull(r.firstOverheadPct)},
+                               {"judged_at", orNull(r.judgedAt)}});
     }
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
+                 {"reference_runs", report.referenceRuns},
                  {"jobs", report.jobs},
                  {"judge_build", report.judgeBuild},
                  {"submissions", submissions}};
@@ -116,6 +138,7 @@ GradeReport fromJson(const std::string &text) {
     try {
         json root = json::parse(text);
         report.referenceMs = root.at("reference_ms").is_null() ? 0 : root.at("reference_ms").get<int32_t>();
+        report.referenceRuns = root.value("reference_runs", 0);
         report.jobs = root.at("jobs").get<int>();
         report.judgeBuild = root.at("judge_build").get<std::string>();
         for (const json &s : root.at("submissions")) {
@@ -142,6 +165,16 @@ GradeReport fromJson(const std::string &text) {
             r.extraStderr = s.value("extra_stderr", std::vector<std::string>{});
             r.referenceMs = s.at("reference_ms").is_null() ? 0 : s.at("reference_ms").get<int32_t>();
             r.machine = s.at("machine").get<std::string>();
+            for (const json &round : s.value("rounds", json::array())) {
+                r.rounds.push_back({round.at("reference_ms").get<int32_t>(), round.at("time_ms").get<int32_t>(),
+                                    round.at("stopped_early").get<bool>()});
+            }
+            r.stoppedEarly = s.value("stopped_early", false);
+            r.verdictReferenceMs = s.value("verdict_reference_ms", json(nullptr)).is_null()
+                                       ? 0
+                                       : s.at("verdict_reference_ms").get<int32_t>();
+            r.firstOverheadPct = integer(s.value("first_overhead_pct", json(nullptr)));
+            r.judgedAt = string(s.value("judged_at", json(nullptr)));
             report.submissions.push_back(r);
         }
     } catch (const json::exception &e) {
@@ -160,6 +193,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports) {
                                      merged.judgeBuild + " y " + report.judgeBuild + ")");
         }
         merged.jobs = std::max(merged.jobs, report.jobs);
+        merged.referenceRuns = std::max(merged.referenceRuns, report.referenceRuns);
         for (const GradeRecord &record : report.submissions) {
             if (seen[record.name]) throw std::runtime_error("la entrega " + record.name + " esta en dos informes");
             seen[record.name] = true;
@@ -224,6 +258,10 @@ std::string toJunit(const GradeReport &report) {
     return xml + "  </testsuite>\n</testsuites>\n";
 }
 
+std::string overheadText(const GradeRecord &record) {
+    return (record.stoppedEarly ? ">= " : "") + std::to_string(record.overheadPct.value_or(0)) + " %";
+}
+
 std::string toTable(const GradeReport &report) {
     std::string table;
     char line[512];
@@ -233,7 +271,7 @@ std::string toTable(const GradeReport &report) {
     std::map<std::string, int> counts;
     for (const GradeRecord &r : report.submissions) {
         ++counts[r.verdict];
-        std::string overhead = r.overheadPct ? std::to_string(*r.overheadPct) + " %" : "-";
+        std::string overhead = r.overheadPct ? overheadText(r) : "-";
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
         std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
@@ -244,8 +282,7 @@ std::string toTable(const GradeReport &report) {
         table += line;
     }
     if (report.referenceMs > 0) {
-        std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
-        table += line;
+        table += "Referencia: " + std::to_string(report.referenceMs) + " ms, " + referenceHow(report) + "\n";
     } else {
         table += "Referencia: la de cada entrega (se midieron varias, o ninguna)\n";
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rounds.h"
+
 namespace grading {
 
 /*
@@ -36,6 +38,13 @@ struct GradeRecord {
     std::vector<std::string> extraStderr;  // the first lines it wrote on standard error
     int32_t referenceMs = 0;            // the reference it was judged against
     std::string machine;                // the machine it was judged on
+    // How its time was judged (JSON names in quotes): the rounds side by
+    // side where its single run's verdict rested on its time.
+    std::vector<outside::Round> rounds;       // "rounds": each round's two times
+    bool stoppedEarly = false;                // "stopped_early": overheadPct is a lower bound
+    int32_t verdictReferenceMs = 0;           // "verdict_reference_ms": what its time was compared with
+    std::optional<int64_t> firstOverheadPct;  // "first_overhead_pct": its single run's, before rounds
+    std::string judgedAt;                     // "judged_at": when, in UTC (ISO 8601)
 };
 
 /*
@@ -45,6 +54,7 @@ struct GradeRecord {
  */
 struct GradeReport {
     int32_t referenceMs = 0;  // the reference of every record, or 0
+    int referenceRuns = 0;    // "reference_runs": of whose median referenceMs is, 0 when given
     int jobs = 1;             // judges run at once
     std::string judgeBuild;   // what the verdicts depend on (flags, judge code)
     std::vector<GradeRecord> submissions;
@@ -73,6 +83,10 @@ std::string toCsv(const GradeReport &report);
 // Returns the report as a JUnit XML document: one test case per submission,
 // failed for every verdict but correcta.
 std::string toJunit(const GradeReport &report);
+
+// Returns a record's overhead as shown, ">= N %" when it is a lower bound
+// (the run stopped early); the record has one.
+std::string overheadText(const GradeRecord &record);
 
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);

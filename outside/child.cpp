@@ -266,21 +266,22 @@ void checkInterrupted() {
     if (interruptSignal != 0) throw Interrupted(interruptSignal);
 }
 
-void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
-             const std::function<void(size_t, Child &)> &done,
-             const std::function<void(const std::vector<Child *> &)> &tick) {
+void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
+              const std::function<void(size_t, Child &)> &done,
+              const std::function<void(const std::vector<Child *> &)> &tick) {
     std::vector<std::pair<size_t, Child>> running;
-    size_t next = 0;
     try {
-        while (next < queue.size() || !running.empty()) {
+        while (true) {
             checkInterrupted();
-            while (next < queue.size() && static_cast<int>(running.size()) < jobs) {
-                const Job &job = queue[next];
-                running.emplace_back(next, startChild(job.argv, tempRoot, job.limits, job.keep));
-                ++next;
+            int free = slots - static_cast<int>(running.size());
+            if (free > 0) {
+                for (TaggedJob &next : take(free)) {
+                    running.emplace_back(next.tag, startChild(next.job.argv, tempRoot, next.job.limits, next.job.keep));
+                }
             }
+            if (running.empty()) return;
             std::vector<Child *> children;
-            for (auto &[index, child] : running) children.push_back(&child);
+            for (auto &[tag, child] : running) children.push_back(&child);
             pumpChildren(children, 50);
             if (tick) tick(children);
             for (auto it = running.begin(); it != running.end();) {
@@ -293,9 +294,23 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
             }
         }
     } catch (...) {
-        for (auto &[index, child] : running) killChild(child);
+        for (auto &[tag, child] : running) killChild(child);
         throw;
     }
+}
+
+void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
+             const std::function<void(size_t, Child &)> &done,
+             const std::function<void(const std::vector<Child *> &)> &tick) {
+    size_t next = 0;
+    auto take = [&](int free) {
+        std::vector<TaggedJob> started;
+        for (; next < queue.size() && static_cast<int>(started.size()) < free; ++next) {
+            started.push_back({next, queue[next]});
+        }
+        return started;
+    };
+    runQueue(jobs, tempRoot, take, done, tick);
 }
 
 std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot) {

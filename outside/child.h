@@ -105,6 +105,22 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
              const std::function<void(size_t, Child &)> &done,
              const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
 
+// A job of a queue, with what its caller knows it by.
+struct TaggedJob {
+    size_t tag;
+    Job job;
+};
+
+// Runs what take gives, at most slots children at once. take is called with
+// the number of free slots and returns the jobs to start together now (at
+// most that many; none to wait for a child to end); done hears each child
+// with its tag as it ends, and may give take more to give. Returns once no
+// child runs and take gives nothing. Whatever it throws (Interrupted, or what
+// take, done or tick throw), every child it started is killed first.
+void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
+              const std::function<void(size_t, Child &)> &done,
+              const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
+
 // The limits of a short tool run (a compile, nm): two minutes, 4 GiB.
 extern const Limits kToolLimits;
 
