@@ -9,7 +9,8 @@
 #   make bench-busy  check make judge's verdicts on a loaded machine
 #   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
 #   make merge       join the shard reports REPORTS="a.json b.json" into one
-#   make bench-grade time grading 60 submissions at -j cores and -j 1
+#   make bench-grade time grading 60 and 200 submissions at -j cores, 60 at -j 1
+#   make bench-grade-busy the grader's verdicts with 0, 6 and 14 judges busy beside it
 #   make bench-profile the extended checks' profile over repeated runs
 # Variables:
 #   SOLUTION=path/to/file.c   judge that file instead of the project's own
@@ -35,7 +36,7 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge extra sanitize grade merge test bench bench-busy bench-grade bench-profile clean
+.PHONY: run ref judge extra sanitize grade merge test bench bench-busy bench-grade bench-grade-busy bench-profile clean
 
 run ref judge extra:
 	@tools/install-deps judge
@@ -66,6 +67,10 @@ bench-busy: tested-$(TEST_PRESET)
 
 bench-grade: tested-$(TEST_PRESET)
 	bench/grade_parallel.sh $(call build_dir,$(TEST_PRESET))
+
+# The single-run grader to compare with: PLAIN_BUILD=dir (optional).
+bench-grade-busy: tested-$(TEST_PRESET)
+	bench/grade_busy.sh $(call build_dir,$(TEST_PRESET)) $(PLAIN_BUILD)
 
 bench-profile: tested-$(TEST_PRESET)
 	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))

@@ -197,9 +197,10 @@ class Pipeline {
         std::vector<outside::TaggedJob> started;
         while (free > 0 && !queue_.empty()) {
             auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
-            // A round waits for two free slots, so that its runs see the same load.
+            // A round waits for two free slots, so that its runs see the same
+            // load; at -j 1 its two runs are the one judge run at a time.
             int width = best->step == Step::kRound ? 2 : 1;
-            if (width > free) break;
+            if (width > free && free < options_.jobs) break;
             Task task = *best;
             queue_.erase(best);
             if (task.step == Step::kRound && flight_[task.submission].decided) {
