@@ -45,7 +45,9 @@ Round leastOfEach(const std::vector<Round> &rounds) {
 RoundsVerdict combineRounds(const std::vector<Round> &rounds) {
     Round least = leastOfEach(rounds);
     int32_t overheadPct = harness::computeOverheadPct(least.solutionMs, least.refMs);
-    return {least, overheadPct, overheadPct > harness::kThresholdPct};
+    // A stopped run went past 1.8 times twice the reference it was given:
+    // far too slow, even where the reference measured beside it was higher.
+    return {least, overheadPct, overheadPct > harness::kThresholdPct || least.stopped};
 }
 
 }  // namespace outside

@@ -73,7 +73,9 @@ struct RoundsVerdict {
     bool tooSlow;
 };
 
-// Returns the verdict of rounds, which is not empty.
+// Returns the verdict of rounds, which is not empty: too slow when the
+// overhead of the least times is above the threshold, or when the least
+// judged time is a stopped run's.
 RoundsVerdict combineRounds(const std::vector<Round> &rounds);
 
 }  // namespace outside

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CombineCase{{{5000, 9000}}, 80, false}, CombineCase{{{5000, 9030}}, 81, true},
                       CombineCase{{{5000, 9000}, {9000, 9500}, {5200, 12000}}, 80, false},
                       CombineCase{{{5000, 12000}, {5100, 9100}, {9800, 9200}}, 82, true},
-                      CombineCase{{{5000, 18000, true}}, 260, true}));
+                      CombineCase{{{5000, 18000, true}}, 260, true},
+                      CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 11, true}));
 
 TEST(Rounds, AJudgedRunStopsAtTwiceTheReference) {
     EXPECT_EQ(outside::stopArgumentMs(4356), 8712);
