@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 using outside::Child;
 using outside::Job;
-using outside::Limits;
 
 // The extended checks take a second or two for a linear solution and some
 // twenty for a quadratic one.
@@ -158,7 +157,7 @@ std::string utcNow() {
 class Pipeline {
   public:
     Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
-             GradeReport &report, const std::function<void(size_t)> &finished)
+             GradeReport &report, const std::function<void(size_t, const Pipeline &)> &finished)
         : options_(options), tempRoot_(tempRoot), judges_(tempRoot + "/judges"), submissions_(submissions),
           report_(report), finished_(finished), flight_(submissions.size()) {}
 
@@ -173,6 +172,9 @@ class Pipeline {
             referenceRuns_ = std::max(3, options_.jobs);
             report_.referenceRuns = referenceRuns_;
         }
+        options_.announce("Calificando " + std::to_string(pending.size()) +
+                          " entregas: compilacion, referencia, ejecuciones, rondas y pruebas extendidas en "
+                          "una sola cola de " + std::to_string(options_.jobs));
         outside::runQueue(
             options_.jobs, tempRoot_, [&](int free) { return take(free); },
             [&](size_t tag, Child &child) { done(tag, child); });
@@ -182,7 +184,11 @@ class Pipeline {
     // at their first run are expected to take on the slots.
     int64_t secondsLeft() const {
         int64_t ms = 0;
-        for (const Task &task : queue_) ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
+        for (const Task &task : queue_) {
+            ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
+            // A compile is short, but a first run follows it.
+            if (task.step == Step::kCompile) ms += runMs();
+        }
         ms += static_cast<int64_t>(waitingFirstRun_) * runMs();
         return (ms + runningMs_) / options_.jobs / 1000;
     }
@@ -283,7 +289,7 @@ class Pipeline {
                 record.limit = child.limit;
                 record.diagnostic =
                     child.limit.empty() ? firstErrorLine(child.err) : "limite de " + child.limit + " al compilar";
-                finished_(task.submission);
+                finished_(task.submission, *this);
                 break;
             case Step::kFirstRun:
                 firstRunDone(task.submission, child);
@@ -305,7 +311,7 @@ class Pipeline {
             }
             case Step::kExtraBuild:
                 if (child.status != 0) {
-                    finished_(task.submission);
+                    finished_(task.submission, *this);
                     break;
                 }
                 extraOf_[task.submission] = path;
@@ -317,7 +323,7 @@ class Pipeline {
                 record.extraDiagnostic = extra.diagnostic;
                 record.linkRatio = extra.linkRatio;
                 record.growthExponent = extra.growthExponent;
-                finished_(task.submission);
+                finished_(task.submission, *this);
                 break;
             }
         }
@@ -386,7 +392,7 @@ class Pipeline {
         if (report_.submissions[i].verdict == "correcta") {
             queue_.push_back({Step::kExtraBuild, i, 0});
         } else {
-            finished_(i);
+            finished_(i, *this);
         }
     }
 
@@ -397,7 +403,7 @@ class Pipeline {
     const std::string tempRoot_, judges_;
     const std::vector<Submission> &submissions_;
     GradeReport &report_;
-    std::function<void(size_t)> finished_;
+    std::function<void(size_t, const Pipeline &)> finished_;
     std::vector<InFlight> flight_;
     std::vector<Task> queue_;   // steps waiting for slots
     std::vector<Task> tasks_;   // every step started, by tag / 2
@@ -483,12 +489,10 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         }
     };
     if (!pending.empty()) {
-        Pipeline *running = nullptr;
-        Pipeline pipeline(options, tempRoot, submissions, report, [&](size_t i) {
+        Pipeline pipeline(options, tempRoot, submissions, report, [&](size_t i, const Pipeline &state) {
             keep(i);
-            progress({++finished, total, running->running(), running->secondsLeft()}, &report.submissions[i], false);
+            progress({++finished, total, state.running(), state.secondsLeft()}, &report.submissions[i], false);
         });
-        running = &pipeline;
         try {
             pipeline.run(pending);
         } catch (const outside::Interrupted &) {
