@@ -98,6 +98,16 @@ TEST(Reports, HtmlShowsHostileTextsAsText) {
     EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
 }
 
+TEST(Reports, AStoppedRunsOverheadIsALowerBoundInTheTableAndThePage) {
+    grading::GradeReport report = hostileReport();
+    report.submissions[0].verdict = "demasiado_lenta";
+    report.submissions[0].overheadPct = 81;
+    report.submissions[0].stoppedEarly = true;
+    EXPECT_NE(grading::toTable(report).find(">= 81 %"), std::string::npos) << grading::toTable(report);
+    EXPECT_NE(grading::toHtml(report).find("&gt;= 81 %"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(grading::toJson(report))["submissions"][0]["stopped_early"], true);
+}
+
 TEST(Reports, MergeJoinsShardsByNameAndRefusesAnotherBuild) {
     grading::GradeReport a, b;
     a.judgeBuild = b.judgeBuild = "x";
@@ -119,6 +129,10 @@ TEST(Reports, JsonReadsBackWhatItWrote) {
     grading::GradeReport report = hostileReport();
     report.judgeBuild = "b";
     report.submissions[0].linkRatio = 1.25;
+    report.submissions[0].rounds = {{5100, 9300}, {5000, 19000, true}};
+    report.submissions[0].firstOverheadPct = 81;
+    report.submissions[0].judgedAt = "2026-12-22T22:53:04Z";
+    report.referenceRuns = 15;
     EXPECT_EQ(grading::toJson(grading::fromJson(grading::toJson(report))), grading::toJson(report));
     EXPECT_THROW(grading::fromJson("{\"jobs\": 1}"), std::runtime_error);
 }
