@@ -6,9 +6,9 @@
 // on one child: it polls every pipe, reads what is there (so no child stalls
 // on a full pipe), fires the wall-time and output limits itself, and reaps
 // with wait4 for the child's own rusage. The wall-time limit only ends a
-// child that does not run (its CPU time a small share of the elapsed time):
-// one that runs is bounded by its CPU limit, however long it waits for a
-// core. When a child ends, or a limit fires, the whole group is killed, so nothing the solution started outlives its
+// child that does not run (nothing of it running or runnable, looked at
+// again and again): one that runs is bounded by its CPU limit, however long
+// it waits for a core. When a child ends, or a limit fires, the whole group is killed, so nothing the solution started outlives its
 // run; the pipes are then drained without waiting for writers and the
 // directory removed. SIGINT and SIGTERM only set a flag that the polling
 // loop turns into an exception, whose unwinding kills and reaps every child
@@ -124,46 +124,43 @@ void finish(Child &child, int wstatus) {
     std::filesystem::remove_all(child.workDir, ignored);
 }
 
-// Returns the CPU time (user and system) that root and every process below
-// it have used so far, their reaped children's included, read from /proc.
-int64_t treeCpuMs(pid_t root) {
+// Returns whether root or any process below it is running or waiting for a
+// core (state R in /proc), rather than sleeping, blocked or stopped.
+bool treeRuns(pid_t root) {
     std::map<pid_t, std::vector<pid_t>> below;
-    std::map<pid_t, int64_t> ticks;
+    std::map<pid_t, char> state;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
         std::string stat = readCapped(entry.path().string() + "/stat", 4096);
         size_t end = stat.rfind(')');
-        if (end == std::string::npos) continue;
         int pid = 0, ppid = 0;
-        unsigned long long utime = 0, stime = 0;
-        long long cutime = 0, cstime = 0;
-        if (std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
-            std::sscanf(stat.c_str() + end + 1, " %*c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld",
-                        &ppid, &utime, &stime, &cutime, &cstime) != 5) {
+        char code = 0;
+        if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
+            std::sscanf(stat.c_str() + end + 1, " %c %d", &code, &ppid) != 2) {
             continue;
         }
         below[ppid].push_back(pid);
-        ticks[pid] = static_cast<int64_t>(utime + stime) + cutime + cstime;
+        state[pid] = code;
     }
-    int64_t total = 0;
     std::vector<pid_t> pending = {root};
     while (!pending.empty()) {
         pid_t pid = pending.back();
         pending.pop_back();
-        total += ticks[pid];
+        if (state[pid] == 'R') return true;
         for (pid_t child : below[pid]) pending.push_back(child);
     }
-    return total * 1000 / sysconf(_SC_CLK_TCK);
+    return false;
 }
 
 // Returns whether child has passed its wall limit without running: waiting
-// for a core is no reason to end it, sleeping or blocking is. Reads /proc
-// about once a second per child, and only past the limit.
+// for a core is no reason to end it, sleeping or blocking is. Past the
+// limit, looks at /proc about once a second; kIdleChecks looks in a row that
+// find nothing of it running end it.
 bool idlePastWallLimit(Child &child, int64_t now) {
-    int64_t elapsed = now - child.startMs;
-    if (elapsed <= child.limits.wallMs || now < child.idleCheckMs) return false;
+    if (now - child.startMs <= child.limits.wallMs || now < child.idleCheckMs) return false;
     child.idleCheckMs = now + 1000;
-    return treeCpuMs(child.pid) * kIdleShare < elapsed;
+    child.idleChecks = treeRuns(child.pid) ? 0 : child.idleChecks + 1;
+    return child.idleChecks >= kIdleChecks;
 }
 
 void fire(Child &child, const char *limit) {

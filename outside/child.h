@@ -18,10 +18,10 @@ namespace outside {
 /*
  * The limits of one child. cpuSeconds, addressBytes and the stack are
  * enforced by the kernel; wallMs by the parent, and only on a child that does
- * not run: past wallMs of elapsed time, the child and everything below it
- * must have used less than a kIdleShare-th of it in CPU time, so that waiting
- * for a core on a busy machine never fires it. A stream longer than
- * outputBytes ends the run.
+ * not run: past wallMs of elapsed time, once neither the child nor anything
+ * below it is running or waiting for a core (sleeping, blocked, stopped) at
+ * kIdleChecks looks a second apart, so that waiting for a core on a busy
+ * machine never fires it. A stream longer than outputBytes ends the run.
  */
 struct Limits {
     int64_t wallMs;        // elapsed time of a child that does not run
@@ -50,11 +50,12 @@ struct Child {
     std::string limit;         // the limit that fired, or ""
     struct rusage usage {};    // of the child itself, once done
     int64_t idleCheckMs = 0;   // when to look again whether it runs
+    int idleChecks = 0;        // looks in a row past wallMs that found it not running
 };
 
-// A child past its wall limit is ended when it used less than this share
-// (1 / kIdleShare) of the elapsed time in CPU time.
-constexpr int64_t kIdleShare = 10;
+// A child past its wall limit is ended after this many looks in a row found
+// nothing of it running.
+constexpr int kIdleChecks = 2;
 
 // Returns the time of the monotonic clock in milliseconds.
 int64_t nowMs();
