@@ -39,7 +39,11 @@ grade() {
     local before
     before=$(cut -d' ' -f1 /proc/loadavg)
     start=$(date +%s.%N)
-    "$grader" "$work/entregas" -j "$cores" --cache "" --json "$work/r.json" >/dev/null 2>&1 || true
+    rm -f "$work/r.json"
+    if ! "$grader" "$work/entregas" -j "$cores" --cache "" --json "$work/r.json" >/dev/null 2>"$work/err"; then
+        echo "| $label | $load | $before | grading failed: $(tail -1 "$work/err") | | | | |"
+        return
+    fi
     end=$(date +%s.%N)
     /usr/bin/python3 - "$work/r.json" "$label" "$load" "$before" "$start" "$end" <<'PY'
 import json, re, sys
@@ -50,7 +54,8 @@ wrong, spans, rounds, first = [], {}, 0, {}
 for s in report["submissions"]:
     k = int(re.match(r"repite_(\d+)_", s["name"]).group(1))
     if s["verdict"] != expected[k]:
-        wrong.append(f'{s["name"]} {s["verdict"]} {s["overhead_pct"]}')
+        wrong.append(f'{s["name"]} {s["verdict"]} {s["overhead_pct"]} {s["limit"] or ""} {s["diagnostic"] or ""} '
+                     f'(CPU {s["cpu_ms"]} ms, wall {s["wall_ms"]} ms)')
     if s["overhead_pct"] is not None:
         spans.setdefault(k, []).append(s["overhead_pct"])
     if s.get("rounds"):
