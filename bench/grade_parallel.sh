@@ -5,8 +5,8 @@
 # its children: compiles, reference, judges, rounds, extended checks) divided
 # by the slots (the efficiency), how many submissions were judged in rounds,
 # the machine's load before each grading, and whether -j cores and -j 1 gave
-# the same verdicts.
-#   bench/grade_parallel.sh BUILD_DIR
+# the same verdicts. With "quick", only the gradings at -j cores.
+#   bench/grade_parallel.sh BUILD_DIR [quick]
 set -euo pipefail
 
 dir=$(realpath "$1")
@@ -55,6 +55,7 @@ echo "| submissions | -j | load before | wall | CPU of all runs | CPU / slots | 
 echo "|---|---|---|---|---|---|---|---|---|"
 grade 60 "$cores"
 grade 200 "$cores"
+[ "${2:-}" != quick ] || exit 0
 grade 60 1
 /usr/bin/python3 - "$work/j60-$cores.json" "$work/j60-1.json" <<'PY'
 import json, sys
