@@ -103,6 +103,7 @@ bool startsBefore(const Task &a, const Task &b) {
 struct InFlight {
     std::string judge;       // its judge, once compiled
     int roundsWaiting = 0;   // rounds queued or running
+    int roundsLater = 0;     // rounds to queue if those do not decide
     std::string slowTitle;   // the case a round's judged run reached
     bool decided = false;    // a round gave a class that ends the rounds
 };
@@ -351,13 +352,19 @@ class Pipeline {
         std::string object = fs::path(flight_[i].judge).parent_path() / "solucion.o";
         record.warnings = outside::replacedSymbolWarnings(object, reserved_, tempRoot_);
         if (outside::needsRounds(outcome)) {
-            // A stopped run's rounds run until their own, later, stop.
+            // A stopped run's rounds run until their own, later, stop, and
+            // the first of them most likely decides alone.
             int64_t expected = std::max(outside::cpuMs(child) * (record.stoppedEarly ? 2 : 1), runMs());
-            for (int round = 0; round < outside::kRounds; ++round) queue_.push_back({Step::kRound, i, expected});
-            flight_[i].roundsWaiting = outside::kRounds;
+            flight_[i].roundsWaiting = record.stoppedEarly ? 1 : outside::kRounds;
+            flight_[i].roundsLater = outside::kRounds - flight_[i].roundsWaiting;
+            queueRounds(i, flight_[i].roundsWaiting, expected);
         } else {
             afterVerdict(i);
         }
+    }
+
+    void queueRounds(size_t i, int count, int64_t expectedMs) {
+        for (int round = 0; round < count; ++round) queue_.push_back({Step::kRound, i, expectedMs});
     }
 
     void roundDone(size_t i, const Child &judged, const Child &own) {
@@ -377,6 +384,11 @@ class Pipeline {
                 record.rounds.clear();
                 flight.decided = true;
             }
+        }
+        if (!flight.decided && flight.roundsLater > 0) {
+            queueRounds(i, flight.roundsLater, outside::cpuMs(judged));
+            flight.roundsWaiting += flight.roundsLater;
+            flight.roundsLater = 0;
         }
         if (--flight.roundsWaiting == 0) finishRounds(i);
     }
