@@ -10,7 +10,8 @@
 #   make grade       grade every submission in SUBMISSIONS=dir [JOBS=N]
 #   make merge       join the shard reports REPORTS="a.json b.json" into one
 #   make grade-id    build the grader and print what its reports must match
-#   make bench-grade time grading 60 submissions at -j cores and -j 1
+#   make bench-grade time grading 60 and 200 submissions at -j cores, 60 at -j 1
+#   make bench-grade-busy the grader's verdicts with 0, 6 and 14 judges busy beside it
 #   make bench-profile the extended checks' profile over repeated runs
 #   make bench-sandbox what the sandbox costs a judge run
 #   make bench-ssh   the GNU parallel recipe on two ssh hosts of this machine
@@ -40,8 +41,8 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-profile \
-	bench-sandbox bench-ssh bench-slurm clean
+.PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-grade-busy \
+	bench-profile bench-sandbox bench-ssh bench-slurm clean
 
 run ref judge extra:
 	@tools/install-deps judge
@@ -80,6 +81,10 @@ bench-grade: tested-$(TEST_PRESET)
 bench-sandbox: tested-$(TEST_PRESET)
 	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-sandbox-cost \
 		"$$($(call build_dir,$(TEST_PRESET))/asignarprev-build-judge linking/asignar_prev.cpp)"
+
+# The single-run grader to compare with: PLAIN_BUILD=dir (optional).
+bench-grade-busy: tested-$(TEST_PRESET)
+	bench/grade_busy.sh $(call build_dir,$(TEST_PRESET)) $(PLAIN_BUILD)
 
 bench-profile: tested-$(TEST_PRESET)
 	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))

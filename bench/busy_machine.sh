@@ -15,10 +15,10 @@ runs=${2:-10}
 load=${3:-14}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-load_pids=()
+# shellcheck source=bench/busy_load.sh
+source "$root/bench/busy_load.sh"
 cleanup() {
-    [ ${#load_pids[@]} -eq 0 ] || kill "${load_pids[@]}" 2>/dev/null || true
-    wait 2>/dev/null || true
+    stop_load
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,11 +44,7 @@ awk -v run="$one_run" -v judge="$one_judge" 'BEGIN {
     printf "one judge run: %.1f s; make judge of a correct solution: %.1f s (%.2f times)\n",
         run, judge, judge / run }'
 
-for i in $(seq "$load"); do
-    mkdir -p "$work/load$i"
-    (cd "$work/load$i" && while :; do "$own" >/dev/null 2>&1; done) &
-    load_pids+=($!)
-done
+start_load "$load" "$own" "$work"
 echo "load: $load judges of the project's own solution"
 
 # Prints the overhead of solution time $2 over reference time $1 as the

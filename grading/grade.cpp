@@ -5,17 +5,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "child.h"
-#include "judge_build.h"
-#include "judge_output.h"
-#include "judge_run.h"
 #include "forgery.h"
 #include "grading_id.h"
 #include "identity.h"
+#include "judge_build.h"
+#include "judge_output.h"
+#include "judge_run.h"
+#include "rounds.h"
 #include "submissions.h"
 
 namespace grading {
@@ -25,7 +28,6 @@ namespace fs = std::filesystem;
 
 using outside::Child;
 using outside::Job;
-using outside::Limits;
 
 // The extended checks take a second or two for a linear solution and some
 // twenty for a quadratic one.
@@ -44,39 +46,6 @@ std::string firstErrorLine(const std::string &log) {
         if (first.empty()) first = line;
     }
     return first;
-}
-
-// Runs the extended checks of every pending submission that the judge
-// accepted and adds what they say to its record.
-void runExtendedChecks(const GradeOptions &options, const std::string &tempRoot,
-                       const std::vector<Submission> &submissions, const std::vector<size_t> &pending,
-                       GradeReport &report) {
-    std::vector<Job> builds;
-    std::vector<size_t> accepted;
-    for (size_t i : pending) {
-        if (report.submissions[i].verdict != "correcta") continue;
-        builds.push_back(outside::compileJob(options.kit, submissions[i].file.string(), true, options.isolation));
-        accepted.push_back(i);
-    }
-    std::vector<Job> runs;
-    std::vector<size_t> built;
-    if (!builds.empty()) {
-        options.announce("Pruebas extendidas de " + std::to_string(builds.size()) + " entregas aceptadas");
-    }
-    outside::runJobs(builds, options.jobs, tempRoot, [&](size_t job, Child &child) {
-        if (child.status != 0) return;
-        std::string checks = outside::installJudge(child, tempRoot + "/judges");
-        runs.push_back(outside::judgeJob(checks, {}, outside::judgeLimits(0, kExtraSeconds), options.isolation));
-        built.push_back(accepted[job]);
-    });
-    outside::runJobs(runs, options.jobs, tempRoot, [&](size_t job, Child &child) {
-        GradeRecord &record = report.submissions[built[job]];
-        outside::ExtraOutcome extra = outside::classifyExtra(outside::recordOf(child));
-        record.extraVerdict = extra.verdict;
-        record.extraDiagnostic = extra.diagnostic;
-        record.linkRatio = extra.linkRatio;
-        record.growthExponent = extra.growthExponent;
-    });
 }
 
 std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
@@ -122,104 +91,358 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
     return files;
 }
 
-// Compiles and judges the pending submissions, against a reference measured
-// now (or the one given), and runs the extended checks of those accepted.
-void judgePending(const GradeOptions &options, const std::string &tempRoot,
-                  const std::vector<Submission> &submissions, const std::vector<size_t> &pending,
-                  GradeReport &report, int &finished,
-                  const Progress &progress) {
-    int total = static_cast<int>(submissions.size());
-    // Compile every file once, the project's own solution last.
-    std::string judges = tempRoot + "/judges";
-    std::vector<Job> compiles;
-    std::vector<size_t> compiled;
-    for (size_t i : pending) {
-        compiles.push_back(outside::compileJob(options.kit, submissions[i].file.string(), false, options.isolation));
-        compiled.push_back(i);
-    }
-    compiles.push_back(outside::compileJob(options.kit, options.ownSolution, false, options.isolation));
-    std::vector<std::string> judgeOf(submissions.size());
-    std::string ownJudge;
-    options.announce("Compilando " + std::to_string(pending.size()) + " entregas");
-    outside::runJobs(compiles, options.jobs, tempRoot, [&](size_t job, Child &child) {
-        std::string path = child.status == 0 ? outside::installJudge(child, judges) : "";
-        if (job == compiled.size()) {
-            if (child.status != 0) throw GradeError("la solucion del proyecto no compila: " + child.err);
-            ownJudge = path;
-            return;
-        }
-        GradeRecord &record = report.submissions[compiled[job]];
-        if (child.status == 0) {
-            judgeOf[compiled[job]] = path;
-        } else {
-            record.verdict = "no_compila";
-            record.compileLog =
-                relativeCompileLog(child.err, submissions[compiled[job]].file.parent_path().string());
-            record.limit = child.limit;
-            record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
-                                                    : "limite de " + child.limit + " al compilar";
-        }
-    });
+// What a step of the pipeline does; its order is the priority of steps
+// that are not runs of a judge.
+enum class Step { kOwnCompile, kReference, kCompile, kExtraBuild, kFirstRun, kRound, kExtraRun };
 
-    // The reference: as many runs as judges will run at once, so that it is
-    // measured under the load of the grading itself, and at least three.
-    if (options.refMs) {
-        report.referenceMs = *options.refMs;
-    } else {
-        options.announce("Midiendo la referencia: " + std::to_string(std::max(3, options.jobs)) +
-                         " ejecuciones de la solucion del proyecto");
-        std::vector<Job> runs(static_cast<size_t>(std::max(3, options.jobs)),
-                              outside::judgeJob(ownJudge, {}, outside::judgeLimits(0, 3600), options.isolation));
-        std::vector<int32_t> times;
-        outside::runJobs(runs, options.jobs, tempRoot, [&](size_t, Child &child) {
-            if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
-            times.push_back(outside::printedTimeMs(child.out));
-        });
-        report.referenceMs = medianMs(times);
-    }
+/*
+ * A step waiting for its slots: a round takes two (the judged run and the
+ * project's own, started together), every other step one. expectedMs is how
+ * long it is expected to run, for the longest first.
+ */
+struct Task {
+    Step step;
+    size_t submission;  // its index, unused for the project's own steps
+    int64_t expectedMs;
+};
 
-    outside::JudgeSymbols judgeSymbols = outside::readJudgeSymbols(options.kit, tempRoot);
-    Limits limits = outside::judgeLimits(report.referenceMs, options.wallSeconds);
-    std::vector<Job> runs;
-    std::vector<size_t> judged;
-    for (size_t i = 0; i < submissions.size(); ++i) {
-        if (judgeOf[i].empty()) continue;
-        runs.push_back(outside::judgeJob(judgeOf[i], {std::to_string(report.referenceMs)}, limits, options.isolation));
-        judged.push_back(i);
-    }
-    for (size_t i : pending) {
-        if (!report.submissions[i].verdict.empty()) progress(++finished, total, 0, &report.submissions[i], false);
-    }
-    int decided = finished;
-    outside::runJobs(runs, options.jobs, tempRoot, [&](size_t job, Child &child) {
-        GradeRecord &record = report.submissions[judged[job]];
-        outside::RunRecord run = outside::recordOf(child);
-        outside::Outcome outcome = outside::classifyRun(run, report.referenceMs);
-        std::string object = fs::path(judgeOf[judged[job]]).parent_path() / "solucion.o";
-        std::vector<outside::Finding> findings =
-            outside::readFindings(object, submissions[judged[job]].file.string(), judgeSymbols, tempRoot);
-        outside::flagFindings(outcome, findings);
-        record.verdict = outcome.verdict;
-        record.overheadPct = outcome.overheadPct;
-        record.timeMs = outcome.timeMs;
-        record.cpuMs = run.cpuMs;
-        record.wallMs = child.wallMs;
-        if (child.signal == 0) record.status = child.status;
-        if (child.signal != 0) record.signal = child.signal;
-        record.limit = outcome.limit;
-        record.caseTitle = outcome.caseTitle;
-        record.diagnostic = outcome.diagnostic;
-        record.extraLines = outcome.extraLines;
-        record.extraOutput = outcome.extraOutput;
-        record.extraStderr = outcome.extraStderr;
-        record.referenceMs = report.referenceMs;
-        for (const std::string &warning : outside::findingWarnings(findings)) record.warnings.push_back(warning);
-        ++finished;
-        int left = static_cast<int>(runs.size()) - (finished - decided);
-        progress(finished, total, std::min(left, options.jobs), &record, false);
-    });
-    runExtendedChecks(options, tempRoot, submissions, pending, report);
+// Returns whether a should start before b: the project's own steps and the
+// compiles (short, and they unblock the rest) first, then the longest runs.
+bool startsBefore(const Task &a, const Task &b) {
+    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
+    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
+    return a.expectedMs > b.expectedMs;
 }
+
+// What a submission still waits for in the pipeline.
+struct InFlight {
+    std::string judge;       // its judge, once compiled
+    int roundsWaiting = 0;   // rounds queued or running
+    int roundsLater = 0;     // rounds to queue if those do not decide
+    std::string slowTitle;   // the case a round's judged run reached
+    bool decided = false;    // a round gave a class that ends the rounds
+};
+
+// Fills record with what a judge run of its class says.
+void takeOutcome(GradeRecord &record, const outside::Outcome &outcome, const Child &child) {
+    record.verdict = outcome.verdict;
+    record.overheadPct = outcome.overheadPct;
+    record.timeMs = outcome.timeMs;
+    record.cpuMs = outside::cpuMs(child);
+    record.wallMs = child.wallMs;
+    record.status = child.signal == 0 ? std::optional<int64_t>(child.status) : std::nullopt;
+    record.signal = child.signal != 0 ? std::optional<int64_t>(child.signal) : std::nullopt;
+    record.limit = outcome.limit;
+    record.caseTitle = outcome.caseTitle;
+    record.diagnostic = outcome.diagnostic;
+    record.extraLines = outcome.extraLines;
+    record.extraOutput = outcome.extraOutput;
+    record.extraStderr = outcome.extraStderr;
+    record.stoppedEarly = outside::wasStopped(child.out);
+}
+
+// Gives record the verdict of its rounds.
+void takeRounds(GradeRecord &record, const std::string &slowTitle) {
+    outside::RoundsVerdict verdict = outside::combineRounds(record.rounds);
+    record.firstOverheadPct = record.overheadPct;
+    record.overheadPct = verdict.overheadPct;
+    record.timeMs = verdict.least.solutionMs;
+    record.verdictReferenceMs = verdict.least.refMs;
+    record.stoppedEarly = verdict.least.stopped;
+    record.verdict = verdict.tooSlow ? "demasiado_lenta" : "correcta";
+    record.diagnostic = verdict.tooSlow ? outside::kTooSlowLine : "";
+    record.caseTitle = verdict.tooSlow ? slowTitle : "";
+}
+
+/*
+ * One grading's pipeline: every step of every pending submission in one
+ * queue, so that a submission's next step is queued as soon as its previous
+ * one ends and no slot waits for a phase to end. Each submission's record is
+ * done (and kept) as soon as its last step ends.
+ */
+class Pipeline {
+  public:
+    Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
+             GradeReport &report, const std::function<void(size_t, const Pipeline &)> &finished)
+        : options_(options), tempRoot_(tempRoot), judges_(tempRoot + "/judges"), submissions_(submissions),
+          report_(report), finished_(finished), flight_(submissions.size()),
+          judgeSymbols_(outside::readJudgeSymbols(options.kit, tempRoot)) {}
+
+    // Runs every step of the pending submissions to its end.
+    void run(const std::vector<size_t> &pending) {
+        queue_.push_back({Step::kOwnCompile, 0, 0});
+        for (size_t i : pending) queue_.push_back({Step::kCompile, i, 0});
+        if (options_.refMs) {
+            report_.referenceMs = *options_.refMs;
+            ownCpuMs_ = *options_.refMs;
+        } else {
+            referenceRuns_ = std::max(3, options_.jobs);
+            report_.referenceRuns = referenceRuns_;
+        }
+        options_.announce("Calificando " + std::to_string(pending.size()) +
+                          " entregas: compilacion, referencia, ejecuciones, rondas y pruebas extendidas en "
+                          "una sola cola de " + std::to_string(options_.jobs));
+        outside::runQueue(
+            options_.jobs, tempRoot_, [&](int free) { return take(free); },
+            [&](size_t tag, Child &child) { done(tag, child); });
+    }
+
+    // Returns the seconds that the queued steps and the submissions not yet
+    // at their first run are expected to take on the slots.
+    int64_t secondsLeft() const {
+        int64_t ms = 0;
+        for (const Task &task : queue_) {
+            ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
+            // A compile is short, but a first run follows it.
+            if (task.step == Step::kCompile) ms += runMs();
+        }
+        ms += static_cast<int64_t>(waitingFirstRun_) * runMs();
+        return (ms + runningMs_) / options_.jobs / 1000;
+    }
+
+    // Returns how many children run now.
+    int running() const { return running_; }
+
+  private:
+    int64_t runMs() const { return ownCpuMs_ > 0 ? ownCpuMs_ : 5000; }
+
+    std::vector<outside::TaggedJob> take(int free) {
+        std::vector<outside::TaggedJob> started;
+        while (free > 0 && !queue_.empty()) {
+            auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
+            // A round waits for two free slots, so that its runs see the same
+            // load; at -j 1 its two runs are the one judge run at a time.
+            int width = best->step == Step::kRound ? 2 : 1;
+            if (width > free && free < options_.jobs) break;
+            Task task = *best;
+            queue_.erase(best);
+            if (task.step == Step::kRound && flight_[task.submission].decided) {
+                if (--flight_[task.submission].roundsWaiting == 0) finishRounds(task.submission);
+                continue;
+            }
+            std::vector<Job> jobs = jobsOf(task);
+            tasks_.push_back(task);
+            for (size_t side = 0; side < jobs.size(); ++side) started.push_back({(tasks_.size() - 1) * 2 + side, jobs[side]});
+            free -= width;
+            running_ += width;
+            runningMs_ += task.expectedMs * width;
+        }
+        return started;
+    }
+
+    std::vector<Job> jobsOf(const Task &task) const {
+        const Submission *submission = task.step == Step::kOwnCompile || task.step == Step::kReference
+                                           ? nullptr
+                                           : &submissions_[task.submission];
+        switch (task.step) {
+            case Step::kOwnCompile:
+                return {outside::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
+            case Step::kReference:
+                return {outside::judgeJob(ownJudge_, {}, outside::judgeLimits(0, 3600), options_.isolation)};
+            case Step::kCompile:
+                return {outside::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
+            case Step::kExtraBuild:
+                return {outside::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
+            case Step::kFirstRun:
+                return {outside::judgeJob(flight_[task.submission].judge, {std::to_string(report_.referenceMs)},
+                                          outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
+                                          options_.isolation)};
+            case Step::kRound:
+                return outside::roundJobs(flight_[task.submission].judge, ownJudge_, report_.referenceMs,
+                                          outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
+                                          options_.isolation);
+            case Step::kExtraRun:
+                return {outside::judgeJob(extraOf_.at(task.submission), {}, outside::judgeLimits(0, kExtraSeconds),
+                                          options_.isolation)};
+        }
+        return {};
+    }
+
+    void done(size_t tag, Child &child) {
+        const Task task = tasks_[tag / 2];
+        --running_;
+        runningMs_ -= task.expectedMs;
+        // A compile that ended well built a judge: it goes into the folder of
+        // judges, out of the compile's own.
+        bool built = child.status == 0 && !child.collected.empty();
+        std::string path = built ? outside::installJudge(child, judges_) : "";
+        GradeRecord &record = report_.submissions[task.submission];
+        InFlight &flight = flight_[task.submission];
+        switch (task.step) {
+            case Step::kOwnCompile:
+                if (child.status != 0) throw GradeError("la solucion del proyecto no compila: " + child.err);
+                ownJudge_ = path;
+                for (int i = 0; i < referenceRuns_; ++i) queue_.push_back({Step::kReference, 0, runMs()});
+                referenceReady();
+                break;
+            case Step::kReference:
+                if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+                referenceTimes_.push_back(outside::printedTimeMs(child.out));
+                referenceCpu_.push_back(static_cast<int32_t>(outside::cpuMs(child)));
+                if (static_cast<int>(referenceTimes_.size()) == referenceRuns_) {
+                    report_.referenceMs = medianMs(referenceTimes_);
+                    ownCpuMs_ = medianMs(referenceCpu_);
+                    referenceReady();
+                }
+                break;
+            case Step::kCompile:
+                if (child.status == 0) {
+                    flight.judge = path;
+                    if (ownCpuMs_ > 0 && !ownJudge_.empty()) {
+                        queue_.push_back({Step::kFirstRun, task.submission, runMs()});
+                    } else {
+                        ++waitingFirstRun_;
+                    }
+                    break;
+                }
+                record.verdict = "no_compila";
+                record.compileLog = relativeCompileLog(child.err, submissions_[task.submission].file.parent_path().string());
+                record.limit = child.limit;
+                record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
+                                                        : "limite de " + child.limit + " al compilar";
+                finished_(task.submission, *this);
+                break;
+            case Step::kFirstRun:
+                firstRunDone(task.submission, child);
+                break;
+            case Step::kRound: {
+                auto half = halfRounds_.find(tag / 2);
+                if (half == halfRounds_.end()) {
+                    halfRounds_[tag / 2] = child;
+                    break;
+                }
+                Child other = std::move(half->second);
+                halfRounds_.erase(half);
+                if (tag % 2 == 0) {
+                    roundDone(task.submission, child, other);
+                } else {
+                    roundDone(task.submission, other, child);
+                }
+                break;
+            }
+            case Step::kExtraBuild:
+                if (child.status != 0) {
+                    finished_(task.submission, *this);
+                    break;
+                }
+                extraOf_[task.submission] = path;
+                queue_.push_back({Step::kExtraRun, task.submission, kExtraExpectedMs});
+                break;
+            case Step::kExtraRun: {
+                outside::ExtraOutcome extra = outside::classifyExtra(outside::recordOf(child));
+                record.extraVerdict = extra.verdict;
+                record.extraDiagnostic = extra.diagnostic;
+                record.linkRatio = extra.linkRatio;
+                record.growthExponent = extra.growthExponent;
+                finished_(task.submission, *this);
+                break;
+            }
+        }
+    }
+
+    // Queues the first runs that waited for the reference and the own judge.
+    void referenceReady() {
+        if (ownCpuMs_ == 0 || ownJudge_.empty()) return;
+        std::string warning = outside::limitWarning(options_.wallSeconds, ownCpuMs_);
+        if (!warning.empty()) options_.announce(warning);
+        for (size_t i = 0; i < flight_.size(); ++i) {
+            if (!flight_[i].judge.empty() && report_.submissions[i].verdict.empty()) {
+                queue_.push_back({Step::kFirstRun, i, runMs()});
+            }
+        }
+        waitingFirstRun_ = 0;
+    }
+
+    void firstRunDone(size_t i, const Child &child) {
+        GradeRecord &record = report_.submissions[i];
+        outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), report_.referenceMs);
+        std::string object = fs::path(flight_[i].judge).parent_path() / "solucion.o";
+        std::vector<outside::Finding> findings =
+            outside::readFindings(object, submissions_[i].file.string(), judgeSymbols_, tempRoot_);
+        outside::flagFindings(outcome, findings);
+        takeOutcome(record, outcome, child);
+        record.referenceMs = report_.referenceMs;
+        record.verdictReferenceMs = report_.referenceMs;
+        for (const std::string &warning : outside::findingWarnings(findings)) record.warnings.push_back(warning);
+        if (outside::needsRounds(outcome)) {
+            // A stopped run's rounds run until their own, later, stop, and
+            // the first of them most likely decides alone.
+            int64_t expected = std::max(outside::cpuMs(child) * (record.stoppedEarly ? 2 : 1), runMs());
+            flight_[i].roundsWaiting = record.stoppedEarly ? 1 : outside::kRounds;
+            flight_[i].roundsLater = outside::kRounds - flight_[i].roundsWaiting;
+            queueRounds(i, flight_[i].roundsWaiting, expected);
+        } else {
+            afterVerdict(i);
+        }
+    }
+
+    void queueRounds(size_t i, int count, int64_t expectedMs) {
+        for (int round = 0; round < count; ++round) queue_.push_back({Step::kRound, i, expectedMs});
+    }
+
+    void roundDone(size_t i, const Child &judged, const Child &own) {
+        InFlight &flight = flight_[i];
+        GradeRecord &record = report_.submissions[i];
+        if (own.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+        if (!flight.decided) {
+            outside::Outcome outcome =
+                outside::classifyRun(outside::recordOf(judged), outside::stopArgumentMs(report_.referenceMs));
+            if (outcome.verdict == "correcta" || outcome.verdict == "demasiado_lenta") {
+                record.rounds.push_back(outside::roundOf(judged.out, own.out));
+                flight.slowTitle = outcome.caseTitle.empty() ? outside::lastTitle(judged.out) : outcome.caseTitle;
+                flight.decided = outside::roundsDecided(record.rounds);
+            } else {
+                // Like make judge: a round that fails otherwise gives its class.
+                takeOutcome(record, outcome, judged);
+                record.rounds.clear();
+                flight.decided = true;
+            }
+        }
+        if (!flight.decided && flight.roundsLater > 0) {
+            queueRounds(i, flight.roundsLater, outside::cpuMs(judged));
+            flight.roundsWaiting += flight.roundsLater;
+            flight.roundsLater = 0;
+        }
+        if (--flight.roundsWaiting == 0) finishRounds(i);
+    }
+
+    void finishRounds(size_t i) {
+        GradeRecord &record = report_.submissions[i];
+        if (!record.rounds.empty()) takeRounds(record, flight_[i].slowTitle);
+        afterVerdict(i);
+    }
+
+    // Queues the extended checks of an accepted submission, or ends it.
+    void afterVerdict(size_t i) {
+        if (report_.submissions[i].verdict == "correcta") {
+            queue_.push_back({Step::kExtraBuild, i, 0});
+        } else {
+            finished_(i, *this);
+        }
+    }
+
+    // A linear solution's extended checks take a second or two.
+    static constexpr int64_t kExtraExpectedMs = 2000;
+
+    const GradeOptions &options_;
+    const std::string tempRoot_, judges_;
+    const std::vector<Submission> &submissions_;
+    GradeReport &report_;
+    std::function<void(size_t, const Pipeline &)> finished_;
+    std::vector<InFlight> flight_;
+    std::vector<Task> queue_;   // steps waiting for slots
+    std::vector<Task> tasks_;   // every step started, by tag / 2
+    std::map<size_t, Child> halfRounds_;     // a round's run that ended first, by tag / 2
+    std::map<size_t, std::string> extraOf_;  // the extended checks' program of each submission
+    std::string ownJudge_;
+    outside::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
+    int referenceRuns_ = 0;
+    std::vector<int32_t> referenceTimes_, referenceCpu_;
+    int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
+    int waitingFirstRun_ = 0;   // compiled submissions waiting for the reference
+    int running_ = 0;
+    int64_t runningMs_ = 0;
+};
 
 }  // namespace
 
@@ -275,30 +498,45 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
             record.name = submissions[i].name;
             capRecord(record);
             identifyRecord(record);
-            progress(++finished, total, 0, &record, true);
+            progress({++finished, total, 0, 0}, &record, true);
             continue;
         } else {
             pending.push_back(i);
             continue;
         }
-        progress(++finished, total, 0, &record, false);
+        progress({++finished, total, 0, 0}, &record, false);
     }
-    if (!pending.empty()) {
-        judgePending(options, tempRoot, submissions, pending, report, finished, progress);
-        for (size_t i : pending) {
-            capRecord(report.submissions[i]);
-            report.submissions[i].machine = machine;
-            // A limit that fired says as much about the machine's load then as
-            // about the submission: such a result is judged again next time.
-            if (cacheFile[i].empty() || !report.submissions[i].limit.empty()) continue;
+    // Each result is kept as soon as it is done, so that an interrupted
+    // grading resumes where it ended.
+    auto keep = [&](size_t i) {
+        GradeRecord &record = report.submissions[i];
+        capRecord(record);
+        record.machine = machine;
+        record.judgedAt = utcTimestamp(std::time(nullptr));
+        if (!cacheFile[i].empty()) {
             GradeReport one;
             one.judgeBuild = report.judgeBuild;
-            one.submissions.push_back(report.submissions[i]);
+            one.submissions.push_back(record);
             std::error_code ignored;
             fs::create_directories(options.cacheDir, ignored);
             if (!writeWhole(cacheFile[i], toJson(one))) {
                 throw GradeError("no se puede guardar el resultado en " + cacheFile[i]);
             }
+        }
+    };
+    if (!pending.empty()) {
+        Pipeline pipeline(options, tempRoot, submissions, report, [&](size_t i, const Pipeline &state) {
+            keep(i);
+            progress({++finished, total, state.running(), state.secondsLeft()}, &report.submissions[i], false);
+        });
+        try {
+            pipeline.run(pending);
+        } catch (const outside::Interrupted &) {
+            throw;
+        } catch (const std::runtime_error &) {
+            if (fs::is_directory(tempRoot)) throw;
+            throw GradeError("la carpeta temporal " + tempRoot +
+                             " desaparecio durante la calificacion: lo ya calificado quedo guardado");
         }
     }
     report.referenceMs = commonReference(report.submissions);

@@ -1,5 +1,7 @@
 // Grading a folder: every submission compiled, judged in isolation with
-// limits, and given its verdict against a reference measured in the same run.
+// limits, and given its verdict against a reference measured in the same
+// run, or, where that verdict rests on its time, from rounds side by side
+// with the project's own solution; all of it in one queue.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ struct GradeOptions {
     std::string ownSolution;         // the project's own solution file
     int jobs = 1;                    // judges and compiles run at once
     std::optional<int32_t> refMs;    // a given reference, instead of measuring
-    int64_t wallSeconds = 0;         // a judge run's wall-time limit, or 0
+    int64_t wallSeconds = 0;         // a judge run's time limit (--limite-tiempo), or 0
     int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
     std::string cacheDir;            // where results are kept, or "" for none
     bool fresh = false;              // ignore the results kept (--de-nuevo)
@@ -43,10 +45,20 @@ struct GradeError : std::runtime_error {
 // Returns the median of the reference runs' times; times is not empty.
 int32_t medianMs(std::vector<int32_t> times);
 
-// Hears of each submission as it is done: how many are done of how many,
-// how many judges run, its record, and whether the record was kept from an
-// earlier grading rather than judged now.
-using Progress = std::function<void(int done, int total, int running, const GradeRecord *record, bool kept)>;
+/*
+ * Where a grading stands as a submission is done: secondsLeft counts every
+ * run still waiting for a slot, on the slots of the grading.
+ */
+struct ProgressState {
+    int done, total;       // submissions done, of how many
+    int running;           // children running
+    int64_t secondsLeft;   // expected, or 0 when nothing is left
+};
+
+// Hears of each submission as it is done: where the grading stands, its
+// record, and whether the record was kept from an earlier grading rather
+// than judged now.
+using Progress = std::function<void(const ProgressState &state, const GradeRecord *record, bool kept)>;
 
 // Returns what every report of a grading with kit must match, one fact a
 // line: the grading's build id, the judge's, the grader's rules and the

@@ -69,6 +69,17 @@ std::string details(const GradeRecord &r) {
     if (r.cpuMs) html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " +
                           std::to_string(r.wallMs.value_or(0)) + " ms, referencia " +
                           std::to_string(r.referenceMs) + " ms</p>";
+    if (!r.rounds.empty()) {
+        html += "<p><b>Rondas a la par con la solucion del proyecto</b> (primera ejecucion: " +
+                (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +
+                "; comparada con " + std::to_string(r.verdictReferenceMs) + " ms):</p><ol>";
+        for (const outside::Round &round : r.rounds) {
+            html += "<li>referencia " + std::to_string(round.refMs) + " ms, entrega " +
+                    std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o mas (detenida)" : "") + "</li>";
+        }
+        html += "</ol>";
+    }
+    if (!r.judgedAt.empty()) html += "<p>Juzgada el " + htmlEscape(r.judgedAt) + "</p>";
     return html + "</details>";
 }
 
@@ -421,7 +432,8 @@ std::string toHtml(const GradeReport &report) {
     for (const GradeRecord &r : report.submissions) {
         std::string verdict = htmlEscape(r.verdict);
         html += "<tr class=\"v-" + verdict + "\" data-veredicto=\"" + verdict + "\">" + cell(r.name) +
-                "<td><span class=\"chip\">" + verdict + "</span></td>" + figureCell(r.overheadPct, " %") +
+                "<td><span class=\"chip\">" + verdict + "</span></td>" +
+                (r.overheadPct ? figureCell(overheadText(r), std::to_string(*r.overheadPct)) : figureCell("-", "")) +
                 figureCell(r.timeMs, " ms") + cell(r.caseTitle) + cell(r.diagnostic) +
                 cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) + figureCell(r.linkRatio) +
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +

@@ -156,7 +156,6 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     }
     outside::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
-    int64_t startMs = 0;
     // A shard's lines name its share, so that the logs of a cluster say how
     // far each got.
     std::string share;
@@ -166,18 +165,19 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     options.announce = [&](const std::string &phase) {
         std::fprintf(stderr, terminal ? "\r\033[K%s%s" : "%s%s\n", share.c_str(), phase.c_str());
     };
-    auto progress = [&](int done, int total, int running, const grading::GradeRecord *record, bool kept) {
+    auto progress = [&](const grading::ProgressState &state, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::fprintf(stderr, "%s[%d/%d] %s: %s%s\n", share.c_str(), done, total,
-                         grading::printable(record->name).c_str(),
-                         record->verdict.c_str(), kept ? " (guardado)" : "");
+            std::string when = kept && !record->judgedAt.empty()
+                                   ? ": juzgada el " + record->judgedAt + " contra una referencia de " +
+                                         std::to_string(record->referenceMs) + " ms"
+                                   : "";
+            std::fprintf(stderr, "%s[%d/%d] %s: %s%s%s\n", share.c_str(), state.done, state.total,
+                         grading::printable(record->name).c_str(), record->verdict.c_str(),
+                         kept ? " (guardado)" : "", when.c_str());
             return;
         }
-        if (startMs == 0) startMs = outside::nowMs();
-        int64_t elapsed = outside::nowMs() - startMs;
-        int64_t left = done > 0 ? elapsed * (total - done) / done / 1000 : 0;
-        std::fprintf(stderr, "\r\033[K%s%d de %d, %d en curso, quedan unos %lld s", share.c_str(), done,
-                     total, running, static_cast<long long>(left));
+        std::fprintf(stderr, "\r\033[K%s%d de %d, %d en curso, quedan unos %lld s", share.c_str(), state.done,
+                     state.total, state.running, static_cast<long long>(state.secondsLeft));
     };
     try {
         if (options.isolation != outside::Isolation::kNone) {

@@ -39,8 +39,24 @@ std::string orEmpty(const std::optional<int64_t> &value) {
     return value ? std::to_string(*value) : "";
 }
 
+json roundsJson(const std::vector<outside::Round> &rounds) {
+    json list = json::array();
+    for (const outside::Round &round : rounds) {
+        list.push_back({{"reference_ms", round.refMs}, {"time_ms", round.solutionMs}, {"stopped_early", round.stopped}});
+    }
+    return list;
+}
+
 // Untrusted bytes may be any: JSON takes them with invalid UTF-8 replaced.
 json text(const std::string &value) { return orNull(value); }
+
+// Says how the class's reference was measured.
+std::string referenceHow(const GradeReport &report) {
+    if (report.referenceRuns == 0) return "dada con --ref";
+    return "mediana de " + std::to_string(report.referenceRuns) +
+           " ejecuciones de la solucion del proyecto a la par de la calificacion; las entregas con "
+           "rondas se comparan con la suya propia";
+}
 
 // Shortens text to width characters for the table.
 std::string shorten(const std::string &text, size_t width) {
@@ -173,9 +189,15 @@ std::string toJson(const GradeReport &report) {
                                {"student_id", text(r.studentId)},
                                {"mark", orNull(r.mark)},
                                {"max_mark", r.maxMark},
-                               {"mark_note", orNull(r.markNote)}});
+                               {"mark_note", orNull(r.markNote)},
+                               {"rounds", roundsJson(r.rounds)},
+                               {"stopped_early", r.stoppedEarly},
+                               {"verdict_reference_ms", r.verdictReferenceMs > 0 ? json(r.verdictReferenceMs) : json(nullptr)},
+                               {"first_overhead_pct", orNull(r.firstOverheadPct)},
+                               {"judged_at", orNull(r.judgedAt)}});
     }
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
+                 {"reference_runs", report.referenceRuns},
                  {"jobs", report.jobs},
                  {"judge_build", report.judgeBuild},
                  {"isolated", report.isolated},
@@ -211,6 +233,7 @@ GradeReport fromJson(const std::string &text) {
     try {
         json root = json::parse(text);
         report.referenceMs = root.at("reference_ms").is_null() ? 0 : root.at("reference_ms").get<int32_t>();
+        report.referenceRuns = root.value("reference_runs", 0);
         report.jobs = root.at("jobs").get<int>();
         report.judgeBuild = root.at("judge_build").get<std::string>();
         report.isolated = root.value("isolated", true);
@@ -253,6 +276,16 @@ GradeReport fromJson(const std::string &text) {
             r.mark = number(optional(s, "mark"));
             r.maxMark = optional(s, "max_mark").is_null() ? 0 : optional(s, "max_mark").get<double>();
             r.markNote = string(optional(s, "mark_note"));
+            for (const json &round : s.value("rounds", json::array())) {
+                r.rounds.push_back({round.at("reference_ms").get<int32_t>(), round.at("time_ms").get<int32_t>(),
+                                    round.at("stopped_early").get<bool>()});
+            }
+            r.stoppedEarly = s.value("stopped_early", false);
+            r.verdictReferenceMs = s.value("verdict_reference_ms", json(nullptr)).is_null()
+                                       ? 0
+                                       : s.at("verdict_reference_ms").get<int32_t>();
+            r.firstOverheadPct = integer(s.value("first_overhead_pct", json(nullptr)));
+            r.judgedAt = string(s.value("judged_at", json(nullptr)));
             report.submissions.push_back(r);
         }
     } catch (const json::parse_error &e) {
@@ -301,6 +334,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
         merged.jobs = std::max(merged.jobs, report.jobs);
         merged.gradedAt = std::max(merged.gradedAt, report.gradedAt);
         if (!report.host.empty()) hosts.insert(report.host);
+        merged.referenceRuns = std::max(merged.referenceRuns, report.referenceRuns);
         for (const GradeRecord &record : report.submissions) {
             if (seen[record.name]) throw std::runtime_error("la entrega " + record.name + " esta en dos informes");
             seen[record.name] = true;
@@ -420,6 +454,10 @@ std::string toJunit(const GradeReport &report) {
            cases + "  </testsuite>\n</testsuites>\n";
 }
 
+std::string overheadText(const GradeRecord &record) {
+    return (record.stoppedEarly ? ">= " : "") + std::to_string(record.overheadPct.value_or(0)) + " %";
+}
+
 std::string toTable(const GradeReport &report) {
     std::string table;
     char line[512];
@@ -429,7 +467,7 @@ std::string toTable(const GradeReport &report) {
     std::map<std::string, int> counts;
     for (const GradeRecord &r : report.submissions) {
         ++counts[r.verdict];
-        std::string overhead = r.overheadPct ? std::to_string(*r.overheadPct) + " %" : "-";
+        std::string overhead = r.overheadPct ? overheadText(r) : "-";
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
         std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
@@ -441,8 +479,7 @@ std::string toTable(const GradeReport &report) {
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
     if (report.referenceMs > 0) {
-        std::snprintf(line, sizeof line, "Referencia: %d ms\n", report.referenceMs);
-        table += line;
+        table += "Referencia: " + std::to_string(report.referenceMs) + " ms, " + referenceHow(report) + "\n";
     } else {
         table += "Referencia: la de cada entrega (" + referenceSpread(report.submissions) + ")\n";
     }

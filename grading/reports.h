@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rounds.h"
+
 namespace grading {
 
 /*
@@ -44,6 +46,13 @@ struct GradeRecord {
     std::optional<double> mark;         // none where a person must look
     double maxMark = 0;                 // the policy's highest mark, 0 unmarked
     std::string markNote;               // why a person must look, or ""
+    // How its time was judged (JSON names in quotes): the rounds side by
+    // side where its single run's verdict rested on its time.
+    std::vector<outside::Round> rounds;       // "rounds": each round's two times
+    bool stoppedEarly = false;                // "stopped_early": overheadPct is a lower bound
+    int32_t verdictReferenceMs = 0;           // "verdict_reference_ms": what its time was compared with
+    std::optional<int64_t> firstOverheadPct;  // "first_overhead_pct": its single run's, before rounds
+    std::string judgedAt;                     // "judged_at": when, in UTC (ISO 8601)
 };
 
 /*
@@ -59,6 +68,7 @@ struct GradeRecord {
  */
 struct GradeReport {
     int32_t referenceMs = 0;  // the reference of every record, or 0
+    int referenceRuns = 0;    // "reference_runs": of whose median referenceMs is, 0 when given
     int jobs = 1;             // judges run at once
     std::string judgeBuild;   // what the verdicts depend on (flags, judge code, rules)
     bool isolated = true;     // every submission ran in the sandbox
@@ -142,6 +152,10 @@ std::string toCsv(const GradeReport &report);
 // output) and the extended checks' (failed for incorrecta, skipped where they
 // did not run).
 std::string toJunit(const GradeReport &report);
+
+// Returns a record's overhead as shown, ">= N %" when it is a lower bound
+// (the run stopped early); the record has one.
+std::string overheadText(const GradeRecord &record);
 
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);

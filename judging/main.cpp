@@ -19,19 +19,15 @@
 #include "judge_run.h"
 #include "measurement.h"
 #include "forgery.h"
-#include "verdict.h"
+#include "rounds.h"
 #include "verdict_status.h"
 
 namespace {
 
 using outside::Child;
 
-// Rounds of measurement: single runs spike by up to twice their time even on
-// a quiet machine, so one pair is not enough (see the measurements).
-constexpr int kRounds = 3;
-// The judged run gets this multiple of the recorded reference as its
-// argument: its benchmark stops early only far beyond any load's effect.
-constexpr int64_t kStopFactor = 2;
+using outside::kRounds;
+
 // The project's own solution never loops: only a broken machine meets this.
 constexpr int64_t kReferenceSeconds = 3600;
 
@@ -211,22 +207,23 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     std::string solutionJudge = judgeOf(solution, setting);
     int32_t recordedMs = loadReference(refJudge, setting, progress);
     std::vector<outside::Finding> findings = warnFindings(solution, solutionJudge, setting);
-    int32_t stopMs = static_cast<int32_t>(std::min<int64_t>(kStopFactor * recordedMs, INT32_MAX));
+    std::string limitWarning = outside::limitWarning(wallSeconds, recordedMs);
+    if (!limitWarning.empty()) std::fprintf(stderr, "%s\n", limitWarning.c_str());
+    int32_t stopMs = outside::stopArgumentMs(recordedMs);
     outside::Limits solutionLimits = outside::judgeLimits(recordedMs, wallSeconds);
-    outside::Limits referenceLimits = outside::judgeLimits(recordedMs, 0);
 
     // Pairs run at once as far as the cores allow, two cores a pair.
     long pairsAtOnce = std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, long{kRounds});
-    std::vector<judging::Round> rounds;
-    bool stopped = false;
-    for (int first = 1; first <= kRounds && !stopped; first += static_cast<int>(pairsAtOnce)) {
+    std::vector<outside::Round> rounds;
+    for (int first = 1; first <= kRounds && !outside::roundsDecided(rounds); first += static_cast<int>(pairsAtOnce)) {
         int count = std::min(kRounds - first + 1, static_cast<int>(pairsAtOnce));
         // Even jobs are the judged runs, each followed by its reference run.
         std::vector<outside::Job> queue;
         for (int i = 0; i < count; ++i) {
-            queue.push_back(
-                outside::judgeJob(solutionJudge, {std::to_string(stopMs)}, solutionLimits, setting.isolation));
-            queue.push_back(outside::judgeJob(refJudge, {}, referenceLimits, setting.isolation));
+            for (outside::Job &job :
+                 outside::roundJobs(solutionJudge, refJudge, recordedMs, solutionLimits, setting.isolation)) {
+                queue.push_back(std::move(job));
+            }
         }
         std::vector<Child> runs(queue.size());
         std::string what = "Medicion " + std::to_string(first) +
@@ -251,25 +248,20 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         progress.clear();
         if (first == 1) std::fputs(outside::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
         for (int i = 0; i < count; ++i) {
-            const Child &solutionRun = runs[2 * static_cast<size_t>(i)];
-            judging::Round round{outside::printedTimeMs(runs[2 * static_cast<size_t>(i) + 1].out),
-                                 outside::printedTimeMs(solutionRun.out)};
+            outside::Round round = outside::roundOf(runs[2 * static_cast<size_t>(i)].out,
+                                                    runs[2 * static_cast<size_t>(i) + 1].out);
             rounds.push_back(round);
-            // Stopped early, the judged run is far too slow whatever the rounds left.
-            bool early = outside::wasStopped(solutionRun.out);
-            stopped = stopped || early;
             std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", first + i, kRounds,
-                        round.refMs, round.solutionMs, early ? " o mas (detenida)" : "");
+                        round.refMs, round.solutionMs, round.stopped ? " o mas (detenida)" : "");
         }
         std::fflush(stdout);
     }
 
-    judging::Round chosen = judging::leastOfEach(rounds);
-    int32_t overheadPct = harness::computeOverheadPct(chosen.solutionMs, chosen.refMs);
-    std::printf("Tiempo = %d milisegundos\n", chosen.solutionMs);
-    std::printf("Tiempo de referencia = %d milisegundos\n", chosen.refMs);
-    std::printf("Porcentaje de sobrecosto de asignarPrev: %d %%\n", overheadPct);
-    if (overheadPct > harness::kThresholdPct) {
+    outside::RoundsVerdict verdict = outside::combineRounds(rounds);
+    std::printf("Tiempo = %d milisegundos\n", verdict.least.solutionMs);
+    std::printf("Tiempo de referencia = %d milisegundos\n", verdict.least.refMs);
+    std::printf("Porcentaje de sobrecosto de asignarPrev: %d %%\n", verdict.overheadPct);
+    if (verdict.tooSlow) {
         std::fflush(stdout);
         std::fputs(kTooSlow, stderr);
         return 1;

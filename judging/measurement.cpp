@@ -1,7 +1,5 @@
 #include "measurement.h"
 
-#include <algorithm>
-
 namespace judging {
 std::optional<int32_t> parseReferenceText(const std::string &text) {
     if (text.size() < 2 || text.size() > 11 || text.back() != '\n' || text[0] == '0') {
@@ -14,15 +12,6 @@ std::optional<int32_t> parseReferenceText(const std::string &text) {
     }
     if (value > INT32_MAX) return std::nullopt;
     return static_cast<int32_t>(value);
-}
-
-Round leastOfEach(const std::vector<Round> &rounds) {
-    Round least = rounds[0];
-    for (const Round &round : rounds) {
-        least.refMs = std::min(least.refMs, round.refMs);
-        least.solutionMs = std::min(least.solutionMs, round.solutionMs);
-    }
-    return least;
 }
 
 }  // namespace judging

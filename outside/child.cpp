@@ -10,9 +10,12 @@
 // files. The parent never blocks on one child: it polls every pipe, reads
 // what is there (so no child stalls on a full pipe), fires the wall-time and
 // output limits itself, and reaps with wait4 for the child's rusage, which
-// covers every process that the sandbox's first process reaped. When a
-// child ends, or a limit fires, the whole group is killed, and a sandbox
-// dies with its first process, so nothing the solution started outlives its
+// covers every process that the sandbox's first process reaped. The
+// wall-time limit only ends a child that does not run (nothing of it
+// running or runnable, looked at again and again): one that runs is bounded
+// by its CPU limit, however long it waits for a core. When a child ends, or
+// a limit fires, the whole group is killed, and a sandbox dies with its
+// first process, so nothing the solution started outlives its
 // run; the pipes are then drained without waiting for writers and the
 // directory removed. SIGINT and SIGTERM only set a flag that the polling
 // loop turns into an exception, whose unwinding kills and reaps every child
@@ -34,8 +37,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 extern char **environ;
@@ -199,6 +204,45 @@ void finish(Child &child, int wstatus) {
     std::filesystem::remove_all(child.workDir, ignored);
 }
 
+// Returns whether root or any process below it is running or waiting for a
+// core (state R in /proc), rather than sleeping, blocked or stopped.
+bool treeRuns(pid_t root) {
+    std::map<pid_t, std::vector<pid_t>> below;
+    std::map<pid_t, char> state;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string stat = readCapped(entry.path().string() + "/stat", 4096);
+        size_t end = stat.rfind(')');
+        int pid = 0, ppid = 0;
+        char code = 0;
+        if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
+            std::sscanf(stat.c_str() + end + 1, " %c %d", &code, &ppid) != 2) {
+            continue;
+        }
+        below[ppid].push_back(pid);
+        state[pid] = code;
+    }
+    std::vector<pid_t> pending = {root};
+    while (!pending.empty()) {
+        pid_t pid = pending.back();
+        pending.pop_back();
+        if (state[pid] == 'R') return true;
+        for (pid_t child : below[pid]) pending.push_back(child);
+    }
+    return false;
+}
+
+// Returns whether child has passed its wall limit without running: waiting
+// for a core is no reason to end it, sleeping or blocking is. Past the
+// limit, looks at /proc about once a second; kIdleChecks looks in a row that
+// find nothing of it running end it.
+bool idlePastWallLimit(Child &child, int64_t now) {
+    if (now - child.startMs <= child.limits.wallMs || now < child.idleCheckMs) return false;
+    child.idleCheckMs = now + 1000;
+    child.idleChecks = treeRuns(child.pid) ? 0 : child.idleChecks + 1;
+    return child.idleChecks >= kIdleChecks;
+}
+
 void fire(Child &child, const char *limit) {
     if (child.limit.empty()) child.limit = limit;
     killpg(child.pid, SIGKILL);
@@ -284,7 +328,7 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
             !drain(child->errFd, child->err, child->limits.outputBytes)) {
             fire(*child, "salida");
         }
-        if (now - child->startMs > child->limits.wallMs) fire(*child, "tiempo_real");
+        if (idlePastWallLimit(*child, now)) fire(*child, "tiempo_real");
         int wstatus = 0;
         if (wait4(child->pid, &wstatus, WNOHANG, &child->usage) == child->pid) finish(*child, wstatus);
     }
@@ -311,21 +355,22 @@ void checkInterrupted() {
     if (interruptSignal != 0) throw Interrupted(interruptSignal);
 }
 
-void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
-             const std::function<void(size_t, Child &)> &done,
-             const std::function<void(const std::vector<Child *> &)> &tick) {
+void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
+              const std::function<void(size_t, Child &)> &done,
+              const std::function<void(const std::vector<Child *> &)> &tick) {
     std::vector<std::pair<size_t, Child>> running;
-    size_t next = 0;
     try {
-        while (next < queue.size() || !running.empty()) {
+        while (true) {
             checkInterrupted();
-            while (next < queue.size() && static_cast<int>(running.size()) < jobs) {
-                const Job &job = queue[next];
-                running.emplace_back(next, startChild(job, tempRoot));
-                ++next;
+            int free = slots - static_cast<int>(running.size());
+            if (free > 0) {
+                for (TaggedJob &next : take(free)) {
+                    running.emplace_back(next.tag, startChild(next.job, tempRoot));
+                }
             }
+            if (running.empty()) return;
             std::vector<Child *> children;
-            for (auto &[index, child] : running) children.push_back(&child);
+            for (auto &[tag, child] : running) children.push_back(&child);
             pumpChildren(children, 50);
             if (tick) tick(children);
             for (auto it = running.begin(); it != running.end();) {
@@ -338,9 +383,23 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
             }
         }
     } catch (...) {
-        for (auto &[index, child] : running) killChild(child);
+        for (auto &[tag, child] : running) killChild(child);
         throw;
     }
+}
+
+void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
+             const std::function<void(size_t, Child &)> &done,
+             const std::function<void(const std::vector<Child *> &)> &tick) {
+    size_t next = 0;
+    auto take = [&](int free) {
+        std::vector<TaggedJob> started;
+        for (; next < queue.size() && static_cast<int>(started.size()) < free; ++next) {
+            started.push_back({next, queue[next]});
+        }
+        return started;
+    };
+    runQueue(jobs, tempRoot, take, done, tick);
 }
 
 std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot) {

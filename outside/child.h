@@ -18,12 +18,15 @@
 namespace outside {
 
 /*
- * The limits of one child. wallMs is enforced by the parent, cpuSeconds,
- * addressBytes and the stack by the kernel; a stream longer than
- * outputBytes ends the run.
+ * The limits of one child. cpuSeconds, addressBytes and the stack are
+ * enforced by the kernel; wallMs by the parent, and only on a child that does
+ * not run: past wallMs of elapsed time, once neither the child nor anything
+ * below it is running or waiting for a core (sleeping, blocked, stopped) at
+ * kIdleChecks looks a second apart, so that waiting for a core on a busy
+ * machine never fires it. A stream longer than outputBytes ends the run.
  */
 struct Limits {
-    int64_t wallMs;        // elapsed time
+    int64_t wallMs;        // elapsed time of a child that does not run
     int64_t cpuSeconds;    // CPU time (RLIMIT_CPU)
     int64_t addressBytes;  // address space (RLIMIT_AS)
     int64_t outputBytes;   // kept of each stream, and the most a file may grow
@@ -52,6 +55,8 @@ struct Child {
     int signal = 0;
     std::string limit;         // the limit that fired, or ""
     struct rusage usage {};    // of the child itself, once done
+    int64_t idleCheckMs = 0;   // when to look again whether it runs
+    int idleChecks = 0;        // looks in a row past wallMs that found it not running
 };
 
 /*
@@ -68,6 +73,10 @@ struct Job {
     std::string collect = {};              // a folder of the directory to move out when it ends, or ""
     Isolation isolation = Isolation::kNone;
 };
+
+// A child past its wall limit is ended after this many looks in a row found
+// nothing of it running.
+constexpr int kIdleChecks = 2;
 
 // Returns the time of the monotonic clock in milliseconds.
 int64_t nowMs();
@@ -110,6 +119,22 @@ void checkInterrupted();
 void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
              const std::function<void(size_t, Child &)> &done,
              const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
+
+// A job of a queue, with what its caller knows it by.
+struct TaggedJob {
+    size_t tag;
+    Job job;
+};
+
+// Runs what take gives, at most slots children at once. take is called with
+// the number of free slots and returns the jobs to start together now (at
+// most that many; none to wait for a child to end); done hears each child
+// with its tag as it ends, and may give take more to give. Returns once no
+// child runs and take gives nothing. Whatever it throws (Interrupted, or what
+// take, done or tick throw), every child it started is killed first.
+void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
+              const std::function<void(size_t, Child &)> &done,
+              const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
 
 // The limits of a short tool run (a compile, nm): two minutes, 4 GiB.
 extern const Limits kToolLimits;

@@ -58,11 +58,24 @@ Job judgeJob(const std::string &judge, const std::vector<std::string> &args, con
     return {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
 }
 
-Limits judgeLimits(int32_t refMs, int64_t wallSeconds) {
-    int64_t wallMs = wallSeconds > 0 ? wallSeconds * 1000 : 3 * static_cast<int64_t>(refMs) + 10000;
-    // The CPU limit lies beyond the wall one: a single thread meets the wall
-    // first, and only threads that burn CPU faster meet the CPU limit.
-    return {wallMs, wallMs / 1000 + 5, int64_t{2} << 30, int64_t{16} << 20};
+Limits judgeLimits(int32_t refMs, int64_t limitSeconds) {
+    // A round's judged run stops early at 1.8 times twice the reference; the
+    // checks before the benchmark take a fraction of a second.
+    int64_t seconds = limitSeconds > 0 ? limitSeconds : (4 * static_cast<int64_t>(refMs) + 10999) / 1000;
+    return {seconds * 1000, seconds, int64_t{2} << 30, int64_t{16} << 20};
+}
+
+std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs) {
+    int64_t neededMs = ownCpuMs * (100 + harness::kThresholdPct) / 100;
+    if (limitSeconds <= 0 || limitSeconds * 1000 >= neededMs) return "";
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "Advertencia: --limite-tiempo %lld s es menos de los %.1f s de CPU que puede usar una "
+                  "solucion correcta (la del proyecto uso %.1f s): las lentas pero correctas terminaran "
+                  "como limite_excedido",
+                  static_cast<long long>(limitSeconds), static_cast<double>(neededMs) / 1000,
+                  static_cast<double>(ownCpuMs) / 1000);
+    return line;
 }
 
 RunRecord recordOf(const Child &child) {

@@ -22,9 +22,16 @@ std::vector<std::string> judgeCommand(const std::string &judge, const std::vecto
 Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const Limits &limits,
              Isolation isolation, const std::string &keep = "");
 
-// Returns the limits of a judge run against refMs: wall time wallSeconds (0
-// derives it from the reference), CPU time beyond it, 2 GiB, 16 MiB a stream.
-Limits judgeLimits(int32_t refMs, int64_t wallSeconds);
+// Returns the limits of a judge run against refMs: limitSeconds of CPU time
+// (0 derives it from the reference: beyond where a round's judged run stops
+// early), the same wall time for a run that does not run, 2 GiB, 16 MiB a
+// stream.
+Limits judgeLimits(int32_t refMs, int64_t limitSeconds);
+
+// Returns a warning for a time limit of limitSeconds when a correct solution,
+// as slow as the threshold allows against a judge run of the project's own
+// solution that used ownCpuMs, would meet it; "" otherwise.
+std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs);
 
 /*
  * What was seen of one judge run, from outside the process. A run that a

@@ -21,8 +21,11 @@ std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, co
         // of its own; it dies with its parent and cannot reach a terminal.
         "--unshare-user", "--unshare-pid", "--unshare-net", "--unshare-ipc", "--unshare-uts",
         "--unshare-cgroup", "--die-with-parent", "--new-session",
-        // The program is the namespace's first process, whose CPU time its
-        // parent sees; what it leaves running dies with it.
+        // The namespace's first process is a shell that runs the program as
+        // its child and waits for it: its CPU time then reaches the parent,
+        // the program keeps the signals' usual ends (a first process ignores
+        // those it does not handle), and what it leaves running dies with
+        // the shell.
         "--as-pid-1",
         "--clearenv", "--setenv", "PATH", "/usr/bin:/bin", "--setenv", "HOME", "/tmp",
         "--setenv", "TMPDIR", "/tmp",
@@ -39,7 +42,7 @@ std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, co
         size_t equals = lang.find('=');
         command.insert(command.begin() + 1, {"--setenv", lang.substr(0, equals), lang.substr(equals + 1)});
     }
-    command.emplace_back("--");
+    command.insert(command.end(), {"--", "/bin/sh", "-c", "\"$@\"; exit $?", "sh"});
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
 }

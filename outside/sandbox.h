@@ -21,7 +21,9 @@ extern const char kBoxDir[];
 constexpr long kSandboxProcesses = 64;
 constexpr long long kSandboxTmpBytes = 64LL << 20;
 
-// Returns the bubblewrap command that runs argv in the sandbox, with the
+// Returns the bubblewrap command that runs argv in the sandbox, as the child
+// of the namespace's first process (a shell that ends as argv did, a signal
+// as 128 plus its number), with the
 // host folder box as its working directory kBoxDir, read-only unless
 // writable, and an environment of PATH, HOME, TMPDIR and lang (LANG=...,
 // or "" for none) alone.

@@ -172,6 +172,16 @@ TEST(Reports, HtmlShowsHostileTextsAsText) {
     EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
 }
 
+TEST(Reports, AStoppedRunsOverheadIsALowerBoundInTheTableAndThePage) {
+    grading::GradeReport report = hostileReport();
+    report.submissions[0].verdict = "demasiado_lenta";
+    report.submissions[0].overheadPct = 81;
+    report.submissions[0].stoppedEarly = true;
+    EXPECT_NE(grading::toTable(report).find(">= 81 %"), std::string::npos) << grading::toTable(report);
+    EXPECT_NE(grading::toHtml(report).find("&gt;= 81 %"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(grading::toJson(report))["submissions"][0]["stopped_early"], true);
+}
+
 // A shard's report of grading "x" over listing "l": share index of count,
 // with one submission.
 grading::GradeReport part(int index, int count, const std::string &name) {
@@ -278,6 +288,10 @@ TEST(Reports, JsonReadsBackWhatItWrote) {
     report.shards = {2, 4};
     report.partial = true;
     report.submissions[0].linkRatio = 1.25;
+    report.submissions[0].rounds = {{5100, 9300}, {5000, 19000, true}};
+    report.submissions[0].firstOverheadPct = 81;
+    report.submissions[0].judgedAt = "2026-12-22T22:53:04Z";
+    report.referenceRuns = 15;
     EXPECT_EQ(grading::toJson(grading::fromJson(grading::toJson(report))), grading::toJson(report));
     EXPECT_THROW(grading::fromJson("{\"jobs\": 1}"), std::runtime_error);
 }

@@ -1,5 +1,4 @@
-// What make judge reads from the reference file, the times it bases its
-// verdict on, and its status for each class.
+// What make judge reads from the reference file and its status for each class.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -34,12 +33,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"-5\n", std::nullopt}, ReferenceCase{"+5\n", std::nullopt},
                       ReferenceCase{"2147483648\n", std::nullopt},
                       ReferenceCase{"99999999999\n", std::nullopt}));
-
-TEST(LeastOfEach, TakesEachSidesLeastTimeFromAnyRound) {
-    judging::Round least = judging::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
-    EXPECT_EQ(least.refMs, 4900);
-    EXPECT_EQ(least.solutionMs, 5500);
-}
 
 struct StatusCase {
     const char *verdict;

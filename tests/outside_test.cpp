@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "judge_output.h"
 #include "judge_run.h"
 
@@ -182,6 +183,43 @@ TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
     EXPECT_EQ(extra.verdict, "incorrecta");
     EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
     EXPECT_FALSE(extra.linkRatio);
+}
+
+
+struct LimitCase {
+    const char *script;
+    const char *limit;
+};
+
+class WallLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+// The wall limit ends what does not run; what runs meets its CPU limit,
+// whatever the elapsed time.
+TEST_P(WallLimitTest, EndsOnlyWhatDoesNotRun) {
+    outside::TempFolder temp("asignarprev-test");
+    outside::Limits limits = {300, 1, int64_t{1} << 30, 1 << 16};
+    outside::Child child;
+    outside::runJobs({{{"sh", "-c", GetParam().script}, limits, ""}}, 1, temp.path,
+                     [&](size_t, outside::Child &done) { child = done; });
+    EXPECT_EQ(child.limit, GetParam().limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, WallLimitTest,
+                         ::testing::Values(LimitCase{"sleep 30", "tiempo_real"},
+                                           LimitCase{"while :; do :; done", "tiempo_cpu"},
+                                           LimitCase{"sleep 30 & wait", "tiempo_real"}));
+
+TEST(JudgeLimits, TheCpuLimitLiesBeyondARoundsEarlyStop) {
+    outside::Limits limits = outside::judgeLimits(5000, 0);
+    EXPECT_GE(limits.cpuSeconds * 1000, 2 * 5000 * 18 / 10);
+    EXPECT_EQ(limits.wallMs, limits.cpuSeconds * 1000);
+    EXPECT_EQ(outside::judgeLimits(5000, 7).cpuSeconds, 7);
+}
+
+TEST(JudgeLimits, ALimitTooLowForACorrectRunIsWarnedAbout) {
+    EXPECT_EQ(outside::limitWarning(0, 5000), "");
+    EXPECT_EQ(outside::limitWarning(9, 5000), "");
+    EXPECT_NE(outside::limitWarning(8, 5000).find("--limite-tiempo 8 s"), std::string::npos);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 "$tool" ref "$build_judge" "$own" "$work" "$id" >/dev/null || { echo "FAIL: no reference"; exit 1; }
 
-# file, wall-time limit in s, status, and patterns (extended regular
+# file, time limit in s, status, and patterns (extended regular
 # expressions) that lines of standard error must match
 while IFS='|' read -r file limit status patterns; do
     "$tool" judge "$build_judge" "$own" "$entregas/$file" "$work" "$id" --limite-tiempo "$limit" \
@@ -31,7 +31,7 @@ closes_stdout.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin s
 exits_early.c|60|5|Advertencia: exit: termina o crea procesos&Veredicto sospechosa: lo que la solucion llama o define: exit \(termina o crea procesos\) \(en Caso arbol nulo: debe continuar vacio\)
 own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Veredicto sospechosa: lo que la solucion llama o define: getrusage \(define una funcion que usa el juez\) \(en Benchmark de asignarPrev\)
 works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
-loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_real \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
+loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_cpu \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 ROWS
 
 # What replaces the judge's main or one of its own functions is refused by

@@ -26,7 +26,8 @@ cmp -s <(grep -v '"graded_at"' "$work/first.json") <(grep -v '"graded_at"' "$wor
 
 cp "$here/../solutions/postorder.c" "$work/entregas/preorder.c"
 grade --json "$work/third.json" || fail "the third grading failed"
-grep -qxF '[1/2] no_prev.c: incorrecta (guardado)' "$work/progress" || fail "no_prev.c was judged again"
+grep -qxE '\[1/2\] no_prev.c: incorrecta \(guardado\): juzgada el [0-9-]+T[0-9:]+Z contra una referencia de 20000 ms' \
+    "$work/progress" || fail "no_prev.c was judged again, or its line does not say when: $(cat "$work/progress")"
 grep -qxF '[2/2] preorder.c: incorrecta' "$work/progress" || fail "the changed file was not judged"
 grep -q '"case": "Caso abb de un nodo x=1 con subarbol derecho x=2"' "$work/third.json" ||
     fail "the changed file kept its old case"

@@ -1,0 +1,81 @@
+// Rounds side by side: a judged run and a run of the project's own solution
+// started together, so that both see the same load; which single runs need
+// them; and the verdict that make judge and the grader both take from them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "judge_run.h"
+
+namespace outside {
+
+// Rounds of measurement: single runs spike by up to twice their time even on
+// a quiet machine, so one pair is not enough (see the measurements).
+constexpr int kRounds = 3;
+
+// A judged run of a round gets this multiple of the reference as its
+// argument: its benchmark stops early only far beyond any load's effect.
+constexpr int64_t kStopFactor = 2;
+
+// A single run that passed with at least this overhead is judged again in
+// rounds: one file's single-run overhead was seen to move by 64 points
+// between two gradings under different loads, so below 80 - 64 a too-slow
+// solution cannot hide (docs/grading-under-load.md).
+constexpr int64_t kBandLowPct = 15;
+
+/*
+ * One round: the benchmark times of the project's own judge and of the
+ * judged one, run side by side. solutionMs is a lower bound when stopped
+ * (the judged run's benchmark stopped early).
+ */
+struct Round {
+    int32_t refMs;        // benchmark time of the project's own solution
+    int32_t solutionMs;   // benchmark time of the judged solution
+    bool stopped = false;
+};
+
+// Returns the argument of a round's judged run against the reference refMs.
+int32_t stopArgumentMs(int32_t refMs);
+
+// Returns whether a single run's verdict rests on its time closely enough to
+// be judged again in rounds: too slow, or passed within the band below the
+// threshold.
+bool needsRounds(const Outcome &outcome);
+
+// Returns the two jobs of a round, the judged run first: solutionJudge with
+// stopArgumentMs(refMs) under solutionLimits, refJudge plain under
+// judgeLimits(refMs, 0), both isolated as isolation says.
+std::vector<Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
+                           const Limits &solutionLimits, Isolation isolation);
+
+// Returns the round that the two runs' standard outputs show.
+Round roundOf(const std::string &solutionOut, const std::string &referenceOut);
+
+// Returns whether rounds already decide the verdict, so that no more are
+// needed: a judged run stopped early is far too slow whatever the others say.
+bool roundsDecided(const std::vector<Round> &rounds);
+
+// Returns the least time of each side over rounds, which is not empty (load
+// only adds to a user CPU time, so each side's least is the nearest to what a
+// quiet machine measures); stopped when the least judged time is a bound.
+Round leastOfEach(const std::vector<Round> &rounds);
+
+/*
+ * The verdict of a set of rounds: the least times it compared, the overhead
+ * of one over the other, and whether it is above the threshold.
+ */
+struct RoundsVerdict {
+    Round least;
+    int32_t overheadPct;
+    bool tooSlow;
+};
+
+// Returns the verdict of rounds, which is not empty: too slow when the
+// overhead of the least times is above the threshold, or when the least
+// judged time is a stopped run's.
+RoundsVerdict combineRounds(const std::vector<Round> &rounds);
+
+}  // namespace outside
