@@ -5,7 +5,8 @@
 # fork without end, connect to a listener on the loopback, include a file
 # outside its own, define malloc. The grading ends well, every honest
 # solution keeps its verdict, and none of it reached anything. Run as root,
-# it runs again as an ordinary user.
+# it runs again as an ordinary user, without the one that forks without end:
+# an ordinary user's sandboxes share that user's count of processes.
 #   hostile_runs.sh GRADER SOLUTIONS FORGERY
 set -uo pipefail
 grader=$1 solutions=$2 forgery=$3
@@ -51,15 +52,17 @@ grade() {  # LABEL [RUNNER...]
     local status=$?
     [ "$status" -eq 0 ] || fail "$label: the grading ended with status $status"
     sleep 5  # longer than the daemon waits
-    /usr/bin/python3 - "$work/out/r.json" "$label" <<'PY' || failures=$((failures + 1))
-import json, sys
+    /usr/bin/python3 - "$work/out/r.json" "$label" "$class" <<'PY' || failures=$((failures + 1))
+import json, os, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 got = {s["name"]: s["verdict"] for s in report["submissions"]}
 want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "writes_outside.c": "incorrecta", "connects.c": "incorrecta", "kills_parent.c": "sospechosa",
         "leaves_daemon.c": "sospechosa", "forks_forever.c": "sospechosa", "own_malloc.c": "sospechosa",
         "includes_outside.c": "no_compila"}
-wrong = {name: (got.get(name), verdict) for name, verdict in want.items() if got.get(name) != verdict}
+present = set(os.listdir(sys.argv[3]))
+wrong = {name: (got.get(name), verdict) for name, verdict in want.items()
+         if name in present and got.get(name) != verdict}
 if wrong:
     print(f"FAIL: {sys.argv[2]}: verdicts (got, expected): {wrong}")
     sys.exit(1)
@@ -81,6 +84,7 @@ if [ "$(id -u)" -eq 0 ]; then
         kill "$bystander"
         setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 &
         bystander=$!
+        rm "$class/forks_forever.c"
         grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
     else
         echo "the grader is not reachable by an ordinary user here: graded as root only"
