@@ -2,22 +2,20 @@
 # Ctrl-C while make judge, make ref, make run or make extra runs a judge:
 # the interrupt reaches the whole foreground group, as a terminal sends it,
 # and leaves no process and nothing in the temporary folder.
-#   interrupted_runs.sh SOURCE_DIR SOLUTION.c
+#   interrupted_runs.sh SOURCE_DIR BUILD_DIR PRESET SOLUTION.c (BUILD_DIR built already)
 set -uo pipefail
-source_dir=$1 solution=$2
+source_dir=$1 build=$2 preset=$3 solution=$4
 work=$(mktemp -d)
 # Under root, each sandbox runs as a user of its own, who passes through here.
 chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
-build="$work/build"
-"$source_dir/tools/asignarprev" build default "$build" >/dev/null 2>&1 || { echo "FAIL: no build"; exit 1; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for target in judge ref run extra; do
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$work/tmp" setsid make -s -C "$source_dir" "$target" \
-        PRESET=default BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
+        PRESET="$preset" BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
     group=$!
     # A judge runs: in its sandbox (make judge, make ref) or as make's child.
     started=false
