@@ -117,9 +117,10 @@ echo "Parte 3 de nuevo: $(wait_job "$rerun"); union: $(wait_job "$merge")"
     fail "share 3 again is not 3/4"
 compare una.json clase.json >/dev/null || fail "after share 3 again the verdicts differ"
 
-# A task requeued while it runs: the merge waits for its second run.
+# A task requeued while it runs: the merge waits for its second run. It
+# grades afresh: the results kept by the gradings above would end it at once.
 rm parte*.json
-grading=$(ARGS="--ref $reference_ms" sbatch --parsable docs/recipes/calificar.sbatch)
+grading=$(ARGS="--ref $reference_ms --de-nuevo" sbatch --parsable docs/recipes/calificar.sbatch)
 merge=$(sbatch --parsable --dependency=afterany:"$grading" docs/recipes/unir.sbatch)
 until scontrol -o show job "${grading}_1" 2>/dev/null | grep -q JobState=RUNNING; do sleep 0.2; done
 scontrol requeue "${grading}_1"
