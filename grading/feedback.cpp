@@ -64,32 +64,12 @@ const std::map<std::string, FixedCase> kFixedCases = {
       "NULL <- 1 <-> 2 <-> 3 <-> 4 <-> 5 <-> 6 <-> 7 -> NULL"}},
 };
 
-// Returns the length of the valid UTF-8 sequence of two to four bytes that
-// starts at text[i], or 0 (overlong forms and surrogates are not valid).
-size_t utf8Length(const std::string &text, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    size_t length = lead >= 0xc2 && lead < 0xe0   ? 2
-                    : lead >= 0xe0 && lead < 0xf0 ? 3
-                    : lead >= 0xf0 && lead < 0xf5 ? 4
-                                                  : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
-    unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80) return 0;
-    }
-    return length;
-}
-
-// Returns text with every byte that is not printable ASCII or part of valid
-// UTF-8 replaced by '?'.
-std::string printable(const std::string &text) {
+// Returns text with every byte that is not part of a printable character
+// replaced by '?': a student reads '?' more easily than an escape.
+std::string shownToStudent(const std::string &text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c >= 0x20 && c < 0x7f ? 1 : utf8Length(text, i);
+        size_t length = printableSequence(text, i);
         if (length == 0) {
             out += '?';
             ++i;
@@ -103,7 +83,7 @@ std::string printable(const std::string &text) {
 
 // Returns one line of the submission's, printable and at most kLineWidth long.
 std::string shortLine(const std::string &line) {
-    std::string shown = printable(line);
+    std::string shown = shownToStudent(line);
     return shown.size() <= kLineWidth ? shown : shown.substr(0, kLineWidth - 3) + "...";
 }
 

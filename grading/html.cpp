@@ -360,15 +360,8 @@ std::string gradedWhenAndWhere(const GradeReport &report) {
 
 std::string htmlEscape(const std::string &text) {
     // Line feeds stay, for the blocks of lines that the page shows as they are.
-    std::string shown;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = std::min(text.find('\n', start), text.size());
-        shown += printable(text.substr(start, end - start));
-        if (end < text.size()) shown += '\n';
-        start = end + 1;
-    }
     std::string escaped;
-    for (char c : shown) {
+    for (char c : printableLines(text)) {
         switch (c) {
             case '&': escaped += "&amp;"; break;
             case '<': escaped += "&lt;"; break;

@@ -64,25 +64,6 @@ std::string shorten(const std::string &text, size_t width) {
     return text.substr(0, width - 3) + "...";
 }
 
-// Returns the length of the UTF-8 sequence at text[i] when it is valid and
-// printable (not C1, a surrogate or a non-character), or 0.
-size_t printableSequence(const std::string &text, size_t i) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0x20 && lead < 0x7f) return 1;
-    size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    uint32_t code = lead & (0x7fu >> length);
-    for (size_t k = 1; k < length; ++k) {
-        unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xc0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3fu);
-    }
-    const uint32_t least[] = {0, 0, 0xa0, 0x800, 0x10000};
-    bool surrogate = code >= 0xd800 && code < 0xe000;
-    if (code < least[length] || code > 0x10ffff || surrogate || code == 0xfffe || code == 0xffff) return 0;
-    return length;
-}
-
 // Appends to out what the terminal shows of the character at text[i] (one
 // byte, one UTF-8 sequence, or its escape) and returns the index after it.
 size_t appendPrintable(std::string &out, const std::string &text, size_t i) {
@@ -122,11 +103,42 @@ void clip(std::string &text, size_t bytes) {
 
 }  // namespace
 
-std::string printable(const std::string &text) {
+size_t printableSequence(const std::string &text, size_t i) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0x20 && lead < 0x7f) return 1;
+    size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    uint32_t code = lead & (0x7fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3fu);
+    }
+    const uint32_t least[] = {0, 0, 0xa0, 0x800, 0x10000};
+    bool surrogate = code >= 0xd800 && code < 0xe000;
+    if (code < least[length] || code > 0x10ffff || surrogate || code == 0xfffe || code == 0xffff) return 0;
+    return length;
+}
+
+namespace {
+
+std::string escaped(const std::string &text, bool keepLineFeeds) {
     std::string out;
-    for (size_t i = 0; i < text.size();) i = appendPrintable(out, text, i);
+    for (size_t i = 0; i < text.size();) {
+        if (keepLineFeeds && text[i] == '\n') {
+            out += text[i++];
+        } else {
+            i = appendPrintable(out, text, i);
+        }
+    }
     return out;
 }
+
+}  // namespace
+
+std::string printable(const std::string &text) { return escaped(text, false); }
+
+std::string printableLines(const std::string &text) { return escaped(text, true); }
 
 namespace {
 

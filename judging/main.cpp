@@ -98,13 +98,18 @@ void printRun(const std::string &out, const Child &run) {
     std::fputs(run.err.c_str(), stderr);
 }
 
+// Prints the line that names the signal that ended a judge run.
+void printSignal(int signal) {
+    std::fprintf(stderr, "El juez termino por la senal %d (%s)\n", signal, strsignal(signal));
+}
+
 // Ends as a run of the project's own judge ended: its status, or a line
 // naming its signal.
 [[noreturn]] void endAsReference(const Child &run, const char *line) {
     printRun(run.out, run);
     std::fputs(line, stderr);
     if (run.signal != 0) {
-        std::fprintf(stderr, "El juez termino por la senal %d (%s)\n", run.signal, strsignal(run.signal));
+        printSignal(run.signal);
         throw Ended{128 + run.signal};
     }
     throw Ended{run.status != 0 ? run.status : 1};
@@ -116,7 +121,7 @@ void printRun(const std::string &out, const Child &run) {
 [[noreturn]] void endAsJudged(const Child &run, const outside::Outcome &outcome) {
     printRun(outside::withoutPassedLine(run.out), run);
     if (outcome.verdict == "error_de_ejecucion") {
-        std::fprintf(stderr, "El juez termino por la senal %d (%s)\n", run.signal, strsignal(run.signal));
+        printSignal(run.signal);
     } else if (!judging::judgeStatesClass(outcome.verdict)) {
         std::fprintf(stderr, "%s\n", outside::verdictLine(outcome).c_str());
     }

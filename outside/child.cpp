@@ -22,7 +22,6 @@
 // and removes every folder.
 #include "child.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -109,18 +108,23 @@ struct Exec {
     _exit(127);
 }
 
+// Calls visit with the folder in /proc of every process there is now.
+void forEachProcess(const std::function<void(const std::string &)> &visit) {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] >= '0' && name[0] <= '9') visit(entry.path().string());
+    }
+}
+
 // Returns how many processes this user runs now: RLIMIT_NPROC counts them
 // all, so a sandbox of an ordinary user gets its share on top.
 rlim_t processesOfThisUser() {
     rlim_t count = 0;
-    DIR *proc = opendir("/proc");
-    if (proc == nullptr) return count;
-    struct stat info;
-    while (struct dirent *entry = readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        if (fstatat(dirfd(proc), entry->d_name, &info, 0) == 0 && info.st_uid == getuid()) ++count;
-    }
-    closedir(proc);
+    forEachProcess([&](const std::string &folder) {
+        struct stat info;
+        if (stat(folder.c_str(), &info) == 0 && info.st_uid == getuid()) ++count;
+    });
     return count;
 }
 
@@ -209,19 +213,18 @@ void finish(Child &child, int wstatus) {
 bool treeRuns(pid_t root) {
     std::map<pid_t, std::vector<pid_t>> below;
     std::map<pid_t, char> state;
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::string stat = readCapped(entry.path().string() + "/stat", 4096);
+    forEachProcess([&](const std::string &folder) {
+        std::string stat = readCapped(folder + "/stat", 4096);
         size_t end = stat.rfind(')');
         int pid = 0, ppid = 0;
         char code = 0;
         if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
             std::sscanf(stat.c_str() + end + 1, " %c %d", &code, &ppid) != 2) {
-            continue;
+            return;
         }
         below[ppid].push_back(pid);
         state[pid] = code;
-    }
+    });
     std::vector<pid_t> pending = {root};
     while (!pending.empty()) {
         pid_t pid = pending.back();
