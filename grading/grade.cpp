@@ -18,6 +18,7 @@
 #include "judge_build.h"
 #include "judge_output.h"
 #include "judge_run.h"
+#include "probe.h"
 #include "rounds.h"
 #include "submissions.h"
 
@@ -92,22 +93,27 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
 }
 
 // What a step of the pipeline does; its order is the priority of steps
-// that are not runs of a judge.
-enum class Step { kOwnCompile, kReference, kCompile, kExtraBuild, kFirstRun, kRound, kExtraRun };
+// that are not the measured runs of a judge.
+enum class Step {
+    kOwnCompile, kOwnProbe, kReference, kCompile, kSymbols, kExtraBuild, kProbe, kFirstRun, kRound, kExtraRun
+};
 
 /*
  * A step waiting for its slots: a round takes two (the judged run and the
  * project's own, started together), every other step one. expectedMs is how
- * long it is expected to run, for the longest first.
+ * long it is expected to run, for the longest first; stopMs is a round's
+ * judged argument.
  */
 struct Task {
     Step step;
     size_t submission;  // its index, unused for the project's own steps
     int64_t expectedMs;
+    int32_t stopMs = 0;
 };
 
-// Returns whether a should start before b: the project's own steps and the
-// compiles (short, and they unblock the rest) first, then the longest runs.
+// Returns whether a should start before b: the project's own steps, the
+// compiles and the probes (short, and they unblock the rest) first, then the
+// longest runs.
 bool startsBefore(const Task &a, const Task &b) {
     bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
     if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
@@ -117,6 +123,9 @@ bool startsBefore(const Task &a, const Task &b) {
 // What a submission still waits for in the pipeline.
 struct InFlight {
     std::string judge;       // its judge, once compiled
+    bool symbolsRead = false;  // its object's symbols were read
+    std::vector<outside::Finding> findings;  // what its object calls and defines that it may not
+    bool far = false;        // its probe sent it to rounds without a single run
     int roundsWaiting = 0;   // rounds queued or running
     int roundsLater = 0;     // rounds to queue if those do not decide
     std::string slowTitle;   // the case a round's judged run reached
@@ -193,10 +202,10 @@ class Pipeline {
         int64_t ms = 0;
         for (const Task &task : queue_) {
             ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
-            // A compile is short, but a first run follows it.
-            if (task.step == Step::kCompile) ms += runMs();
+            // A compile or a probe is short, but a first run follows it.
+            if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) ms += runMs();
         }
-        ms += static_cast<int64_t>(waitingFirstRun_) * runMs();
+        ms += static_cast<int64_t>(waitingProbe_) * runMs();
         return (ms + runningMs_) / options_.jobs / 1000;
     }
 
@@ -231,26 +240,31 @@ class Pipeline {
     }
 
     std::vector<Job> jobsOf(const Task &task) const {
-        const Submission *submission = task.step == Step::kOwnCompile || task.step == Step::kReference
-                                           ? nullptr
-                                           : &submissions_[task.submission];
+        const Submission *submission = task.step < Step::kCompile ? nullptr : &submissions_[task.submission];
         switch (task.step) {
             case Step::kOwnCompile:
                 return {outside::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
+            case Step::kOwnProbe:
+                return {outside::probeJob(ownJudge_, outside::judgeLimits(0, 3600), options_.isolation)};
             case Step::kReference:
                 return {outside::judgeJob(ownJudge_, {}, outside::judgeLimits(0, 3600), options_.isolation)};
             case Step::kCompile:
                 return {outside::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
+            case Step::kSymbols:
+                return {outside::symbolsJob(fs::path(flight_[task.submission].judge).parent_path() / "solucion.o")};
             case Step::kExtraBuild:
                 return {outside::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
+            case Step::kProbe:
+                return {outside::probeJob(flight_[task.submission].judge,
+                                          outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
+                                          options_.isolation)};
             case Step::kFirstRun:
                 return {outside::judgeJob(flight_[task.submission].judge, {std::to_string(report_.referenceMs)},
                                           outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
                                           options_.isolation)};
             case Step::kRound:
-                return outside::roundJobs(flight_[task.submission].judge, ownJudge_, report_.referenceMs,
-                                          outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
-                                          options_.isolation);
+                return outside::roundJobs(flight_[task.submission].judge, ownJudge_, report_.referenceMs, task.stopMs,
+                                          options_.wallSeconds, options_.isolation);
             case Step::kExtraRun:
                 return {outside::judgeJob(extraOf_.at(task.submission), {}, outside::judgeLimits(0, kExtraSeconds),
                                           options_.isolation)};
@@ -272,27 +286,32 @@ class Pipeline {
             case Step::kOwnCompile:
                 if (child.status != 0) throw GradeError("la solucion del proyecto no compila: " + child.err);
                 ownJudge_ = path;
+                queue_.push_back({Step::kOwnProbe, 0, 0});
                 for (int i = 0; i < referenceRuns_; ++i) queue_.push_back({Step::kReference, 0, runMs()});
+                break;
+            case Step::kOwnProbe:
+                ownProjectedMs_ = outside::projectedMs(child.out);
+                if (!outside::wasStopped(child.out) || ownProjectedMs_ <= 0) {
+                    throw GradeError("la solucion del proyecto no paso el juez");
+                }
                 referenceReady();
                 break;
             case Step::kReference:
                 if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+                if (ownCpuMs_ > 0) break;
                 referenceTimes_.push_back(outside::printedTimeMs(child.out));
                 referenceCpu_.push_back(static_cast<int32_t>(outside::cpuMs(child)));
-                if (static_cast<int>(referenceTimes_.size()) == referenceRuns_) {
-                    report_.referenceMs = medianMs(referenceTimes_);
-                    ownCpuMs_ = medianMs(referenceCpu_);
+                // The runs that end last need not be waited for.
+                if (std::optional<int32_t> median = medianSoFar(referenceTimes_, referenceRuns_)) {
+                    report_.referenceMs = *median;
+                    ownCpuMs_ = *medianSoFar(referenceCpu_, referenceRuns_);
                     referenceReady();
                 }
                 break;
             case Step::kCompile:
                 if (child.status == 0) {
                     flight.judge = path;
-                    if (ownCpuMs_ > 0 && !ownJudge_.empty()) {
-                        queue_.push_back({Step::kFirstRun, task.submission, runMs()});
-                    } else {
-                        ++waitingFirstRun_;
-                    }
+                    queue_.push_back({Step::kSymbols, task.submission, 0});
                     break;
                 }
                 record.verdict = "no_compila";
@@ -301,6 +320,19 @@ class Pipeline {
                 record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
                                                         : "limite de " + child.limit + " al compilar";
                 finished_(task.submission, *this);
+                break;
+            case Step::kSymbols:
+                flight.findings =
+                    outside::findingsOf(child.out, submissions_[task.submission].file.string(), judgeSymbols_);
+                flight.symbolsRead = true;
+                if (ready()) {
+                    queue_.push_back({Step::kProbe, task.submission, 0});
+                } else {
+                    ++waitingProbe_;
+                }
+                break;
+            case Step::kProbe:
+                probeDone(task.submission, child);
                 break;
             case Step::kFirstRun:
                 firstRunDone(task.submission, child);
@@ -314,9 +346,9 @@ class Pipeline {
                 Child other = std::move(half->second);
                 halfRounds_.erase(half);
                 if (tag % 2 == 0) {
-                    roundDone(task.submission, child, other);
+                    roundDone(task, child, other);
                 } else {
-                    roundDone(task.submission, other, child);
+                    roundDone(task, other, child);
                 }
                 break;
             }
@@ -340,70 +372,120 @@ class Pipeline {
         }
     }
 
-    // Queues the first runs that waited for the reference and the own judge.
+    // Returns whether the probes can start: the reference, the project's
+    // own judge and its probe are known.
+    bool ready() const { return ownCpuMs_ > 0 && !ownJudge_.empty() && ownProjectedMs_ > 0; }
+
+    // Queues the probes that waited for the reference and the own probe.
     void referenceReady() {
-        if (ownCpuMs_ == 0 || ownJudge_.empty()) return;
+        if (!ready()) return;
         std::string warning = outside::limitWarning(options_.wallSeconds, ownCpuMs_);
         if (!warning.empty()) options_.announce(warning);
         for (size_t i = 0; i < flight_.size(); ++i) {
-            if (!flight_[i].judge.empty() && report_.submissions[i].verdict.empty()) {
-                queue_.push_back({Step::kFirstRun, i, runMs()});
-            }
+            if (flight_[i].symbolsRead && report_.submissions[i].verdict.empty()) queue_.push_back({Step::kProbe, i, 0});
         }
-        waitingFirstRun_ = 0;
+        waitingProbe_ = 0;
+    }
+
+    // Gives record a run's class and the reference it was judged against.
+    void takeRun(GradeRecord &record, const outside::Outcome &outcome, const Child &child) const {
+        takeOutcome(record, outcome, child);
+        record.referenceMs = report_.referenceMs;
+        record.verdictReferenceMs = report_.referenceMs;
+    }
+
+    // A probe that failed a check, crashed, hit a limit or was forged ends
+    // its submission; any other goes on to its single run, longest first, or
+    // when far, to rounds at once.
+    void probeDone(size_t i, const Child &child) {
+        GradeRecord &record = report_.submissions[i];
+        outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), outside::kProbeArgMs);
+        outside::flagFindings(outcome, flight_[i].findings);
+        for (const std::string &warning : outside::findingWarnings(flight_[i].findings)) {
+            record.warnings.push_back(warning);
+        }
+        if (outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
+            takeRun(record, outcome, child);
+            record.stoppedEarly = false;
+            afterVerdict(i);
+            return;
+        }
+        int64_t projected = outside::projectedMs(child.out);
+        if (outside::isFar(projected, ownProjectedMs_)) {
+            flight_[i].far = true;
+            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs, true));
+        } else {
+            queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_});
+        }
     }
 
     void firstRunDone(size_t i, const Child &child) {
         GradeRecord &record = report_.submissions[i];
         outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), report_.referenceMs);
-        std::string object = fs::path(flight_[i].judge).parent_path() / "solucion.o";
-        std::vector<outside::Finding> findings =
-            outside::readFindings(object, submissions_[i].file.string(), judgeSymbols_, tempRoot_);
-        outside::flagFindings(outcome, findings);
-        takeOutcome(record, outcome, child);
-        record.referenceMs = report_.referenceMs;
-        record.verdictReferenceMs = report_.referenceMs;
-        for (const std::string &warning : outside::findingWarnings(findings)) record.warnings.push_back(warning);
-        if (outside::needsRounds(outcome)) {
-            // A stopped run's rounds run until their own, later, stop, and
-            // the first of them most likely decides alone.
-            int64_t expected = std::max(outside::cpuMs(child) * (record.stoppedEarly ? 2 : 1), runMs());
-            flight_[i].roundsWaiting = record.stoppedEarly ? 1 : outside::kRounds;
-            flight_[i].roundsLater = outside::kRounds - flight_[i].roundsWaiting;
-            queueRounds(i, flight_[i].roundsWaiting, expected);
-        } else {
+        takeRun(record, outcome, child);
+        if (!outside::needsRounds(outcome)) {
             afterVerdict(i);
+        } else if (record.stoppedEarly) {
+            // A stopped run's first round most likely decides alone.
+            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs, true));
+        } else {
+            startRounds(i, outside::kRounds, outside::stopArgumentMs(report_.referenceMs), outside::cpuMs(child));
         }
     }
 
-    void queueRounds(size_t i, int count, int64_t expectedMs) {
-        for (int round = 0; round < count; ++round) queue_.push_back({Step::kRound, i, expectedMs});
+    // Queues count rounds of submission i with the judged argument stopMs,
+    // expected to take expectedMs (by default, as long as a judged run that
+    // stops), and plans the rest of kRounds for when they do not decide.
+    void startRounds(size_t i, int count, int32_t stopMs, int64_t expectedMs = 0) {
+        flight_[i].roundsWaiting = count;
+        flight_[i].roundsLater = outside::kRounds - count;
+        queueRounds(i, count, stopMs, expectedMs);
     }
 
-    void roundDone(size_t i, const Child &judged, const Child &own) {
+    void queueRounds(size_t i, int count, int32_t stopMs, int64_t expectedMs = 0) {
+        // A judged run that stops does so at 1.8 times its argument; the
+        // reference beside it ends sooner.
+        if (expectedMs == 0) expectedMs = int64_t{stopMs} * 9 / 5;
+        int64_t expected = std::max(runMs(), expectedMs);
+        for (int round = 0; round < count; ++round) queue_.push_back({Step::kRound, i, expected, stopMs});
+    }
+
+    void roundDone(const Task &task, const Child &judged, const Child &own) {
+        size_t i = task.submission;
         InFlight &flight = flight_[i];
         GradeRecord &record = report_.submissions[i];
         if (own.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
         if (!flight.decided) {
-            outside::Outcome outcome =
-                outside::classifyRun(outside::recordOf(judged), outside::stopArgumentMs(report_.referenceMs));
+            outside::Outcome outcome = outside::classifyRun(outside::recordOf(judged), task.stopMs);
+            // A far submission's first round is its first run too.
+            if (flight.far && record.verdict.empty()) {
+                takeRun(record, outcome, judged);
+                record.overheadPct.reset();
+            }
             if (outcome.verdict == "correcta" || outcome.verdict == "demasiado_lenta") {
                 record.rounds.push_back(outside::roundOf(judged.out, own.out));
                 flight.slowTitle = outcome.caseTitle.empty() ? outside::lastTitle(judged.out) : outcome.caseTitle;
                 flight.decided = outside::roundsDecided(record.rounds);
             } else {
                 // Like make judge: a round that fails otherwise gives its class.
-                takeOutcome(record, outcome, judged);
+                takeRun(record, outcome, judged);
                 record.rounds.clear();
                 flight.decided = true;
             }
         }
-        if (!flight.decided && flight.roundsLater > 0) {
-            queueRounds(i, flight.roundsLater, outside::cpuMs(judged));
-            flight.roundsWaiting += flight.roundsLater;
+        if (--flight.roundsWaiting > 0) return;
+        if (!flight.decided && outside::stoppedShort(record.rounds) &&
+            static_cast<int>(record.rounds.size()) < outside::kMaxRounds) {
+            // A stop short of deciding: once more, against a higher bound.
+            flight.roundsWaiting = 1;
+            queueRounds(i, 1, outside::nextStopArgumentMs(report_.referenceMs, record.rounds));
+        } else if (!flight.decided && flight.roundsLater > 0) {
+            flight.roundsWaiting = flight.roundsLater;
+            queueRounds(i, flight.roundsLater, outside::stopArgumentMs(report_.referenceMs), outside::cpuMs(judged));
             flight.roundsLater = 0;
+        } else {
+            finishRounds(i);
         }
-        if (--flight.roundsWaiting == 0) finishRounds(i);
     }
 
     void finishRounds(size_t i) {
@@ -439,16 +521,19 @@ class Pipeline {
     int referenceRuns_ = 0;
     std::vector<int32_t> referenceTimes_, referenceCpu_;
     int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
-    int waitingFirstRun_ = 0;   // compiled submissions waiting for the reference
+    int64_t ownProjectedMs_ = 0;  // what the project's own probe projected, once known
+    int waitingProbe_ = 0;      // compiled submissions waiting for the reference
     int running_ = 0;
     int64_t runningMs_ = 0;
 };
 
 }  // namespace
 
-int32_t medianMs(std::vector<int32_t> times) {
+std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs) {
+    size_t middle = static_cast<size_t>(std::max(runs, 1) - 1) / 2;
+    if (times.size() <= middle) return std::nullopt;
     std::sort(times.begin(), times.end());
-    return times[(times.size() - 1) / 2];
+    return times[middle];
 }
 
 bool inShard(const std::string &name, int index, int count) {

@@ -42,8 +42,10 @@ struct GradeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Returns the median of the reference runs' times; times is not empty.
-int32_t medianMs(std::vector<int32_t> times);
+// Returns the median of runs reference runs' times from times, those of the
+// first of them to end (the others count as slower), or none while fewer than
+// half of them have ended.
+std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
 
 /*
  * Where a grading stands as a submission is done: secondsLeft counts every

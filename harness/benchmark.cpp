@@ -14,8 +14,6 @@ int64_t startTime;
 
 namespace {
 
-constexpr int32_t kBenchmarkMaxSize = 10000;
-
 [[noreturn]] void failImpossibleTime() {
     static const char kText[] =
         "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";

@@ -5,10 +5,13 @@
 
 namespace harness {
 
+// The benchmark's largest size: it times every size from 1 to this.
+constexpr int32_t kBenchmarkMaxSize = 10000;
+
 // Builds, links and releases the balanced tree and both chains of labels 1 to n.
 void runBenchmarkSize(int32_t n);
 
-// Runs runBenchmarkSize for every size from 1 to 10000, reading the CPU time
+// Runs runBenchmarkSize for every size from 1 to kBenchmarkMaxSize, reading the CPU time
 // after each; stops early, saying so, once the time so far reaches
 // decidedFailMs, a verdict that a longer run can only confirm. Prints the
 // time unless it is 0 ms and returns it.

@@ -215,7 +215,6 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     std::string limitWarning = outside::limitWarning(wallSeconds, recordedMs);
     if (!limitWarning.empty()) std::fprintf(stderr, "%s\n", limitWarning.c_str());
     int32_t stopMs = outside::stopArgumentMs(recordedMs);
-    outside::Limits solutionLimits = outside::judgeLimits(recordedMs, wallSeconds);
 
     // Pairs run at once as far as the cores allow, two cores a pair.
     long pairsAtOnce = std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, long{kRounds});
@@ -226,7 +225,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::vector<outside::Job> queue;
         for (int i = 0; i < count; ++i) {
             for (outside::Job &job :
-                 outside::roundJobs(solutionJudge, refJudge, recordedMs, solutionLimits, setting.isolation)) {
+                 outside::roundJobs(solutionJudge, refJudge, recordedMs, stopMs, wallSeconds, setting.isolation)) {
                 queue.push_back(std::move(job));
             }
         }

@@ -13,12 +13,20 @@ JudgeSymbols readJudgeSymbols(const std::string &kit, const std::string &tempRoo
     return judgeSymbols(runForOutput(argv, tempRoot));
 }
 
-std::vector<Finding> readFindings(const std::string &object, const std::string &source, const JudgeSymbols &judge,
-                                  const std::string &tempRoot) {
-    std::vector<Finding> findings = symbolFindings(parseNm(runForOutput({"nm", "-P", object}, tempRoot)), judge);
+Job symbolsJob(const std::string &object) { return {{"nm", "-P", object}, kToolLimits}; }
+
+std::vector<Finding> findingsOf(const std::string &nmOut, const std::string &source, const JudgeSymbols &judge) {
+    std::vector<Finding> findings = symbolFindings(parseNm(nmOut), judge);
     std::vector<Finding> assembly = inlineAssembly(readFile(source));
     findings.insert(findings.end(), assembly.begin(), assembly.end());
     return findings;
+}
+
+std::vector<Finding> readFindings(const std::string &object, const std::string &source, const JudgeSymbols &judge,
+                                  const std::string &tempRoot) {
+    std::string nmOut;
+    runJobs({symbolsJob(object)}, 1, tempRoot, [&](size_t, Child &child) { nmOut = child.out; });
+    return findingsOf(nmOut, source, judge);
 }
 
 std::vector<std::string> findingWarnings(const std::vector<Finding> &findings) {

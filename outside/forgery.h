@@ -15,8 +15,16 @@ namespace outside {
 // those that kit (a build's asignarprev-build-judge) links.
 JudgeSymbols readJudgeSymbols(const std::string &kit, const std::string &tempRoot);
 
+// Returns the job that lists what the object at object calls and defines,
+// for findingsOf.
+Job symbolsJob(const std::string &object);
+
+// Returns the findings of a solution from the output nmOut of its
+// symbolsJob and its source file source, against judge.
+std::vector<Finding> findingsOf(const std::string &nmOut, const std::string &source, const JudgeSymbols &judge);
+
 // Returns the findings of the solution whose object is at object and whose
-// source file is source, against judge.
+// source file is source, against judge: symbolsJob run at once, then findingsOf.
 std::vector<Finding> readFindings(const std::string &object, const std::string &source, const JudgeSymbols &judge,
                                   const std::string &tempRoot);
 

@@ -144,6 +144,17 @@ int32_t printedTimeMs(const std::string &out) {
 
 bool wasStopped(const std::string &out) { return findLine(out, kStoppedPrefix) != std::string::npos; }
 
+int32_t stoppedAfterSize(const std::string &out) {
+    size_t at = findLine(out, kStoppedPrefix);
+    if (at == std::string::npos) return 0;
+    at += std::strlen(kStoppedPrefix);
+    int64_t size = 0;
+    for (; at < out.size() && out[at] >= '0' && out[at] <= '9' && size <= INT32_MAX; ++at) {
+        size = size * 10 + (out[at] - '0');
+    }
+    return size <= INT32_MAX ? static_cast<int32_t>(size) : 0;
+}
+
 std::string beforeBenchmarkResult(const std::string &out) {
     size_t end = std::min(findLine(out, kTimeLine.text), findLine(out, kStoppedPrefix));
     return end == std::string::npos ? out : out.substr(0, end);

@@ -20,6 +20,10 @@ int32_t printedTimeMs(const std::string &out);
 // Returns whether the judge's output says that its benchmark stopped early.
 bool wasStopped(const std::string &out);
 
+// Returns the size after whose trees the judge's benchmark stopped early, or
+// 0 when it did not stop.
+int32_t stoppedAfterSize(const std::string &out);
+
 // Returns out up to its benchmark result: everything before the time line or
 // the early-stop line, which depend on the judge's argument.
 std::string beforeBenchmarkResult(const std::string &out);

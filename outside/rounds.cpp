@@ -7,8 +7,14 @@
 
 namespace outside {
 
-int32_t stopArgumentMs(int32_t refMs) {
-    return static_cast<int32_t>(std::min<int64_t>(kStopFactor * refMs, INT32_MAX));
+int32_t stopArgumentMs(int32_t refMs, bool far) {
+    int64_t stopMs = far ? int64_t{refMs} * kFarStopPct / 100 : kStopFactor * refMs;
+    return static_cast<int32_t>(std::min<int64_t>(stopMs, INT32_MAX));
+}
+
+int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds) {
+    for (const Round &round : rounds) refMs = std::max(refMs, round.refMs);
+    return stopArgumentMs(refMs, true);
 }
 
 bool needsRounds(const Outcome &outcome) {
@@ -17,8 +23,11 @@ bool needsRounds(const Outcome &outcome) {
 }
 
 std::vector<Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
-                           const Limits &solutionLimits, Isolation isolation) {
-    return {judgeJob(solutionJudge, {std::to_string(stopArgumentMs(refMs))}, solutionLimits, isolation),
+                           int32_t stopMs, int64_t limitSeconds, Isolation isolation) {
+    // A later round's higher bound gets limits to match, so that its stop
+    // comes before its CPU limit.
+    int32_t limitRefMs = std::max(refMs, static_cast<int32_t>(stopMs / kStopFactor));
+    return {judgeJob(solutionJudge, {std::to_string(stopMs)}, judgeLimits(limitRefMs, limitSeconds), isolation),
             judgeJob(refJudge, {}, judgeLimits(refMs, 0), isolation)};
 }
 
@@ -26,15 +35,28 @@ Round roundOf(const std::string &solutionOut, const std::string &referenceOut) {
     return {printedTimeMs(referenceOut), printedTimeMs(solutionOut), wasStopped(solutionOut)};
 }
 
+bool stoppedShortOfDeciding(const Round &round) {
+    return round.stopped && harness::computeOverheadPct(round.solutionMs, round.refMs) <= harness::kThresholdPct;
+}
+
 bool roundsDecided(const std::vector<Round> &rounds) {
-    return std::any_of(rounds.begin(), rounds.end(), [](const Round &round) { return round.stopped; });
+    if (rounds.empty()) return false;
+    RoundsVerdict verdict = combineRounds(rounds);
+    return verdict.least.stopped && verdict.overheadPct > harness::kThresholdPct;
+}
+
+bool stoppedShort(const std::vector<Round> &rounds) {
+    return !rounds.empty() && std::all_of(rounds.begin(), rounds.end(), stoppedShortOfDeciding);
 }
 
 Round leastOfEach(const std::vector<Round> &rounds) {
-    Round least = rounds[0];
+    // A judged time that stopped short of deciding is a bound that a later
+    // round passed: it counts only when no round did better.
+    bool anyTells = !stoppedShort(rounds);
+    Round least = {INT32_MAX, INT32_MAX, false};
     for (const Round &round : rounds) {
         least.refMs = std::min(least.refMs, round.refMs);
-        if (round.solutionMs < least.solutionMs) {
+        if ((!anyTells || !stoppedShortOfDeciding(round)) && round.solutionMs < least.solutionMs) {
             least.solutionMs = round.solutionMs;
             least.stopped = round.stopped;
         }
@@ -45,8 +67,8 @@ Round leastOfEach(const std::vector<Round> &rounds) {
 RoundsVerdict combineRounds(const std::vector<Round> &rounds) {
     Round least = leastOfEach(rounds);
     int32_t overheadPct = harness::computeOverheadPct(least.solutionMs, least.refMs);
-    // A stopped run went past 1.8 times twice the reference it was given:
-    // far too slow, even where the reference measured beside it was higher.
+    // A least time that is still a stopped run's bound went past every bound
+    // it was given: far too slow, even where a reference beside it was higher.
     return {least, overheadPct, overheadPct > harness::kThresholdPct || least.stopped};
 }
 

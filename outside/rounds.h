@@ -20,6 +20,17 @@ constexpr int kRounds = 3;
 // argument: its benchmark stops early only far beyond any load's effect.
 constexpr int64_t kStopFactor = 2;
 
+// A round's judged run that is expected to stop early (its single run
+// stopped, or its probe showed it far too slow) gets this percentage of the
+// reference instead: it stops sooner, and its stop still decides against a
+// reference measured beside it up to that much slower than the class's.
+constexpr int64_t kFarStopPct = 150;
+
+// A submission gets at most this many rounds: a judged run that stops short
+// of deciding is run again against kFarStopPct percent of the largest
+// reference seen.
+constexpr int kMaxRounds = 5;
+
 // A single run that passed with at least this overhead is judged again in
 // rounds: one file's single-run overhead was seen to move by 64 points
 // between two gradings under different loads, so below 80 - 64 a too-slow
@@ -37,8 +48,14 @@ struct Round {
     bool stopped = false;
 };
 
-// Returns the argument of a round's judged run against the reference refMs.
-int32_t stopArgumentMs(int32_t refMs);
+// Returns the argument of a round's judged run against the reference refMs:
+// kStopFactor times it, or kFarStopPct percent of it when the run is far,
+// expected to stop.
+int32_t stopArgumentMs(int32_t refMs, bool far = false);
+
+// Returns the argument of the round after rounds that stopped short of
+// deciding: kFarStopPct percent of the largest of refMs and their references.
+int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds);
 
 // Returns whether a single run's verdict rests on its time closely enough to
 // be judged again in rounds: too slow, or passed within the band below the
@@ -46,21 +63,33 @@ int32_t stopArgumentMs(int32_t refMs);
 bool needsRounds(const Outcome &outcome);
 
 // Returns the two jobs of a round, the judged run first: solutionJudge with
-// stopArgumentMs(refMs) under solutionLimits, refJudge plain under
-// judgeLimits(refMs, 0), both isolated as isolation says.
+// the argument stopMs, under the limits of a run against the larger of refMs
+// and stopMs / kStopFactor, and refJudge plain under judgeLimits(refMs, 0);
+// both isolated as isolation says.
 std::vector<Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
-                           const Limits &solutionLimits, Isolation isolation);
+                           int32_t stopMs, int64_t limitSeconds, Isolation isolation);
 
 // Returns the round that the two runs' standard outputs show.
 Round roundOf(const std::string &solutionOut, const std::string &referenceOut);
 
+// Returns whether round's judged run stopped short of deciding: it stopped,
+// but its bound is not above the threshold over the reference beside it.
+bool stoppedShortOfDeciding(const Round &round);
+
 // Returns whether rounds already decide the verdict, so that no more are
-// needed: a judged run stopped early is far too slow whatever the others say.
+// needed: the least judged time is a stopped run's bound, and that bound is
+// already above the threshold over the least reference time.
 bool roundsDecided(const std::vector<Round> &rounds);
+
+// Returns whether there are rounds and every one stopped short of deciding,
+// so that a round against a higher bound is needed.
+bool stoppedShort(const std::vector<Round> &rounds);
 
 // Returns the least time of each side over rounds, which is not empty (load
 // only adds to a user CPU time, so each side's least is the nearest to what a
-// quiet machine measures); stopped when the least judged time is a bound.
+// quiet machine measures), leaving out the judged times of rounds that
+// stopped short of deciding unless all did; stopped when the least judged
+// time is a bound.
 Round leastOfEach(const std::vector<Round> &rounds);
 
 /*
@@ -75,7 +104,7 @@ struct RoundsVerdict {
 
 // Returns the verdict of rounds, which is not empty: too slow when the
 // overhead of the least times is above the threshold, or when the least
-// judged time is a stopped run's.
+// judged time is a stopped run's (far beyond every bound tried).
 RoundsVerdict combineRounds(const std::vector<Round> &rounds);
 
 }  // namespace outside

@@ -32,6 +32,27 @@ TEST(JudgeOutput, AStoppedRunIsCutBeforeItsStopLine) {
     EXPECT_EQ(outside::beforeBenchmarkResult(out), kHeader);
 }
 
+struct StopCase {
+    const char *out;
+    int32_t size;
+};
+
+class StopSizeTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopSizeTest, IsTheSizeOfTheStopLineOrZero) {
+    EXPECT_EQ(outside::stoppedAfterSize(GetParam().out), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, StopSizeTest,
+    ::testing::Values(StopCase{"Tiempo = 4356 milisegundos\n", 0},
+                      StopCase{"Benchmark detenido tras los arboles de 1234 nodos: el tiempo\nTiempo = 181 "
+                               "milisegundos\n",
+                               1234},
+                      StopCase{"Benchmark detenido tras los arboles de 99999999999 nodos: ...\n", 0},
+                      StopCase{"Benchmark detenido tras los arboles de nodos\n", 0},
+                      StopCase{"x Benchmark detenido tras los arboles de 17 nodos\n", 0}));
+
 TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
     EXPECT_EQ(outside::printedTimeMs(kHeader), 0);
     EXPECT_EQ(outside::beforeBenchmarkResult(kHeader), kHeader);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "probe.h"
 #include "rounds.h"
 
 namespace {
@@ -45,11 +46,34 @@ TEST(Rounds, ALeastTimeFromAStoppedRunIsABound) {
     EXPECT_FALSE(outside::leastOfEach({{5000, 19000, true}, {4800, 9500}}).stopped);
 }
 
-TEST(Rounds, AStoppedRunDecidesAndNoOtherDoes) {
-    EXPECT_FALSE(outside::roundsDecided({}));
-    EXPECT_FALSE(outside::roundsDecided({{5000, 9500}, {5000, 4000}}));
-    EXPECT_TRUE(outside::roundsDecided({{5000, 9500}, {5000, 18100, true}}));
+/*
+ * Rounds so far, whether they decide (no more are needed) and whether they
+ * all stopped short of deciding (one against a higher bound is).
+ */
+struct DecideCase {
+    std::vector<outside::Round> rounds;
+    bool decided, stoppedShort;
+};
+
+class DecideTest : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(DecideTest, OnlyAStopAboveTheThresholdDecides) {
+    const DecideCase &c = GetParam();
+    EXPECT_EQ(outside::roundsDecided(c.rounds), c.decided);
+    EXPECT_EQ(outside::stoppedShort(c.rounds), c.stoppedShort);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, DecideTest,
+    ::testing::Values(DecideCase{{}, false, false}, DecideCase{{{5000, 9500}, {5000, 4000}}, false, false},
+                      DecideCase{{{5000, 18100, true}}, true, false},
+                      // A measured time below the bound is what the verdict compares.
+                      DecideCase{{{5000, 9500}, {5000, 18100, true}}, false, false},
+                      // The reference beside it was slower than the stop's bound.
+                      DecideCase{{{9000, 9100, true}}, false, true},
+                      DecideCase{{{9000, 9100, true}, {9500, 9900, true}}, false, true},
+                      DecideCase{{{9000, 9100, true}, {5000, 14000, true}}, true, false},
+                      DecideCase{{{9000, 9100, true}, {5000, 7000}}, false, false}));
 
 struct CombineCase {
     std::vector<outside::Round> rounds;
@@ -73,11 +97,68 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineCase{{{5000, 9000}, {9000, 9500}, {5200, 12000}}, 80, false},
                       CombineCase{{{5000, 12000}, {5100, 9100}, {9800, 9200}}, 82, true},
                       CombineCase{{{5000, 18000, true}}, 260, true},
-                      CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 11, true}));
+                      // Every bound tried was passed: far too slow.
+                      CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 11, true},
+                      // A bound that a measured round passed tells nothing.
+                      CombineCase{{{9000, 9100, true}, {5000, 7000}}, 40, false},
+                      CombineCase{{{9000, 9100, true}, {5000, 14000, true}}, 180, true}));
 
-TEST(Rounds, AJudgedRunStopsAtTwiceTheReference) {
+TEST(Rounds, AJudgedRunStopsAtTwiceTheReferenceOrSoonerWhenFar) {
     EXPECT_EQ(outside::stopArgumentMs(4356), 8712);
+    EXPECT_EQ(outside::stopArgumentMs(4356, true), 6534);
     EXPECT_EQ(outside::stopArgumentMs(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(outside::stopArgumentMs(INT32_MAX, true), INT32_MAX);
 }
+
+TEST(Rounds, AStopShortOfDecidingIsFollowedByAHigherBound) {
+    EXPECT_EQ(outside::nextStopArgumentMs(4000, {{5200, 9100, true}, {4800, 8000, true}}), 7800);
+    EXPECT_EQ(outside::nextStopArgumentMs(6000, {{5200, 9100, true}}), 9000);
+}
+
+TEST(Rounds, ALaterRoundsLimitsLieBeyondItsHigherStop) {
+    std::vector<outside::Job> jobs = outside::roundJobs("/j/sol", "/j/ref", 4000, 30000, 0, outside::Isolation::kNone);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].limits.cpuSeconds, outside::judgeLimits(15000, 0).cpuSeconds);
+    EXPECT_EQ(jobs[1].limits.cpuSeconds, outside::judgeLimits(4000, 0).cpuSeconds);
+    EXPECT_GT(jobs[0].limits.cpuSeconds * 1000, 30000 * 9 / 5);
+}
+
+/*
+ * A probe's output and the whole benchmark time it projects: its time so
+ * far times the nodes of every size over those of the sizes done.
+ */
+struct ProjectionCase {
+    const char *out;
+    int64_t projectedMs;
+};
+
+class ProjectionTest : public ::testing::TestWithParam<ProjectionCase> {};
+
+TEST_P(ProjectionTest, ScalesTheTimeSoFarByTheWorkLeft) {
+    EXPECT_EQ(outside::projectedMs(GetParam().out), GetParam().projectedMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, ProjectionTest,
+    ::testing::Values(
+        ProjectionCase{"Benchmark detenido tras los arboles de 1000 nodos: ...\nTiempo = 181 milisegundos\n", 18083},
+        ProjectionCase{"Benchmark detenido tras los arboles de 9999 nodos: ...\nTiempo = 181 milisegundos\n", 181},
+        ProjectionCase{"Tiempo = 5400 milisegundos\n", 5400}, ProjectionCase{"Caso abb del enunciado\n", 0}));
+
+struct FarCase {
+    int64_t projectedMs, ownProjectedMs;
+    bool far;
+};
+
+class FarTest : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(FarTest, IsKFarRatioTimesTheProjectsOwn) {
+    EXPECT_EQ(outside::isFar(GetParam().projectedMs, GetParam().ownProjectedMs), GetParam().far);
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, FarTest,
+                         ::testing::Values(FarCase{18000, 6000, true}, FarCase{17999, 6000, false},
+                                           FarCase{90000, 6000, true}, FarCase{6000, 6000, false},
+                                           FarCase{18000, 0, false}));
 
 }  // namespace

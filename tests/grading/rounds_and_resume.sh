@@ -12,8 +12,9 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Against a reference of 1 s the quadratic solution stops early, and so do
-# its rounds' runs, against twice that.
+# The quadratic solution's probe sends it to rounds at once, without a single
+# run; against a given reference of 1 s its first round stops short of
+# deciding (the reference beside it is slower), and a later one decides.
 mkdir "$work/lenta"
 cp "$here/../solutions/quadratic.c" "$work/lenta/"
 "$grader" "$work/lenta" --ref 1000 -j 4 --cache "" --json "$work/lenta.json" >"$work/table" 2>/dev/null ||
@@ -23,7 +24,8 @@ import json, sys
 s = json.load(open(sys.argv[1]))["submissions"][0]
 assert s["verdict"] == "demasiado_lenta", s["verdict"]
 assert s["rounds"] and all(r["reference_ms"] > 0 and r["time_ms"] > 0 for r in s["rounds"]), s["rounds"]
-assert s["stopped_early"] and s["first_overhead_pct"] is not None, s
+assert s["stopped_early"] and s["first_overhead_pct"] is None, s
+assert 2 <= len(s["rounds"]) <= 5 and s["rounds"][-1]["time_ms"] > 1.8 * s["rounds"][-1]["reference_ms"], s["rounds"]
 assert s["verdict_reference_ms"] == min(r["reference_ms"] for r in s["rounds"]), s
 PY
 grep -qE '^quadratic.c +demasiado_lenta +>= -?[0-9]+ %' "$work/table" || fail "no lower bound in: $(cat "$work/table")"
