@@ -6,7 +6,8 @@
 # GRADINGS times each, by the grader of BUILD_DIR and once per load by the
 # one-run-per-submission grader of PLAIN_BUILD_DIR (when given). Prints, per
 # grading, the machine's load before it, the wrong verdicts, the overheads of
-# each kind of solution, how many were judged in rounds, and the wall time.
+# each kind of solution, how many were judged in rounds (and the single-run
+# overheads of those, or how many went to rounds at once), and the wall time.
 #   bench/grade_busy.sh BUILD_DIR [PLAIN_BUILD_DIR [COPIES [GRADINGS]]]
 set -euo pipefail
 
@@ -62,7 +63,13 @@ for s in report["submissions"]:
         rounds += 1
         first.setdefault(k, []).append(s["first_overhead_pct"])
 span = " ".join(f"{k}x {min(v)}..{max(v)}" for k, v in sorted(spans.items()))
-firsts = " ".join(f"{k}x {min(v)}..{max(v)}" for k, v in sorted(first.items()))
+# None: its probe sent it to rounds at once, without a single run.
+def firstRuns(v):
+    runs = [x for x in v if x is not None]
+    text = f"{min(runs)}..{max(runs)}" if runs else ""
+    return (text + (" " if runs and len(runs) < len(v) else "") +
+            (f"{len(v) - len(runs)} at once" if len(runs) < len(v) else ""))
+firsts = " ".join(f"{k}x {firstRuns(v)}" for k, v in sorted(first.items()))
 print(f"| {label} | {load} | {before} | {len(wrong)} of {len(report['submissions'])} | {span} | "
       f"{rounds} | {firsts or '-'} | {end - start:.0f} s |")
 for w in wrong:

@@ -405,7 +405,10 @@ class Pipeline {
             record.warnings.push_back(warning);
         }
         if (outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
+            // Its benchmark's time, if it got there, was only the probe's.
             takeRun(record, outcome, child);
+            record.timeMs.reset();
+            record.overheadPct.reset();
             record.stoppedEarly = false;
             afterVerdict(i);
             return;
