@@ -126,6 +126,7 @@ struct InFlight {
     bool symbolsRead = false;  // its object's symbols were read
     std::vector<outside::Finding> findings;  // what its object calls and defines that it may not
     bool far = false;        // its probe sent it to rounds without a single run
+    int64_t checksMs = 0;    // the most CPU time its runs take outside the benchmark
     int roundsWaiting = 0;   // rounds queued or running
     int roundsLater = 0;     // rounds to queue if those do not decide
     std::string slowTitle;   // the case a round's judged run reached
@@ -193,7 +194,7 @@ class Pipeline {
                           "una sola cola de " + std::to_string(options_.jobs));
         outside::runQueue(
             options_.jobs, tempRoot_, [&](int free) { return take(free); },
-            [&](size_t tag, Child &child) { done(tag, child); });
+            [&](size_t tag, Child &child) { done(tag, child); }, [&](const outside::Running &running) { cut(running); });
     }
 
     // Returns the seconds that the queued steps and the submissions not yet
@@ -346,9 +347,9 @@ class Pipeline {
                 Child other = std::move(half->second);
                 halfRounds_.erase(half);
                 if (tag % 2 == 0) {
-                    roundDone(task, child, other);
+                    roundDone(tag / 2, child, other);
                 } else {
-                    roundDone(task, other, child);
+                    roundDone(tag / 2, other, child);
                 }
                 break;
             }
@@ -413,10 +414,11 @@ class Pipeline {
             afterVerdict(i);
             return;
         }
+        flight_[i].checksMs = outside::checksAllowanceMs(outside::cpuMs(child), outside::printedTimeMs(child.out));
         int64_t projected = outside::projectedMs(child.out);
         if (outside::isFar(projected, ownProjectedMs_)) {
             flight_[i].far = true;
-            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs, true));
+            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs));
         } else {
             queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_});
         }
@@ -430,7 +432,7 @@ class Pipeline {
             afterVerdict(i);
         } else if (record.stoppedEarly) {
             // A stopped run's first round most likely decides alone.
-            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs, true));
+            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs));
         } else {
             startRounds(i, outside::kRounds, outside::stopArgumentMs(report_.referenceMs), outside::cpuMs(child));
         }
@@ -453,20 +455,49 @@ class Pipeline {
         for (int round = 0; round < count; ++round) queue_.push_back({Step::kRound, i, expected, stopMs});
     }
 
-    void roundDone(const Task &task, const Child &judged, const Child &own) {
+    // Cuts each round's judged run whose bound already decides against the
+    // reference run beside it, once that one has ended.
+    void cut(const outside::Running &running) {
+        for (const auto &[tag, child] : running) {
+            auto own = halfRounds_.find(tag / 2);
+            if (tag % 2 != 0 || tasks_[tag / 2].step != Step::kRound || own == halfRounds_.end()) continue;
+            int64_t cpuMs = outside::runningCpuMs(*child);
+            int64_t checksMs = flight_[tasks_[tag / 2].submission].checksMs;
+            if (own->second.status == 0 && outside::cutDecides(cpuMs, checksMs, outside::printedTimeMs(own->second.out))) {
+                cutMs_[tag / 2] = static_cast<int32_t>(std::min<int64_t>(cpuMs - checksMs, INT32_MAX));
+                outside::killChild(*child);
+            }
+        }
+    }
+
+    void roundDone(size_t index, const Child &judged, const Child &own) {
+        const Task &task = tasks_[index];
         size_t i = task.submission;
         InFlight &flight = flight_[i];
         GradeRecord &record = report_.submissions[i];
         if (own.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+        auto cutAt = cutMs_.find(index);
         if (!flight.decided) {
-            outside::Outcome outcome = outside::classifyRun(outside::recordOf(judged), task.stopMs);
+            outside::Outcome outcome;
+            outside::Round round;
+            if (cutAt != cutMs_.end()) {
+                // Cut: too slow against the reference beside it already.
+                outcome.verdict = "demasiado_lenta";
+                outcome.caseTitle = outside::lastTitle(judged.out);
+                outcome.diagnostic = outside::kTooSlowLine;
+                round = {outside::printedTimeMs(own.out), cutAt->second, true};
+            } else {
+                outcome = outside::classifyRun(outside::recordOf(judged), task.stopMs);
+                round = outside::roundOf(judged.out, own.out);
+            }
             // A far submission's first round is its first run too.
             if (flight.far && record.verdict.empty()) {
                 takeRun(record, outcome, judged);
                 record.overheadPct.reset();
+                if (cutAt != cutMs_.end()) record.signal.reset();
             }
             if (outcome.verdict == "correcta" || outcome.verdict == "demasiado_lenta") {
-                record.rounds.push_back(outside::roundOf(judged.out, own.out));
+                record.rounds.push_back(round);
                 flight.slowTitle = outcome.caseTitle.empty() ? outside::lastTitle(judged.out) : outcome.caseTitle;
                 flight.decided = outside::roundsDecided(record.rounds);
             } else {
@@ -518,6 +549,7 @@ class Pipeline {
     std::vector<Task> queue_;   // steps waiting for slots
     std::vector<Task> tasks_;   // every step started, by tag / 2
     std::map<size_t, Child> halfRounds_;     // a round's run that ended first, by tag / 2
+    std::map<size_t, int32_t> cutMs_;        // a cut judged run's bound on its benchmark time, by tag / 2
     std::map<size_t, std::string> extraOf_;  // the extended checks' program of each submission
     std::string ownJudge_;
     outside::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines

@@ -31,6 +31,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -208,31 +209,48 @@ void finish(Child &child, int wstatus) {
     std::filesystem::remove_all(child.workDir, ignored);
 }
 
-// Returns whether root or any process below it is running or waiting for a
-// core (state R in /proc), rather than sleeping, blocked or stopped.
-bool treeRuns(pid_t root) {
+// What /proc shows of one process: its state and the user CPU time of it
+// and of the children it reaped, in clock ticks.
+struct ProcessState {
+    char code = 0;
+    unsigned long long userTicks = 0;
+};
+
+// Returns root and every process below it, as /proc shows them now.
+std::vector<ProcessState> processTree(pid_t root) {
     std::map<pid_t, std::vector<pid_t>> below;
-    std::map<pid_t, char> state;
+    std::map<pid_t, ProcessState> state;
     forEachProcess([&](const std::string &folder) {
         std::string stat = readCapped(folder + "/stat", 4096);
         size_t end = stat.rfind(')');
         int pid = 0, ppid = 0;
-        char code = 0;
+        ProcessState process;
+        unsigned long long utime = 0, cutime = 0;
         if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
-            std::sscanf(stat.c_str() + end + 1, " %c %d", &code, &ppid) != 2) {
+            std::sscanf(stat.c_str() + end + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %*u %llu",
+                        &process.code, &ppid, &utime, &cutime) != 4) {
             return;
         }
+        process.userTicks = utime + cutime;
         below[ppid].push_back(pid);
-        state[pid] = code;
+        state[pid] = process;
     });
+    std::vector<ProcessState> tree;
     std::vector<pid_t> pending = {root};
     while (!pending.empty()) {
         pid_t pid = pending.back();
         pending.pop_back();
-        if (state[pid] == 'R') return true;
+        if (state.count(pid) != 0) tree.push_back(state[pid]);
         for (pid_t child : below[pid]) pending.push_back(child);
     }
-    return false;
+    return tree;
+}
+
+// Returns whether root or any process below it is running or waiting for a
+// core (state R in /proc), rather than sleeping, blocked or stopped.
+bool treeRuns(pid_t root) {
+    std::vector<ProcessState> tree = processTree(root);
+    return std::any_of(tree.begin(), tree.end(), [](const ProcessState &process) { return process.code == 'R'; });
 }
 
 // Returns whether child has passed its wall limit without running: waiting
@@ -337,6 +355,12 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
     }
 }
 
+int64_t runningCpuMs(const Child &child) {
+    unsigned long long ticks = 0;
+    for (const ProcessState &process : processTree(child.pid)) ticks += process.userTicks;
+    return static_cast<int64_t>(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
+}
+
 void killChild(Child &child) {
     if (child.done || child.pid <= 0) return;
     killpg(child.pid, SIGKILL);
@@ -359,8 +383,7 @@ void checkInterrupted() {
 }
 
 void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
-              const std::function<void(size_t, Child &)> &done,
-              const std::function<void(const std::vector<Child *> &)> &tick) {
+              const std::function<void(size_t, Child &)> &done, const std::function<void(const Running &)> &tick) {
     std::vector<std::pair<size_t, Child>> running;
     try {
         while (true) {
@@ -373,9 +396,13 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
             }
             if (running.empty()) return;
             std::vector<Child *> children;
-            for (auto &[tag, child] : running) children.push_back(&child);
+            Running tagged;
+            for (auto &[tag, child] : running) {
+                children.push_back(&child);
+                tagged.push_back({tag, &child});
+            }
             pumpChildren(children, 50);
-            if (tick) tick(children);
+            if (tick) tick(tagged);
             for (auto it = running.begin(); it != running.end();) {
                 if (it->second.done) {
                     done(it->first, it->second);
@@ -402,7 +429,15 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
         }
         return started;
     };
-    runQueue(jobs, tempRoot, take, done, tick);
+    std::function<void(const Running &)> tagged;
+    if (tick) {
+        tagged = [&](const Running &running) {
+            std::vector<Child *> children;
+            for (const auto &[tag, child] : running) children.push_back(child);
+            tick(children);
+        };
+    }
+    runQueue(jobs, tempRoot, take, done, tagged);
 }
 
 std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sandbox.h"
@@ -93,6 +94,10 @@ Child startChild(const Job &job, const std::string &tempRoot);
 // limits and reaps those that ended (their done becomes true).
 void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
 
+// Returns the user CPU time that a running child and every process below it
+// have used so far, in milliseconds (to a clock tick), read from /proc.
+int64_t runningCpuMs(const Child &child);
+
 // Kills the child's whole group, reaps it and cleans up after it.
 void killChild(Child &child);
 
@@ -126,15 +131,20 @@ struct TaggedJob {
     Job job;
 };
 
+// The running children of a queue, each with its tag.
+using Running = std::vector<std::pair<size_t, Child *>>;
+
 // Runs what take gives, at most slots children at once. take is called with
 // the number of free slots and returns the jobs to start together now (at
 // most that many; none to wait for a child to end); done hears each child
-// with its tag as it ends, and may give take more to give. Returns once no
-// child runs and take gives nothing. Whatever it throws (Interrupted, or what
-// take, done or tick throw), every child it started is killed first.
+// with its tag as it ends, and may give take more to give; tick (when set)
+// hears the running children about every 50 ms, and may kill some (done
+// then hears them). Returns once no child runs and take gives nothing.
+// Whatever it throws (Interrupted, or what take, done or tick throw), every
+// child it started is killed first.
 void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
               const std::function<void(size_t, Child &)> &done,
-              const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
+              const std::function<void(const Running &)> &tick = nullptr);
 
 // The limits of a short tool run (a compile, nm): two minutes, 4 GiB.
 extern const Limits kToolLimits;

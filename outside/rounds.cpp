@@ -7,14 +7,23 @@
 
 namespace outside {
 
-int32_t stopArgumentMs(int32_t refMs, bool far) {
-    int64_t stopMs = far ? int64_t{refMs} * kFarStopPct / 100 : kStopFactor * refMs;
-    return static_cast<int32_t>(std::min<int64_t>(stopMs, INT32_MAX));
+int32_t stopArgumentMs(int32_t refMs) {
+    return static_cast<int32_t>(std::min<int64_t>(kStopFactor * refMs, INT32_MAX));
 }
 
 int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds) {
     for (const Round &round : rounds) refMs = std::max(refMs, round.refMs);
-    return stopArgumentMs(refMs, true);
+    return stopArgumentMs(refMs);
+}
+
+int64_t checksAllowanceMs(int64_t probeCpuMs, int32_t probeTimeMs) {
+    return 2 * std::max<int64_t>(probeCpuMs - probeTimeMs, 0) + 100;
+}
+
+bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs) {
+    int64_t boundMs = std::min<int64_t>(cpuMs - checksMs, INT32_MAX);
+    return refMs > 0 && boundMs > 0 &&
+           harness::computeOverheadPct(static_cast<int32_t>(boundMs), refMs) > harness::kThresholdPct;
 }
 
 bool needsRounds(const Outcome &outcome) {

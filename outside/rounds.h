@@ -20,15 +20,9 @@ constexpr int kRounds = 3;
 // argument: its benchmark stops early only far beyond any load's effect.
 constexpr int64_t kStopFactor = 2;
 
-// A round's judged run that is expected to stop early (its single run
-// stopped, or its probe showed it far too slow) gets this percentage of the
-// reference instead: it stops sooner, and its stop still decides against a
-// reference measured beside it up to that much slower than the class's.
-constexpr int64_t kFarStopPct = 150;
-
 // A submission gets at most this many rounds: a judged run that stops short
-// of deciding is run again against kFarStopPct percent of the largest
-// reference seen.
+// of deciding is run again against kStopFactor times the largest reference
+// seen.
 constexpr int kMaxRounds = 5;
 
 // A single run that passed with at least this overhead is judged again in
@@ -49,13 +43,25 @@ struct Round {
 };
 
 // Returns the argument of a round's judged run against the reference refMs:
-// kStopFactor times it, or kFarStopPct percent of it when the run is far,
-// expected to stop.
-int32_t stopArgumentMs(int32_t refMs, bool far = false);
+// kStopFactor times it.
+int32_t stopArgumentMs(int32_t refMs);
 
 // Returns the argument of the round after rounds that stopped short of
-// deciding: kFarStopPct percent of the largest of refMs and their references.
+// deciding: kStopFactor times the largest of refMs and their references.
 int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds);
+
+// Returns the most CPU time that a judged run may take outside its benchmark
+// (its start, its checks, its end), from its probe's: twice what the probe
+// took outside its benchmark (probeCpuMs less its printed probeTimeMs), and
+// 100 ms.
+int64_t checksAllowanceMs(int64_t probeCpuMs, int32_t probeTimeMs);
+
+// Returns whether a round's judged run, still running, already decides
+// against the reference run beside it, which ended at refMs: its user CPU
+// time so far, cpuMs, less checksMs, bounds its benchmark time from below,
+// and that bound is above the threshold over refMs. Such a run is cut there
+// rather than left to its own, later, stop.
+bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs);
 
 // Returns whether a single run's verdict rests on its time closely enough to
 // be judged again in rounds: too slow, or passed within the band below the

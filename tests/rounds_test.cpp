@@ -103,17 +103,43 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineCase{{{9000, 9100, true}, {5000, 7000}}, 40, false},
                       CombineCase{{{9000, 9100, true}, {5000, 14000, true}}, 180, true}));
 
-TEST(Rounds, AJudgedRunStopsAtTwiceTheReferenceOrSoonerWhenFar) {
+TEST(Rounds, AJudgedRunStopsAtTwiceTheReference) {
     EXPECT_EQ(outside::stopArgumentMs(4356), 8712);
-    EXPECT_EQ(outside::stopArgumentMs(4356, true), 6534);
     EXPECT_EQ(outside::stopArgumentMs(INT32_MAX), INT32_MAX);
-    EXPECT_EQ(outside::stopArgumentMs(INT32_MAX, true), INT32_MAX);
 }
 
 TEST(Rounds, AStopShortOfDecidingIsFollowedByAHigherBound) {
-    EXPECT_EQ(outside::nextStopArgumentMs(4000, {{5200, 9100, true}, {4800, 8000, true}}), 7800);
-    EXPECT_EQ(outside::nextStopArgumentMs(6000, {{5200, 9100, true}}), 9000);
+    EXPECT_EQ(outside::nextStopArgumentMs(4000, {{5200, 9100, true}, {4800, 8000, true}}), 10400);
+    EXPECT_EQ(outside::nextStopArgumentMs(6000, {{5200, 9100, true}}), 12000);
 }
+
+TEST(Rounds, TheChecksAllowanceIsTwiceTheProbesTimeOutsideItsBenchmark) {
+    EXPECT_EQ(outside::checksAllowanceMs(230, 181), 198);
+    EXPECT_EQ(outside::checksAllowanceMs(150, 181), 100);
+}
+
+/*
+ * A running judged run's CPU time so far, the allowance for its checks, the
+ * reference run beside it, and whether cutting it there decides.
+ */
+struct CutCase {
+    int64_t cpuMs, checksMs;
+    int32_t refMs;
+    bool decides;
+};
+
+class CutTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTest, OnlyABoundAboveTheThresholdOverTheReferenceBesideDecides) {
+    const CutCase &c = GetParam();
+    EXPECT_EQ(outside::cutDecides(c.cpuMs, c.checksMs, c.refMs), c.decides);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, CutTest,
+                         ::testing::Values(CutCase{9200, 200, 5000, false}, CutCase{9230, 200, 5000, true},
+                                           CutCase{9230, 300, 5000, false}, CutCase{20000, 200, 5000, true},
+                                           CutCase{20000, 200, 0, false}, CutCase{100, 200, 5000, false},
+                                           CutCase{int64_t{1} << 40, 0, 5000, true}));
 
 TEST(Rounds, ALaterRoundsLimitsLieBeyondItsHigherStop) {
     std::vector<outside::Job> jobs = outside::roundJobs("/j/sol", "/j/ref", 4000, 30000, 0, outside::Isolation::kNone);

@@ -13,8 +13,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The quadratic solution's probe sends it to rounds at once, without a single
-# run; against a given reference of 1 s its first round stops short of
-# deciding (the reference beside it is slower), and a later one decides.
+# run. Against a given reference of 1 s its first round's judged run stops
+# itself short of deciding, before the reference beside it ends; a later one,
+# against twice that reference, is cut once past the threshold over it.
 mkdir "$work/lenta"
 cp "$here/../solutions/quadratic.c" "$work/lenta/"
 "$grader" "$work/lenta" --ref 1000 -j 4 --cache "" --json "$work/lenta.json" >"$work/table" 2>/dev/null ||
