@@ -95,7 +95,7 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
 // What a step of the pipeline does; its order is the priority of steps
 // that are not the measured runs of a judge.
 enum class Step {
-    kOwnCompile, kOwnProbe, kReference, kCompile, kSymbols, kExtraBuild, kProbe, kFirstRun, kRound, kExtraRun
+    kOwnCompile, kOwnProbe, kCompile, kSymbols, kExtraBuild, kProbe, kReference, kFirstRun, kRound, kExtraRun
 };
 
 /*
@@ -111,11 +111,11 @@ struct Task {
     int32_t stopMs = 0;
 };
 
-// Returns whether a should start before b: the project's own steps, the
-// compiles and the probes (short, and they unblock the rest) first, then the
-// longest runs.
+// Returns whether a should start before b: the project's own compile and
+// probe, the compiles and the probes (short, and they unblock the rest)
+// first, then the longest runs, the reference's among them.
 bool startsBefore(const Task &a, const Task &b) {
-    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
+    bool aRun = a.step >= Step::kReference, bRun = b.step >= Step::kReference;
     if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
     return a.expectedMs > b.expectedMs;
 }
@@ -206,7 +206,7 @@ class Pipeline {
             // A compile or a probe is short, but a first run follows it.
             if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) ms += runMs();
         }
-        ms += static_cast<int64_t>(waitingProbe_) * runMs();
+        ms += static_cast<int64_t>(waitingProbe_ + waitingFirstRun_.size()) * runMs();
         return (ms + runningMs_) / options_.jobs / 1000;
     }
 
@@ -257,15 +257,15 @@ class Pipeline {
                 return {outside::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
             case Step::kProbe:
                 return {outside::probeJob(flight_[task.submission].judge,
-                                          outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
+                                          outside::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
                                           options_.isolation)};
             case Step::kFirstRun:
                 return {outside::judgeJob(flight_[task.submission].judge, {std::to_string(report_.referenceMs)},
                                           outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
                                           options_.isolation)};
             case Step::kRound:
-                return outside::roundJobs(flight_[task.submission].judge, ownJudge_, report_.referenceMs, task.stopMs,
-                                          options_.wallSeconds, options_.isolation);
+                return outside::roundJobs(flight_[task.submission].judge, ownJudge_, referenceOrEstimateMs(),
+                                          task.stopMs, options_.wallSeconds, options_.isolation);
             case Step::kExtraRun:
                 return {outside::judgeJob(extraOf_.at(task.submission), {}, outside::judgeLimits(0, kExtraSeconds),
                                           options_.isolation)};
@@ -295,7 +295,11 @@ class Pipeline {
                 if (!outside::wasStopped(child.out) || ownProjectedMs_ <= 0) {
                     throw GradeError("la solucion del proyecto no paso el juez");
                 }
-                referenceReady();
+                for (size_t i = 0; i < flight_.size(); ++i) {
+                    if (flight_[i].symbolsRead) queue_.push_back({Step::kProbe, i, 0});
+                }
+                waitingProbe_ = 0;
+                if (ownCpuMs_ > 0) referenceReady();
                 break;
             case Step::kReference:
                 if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
@@ -326,7 +330,7 @@ class Pipeline {
                 flight.findings =
                     outside::findingsOf(child.out, submissions_[task.submission].file.string(), judgeSymbols_);
                 flight.symbolsRead = true;
-                if (ready()) {
+                if (ownProjectedMs_ > 0) {
                     queue_.push_back({Step::kProbe, task.submission, 0});
                 } else {
                     ++waitingProbe_;
@@ -373,27 +377,28 @@ class Pipeline {
         }
     }
 
-    // Returns whether the probes can start: the reference, the project's
-    // own judge and its probe are known.
-    bool ready() const { return ownCpuMs_ > 0 && !ownJudge_.empty() && ownProjectedMs_ > 0; }
+    // Returns the class's reference once known; before, twice what the
+    // project's own probe projected (which falls short of a whole run), for
+    // the limits of the runs that need no reference and a far round's
+    // judged argument, which its cut comes before.
+    int32_t referenceOrEstimateMs() const {
+        if (report_.referenceMs > 0) return report_.referenceMs;
+        return static_cast<int32_t>(std::min<int64_t>(2 * ownProjectedMs_, INT32_MAX));
+    }
 
-    // Queues the probes that waited for the reference and the own probe.
+    // Queues the first runs and ends the submissions that waited for the
+    // class's reference, once it and the project's own probe are known.
     void referenceReady() {
-        if (!ready()) return;
+        if (ownProjectedMs_ == 0) return;
         std::string warning = outside::limitWarning(options_.wallSeconds, ownCpuMs_);
         if (!warning.empty()) options_.announce(warning);
-        for (size_t i = 0; i < flight_.size(); ++i) {
-            if (flight_[i].symbolsRead && report_.submissions[i].verdict.empty()) queue_.push_back({Step::kProbe, i, 0});
-        }
-        waitingProbe_ = 0;
+        for (const auto &[i, expectedMs] : waitingFirstRun_) queue_.push_back({Step::kFirstRun, i, expectedMs});
+        waitingFirstRun_.clear();
+        std::vector<size_t> settled;
+        settled.swap(waitingReference_);
+        for (size_t i : settled) afterVerdict(i);
     }
 
-    // Gives record a run's class and the reference it was judged against.
-    void takeRun(GradeRecord &record, const outside::Outcome &outcome, const Child &child) const {
-        takeOutcome(record, outcome, child);
-        record.referenceMs = report_.referenceMs;
-        record.verdictReferenceMs = report_.referenceMs;
-    }
 
     // A probe that failed a check, crashed, hit a limit or was forged ends
     // its submission; any other goes on to its single run, longest first, or
@@ -407,7 +412,7 @@ class Pipeline {
         }
         if (outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
             // Its benchmark's time, if it got there, was only the probe's.
-            takeRun(record, outcome, child);
+            takeOutcome(record, outcome, child);
             record.timeMs.reset();
             record.overheadPct.reset();
             record.stoppedEarly = false;
@@ -418,16 +423,18 @@ class Pipeline {
         int64_t projected = outside::projectedMs(child.out);
         if (outside::isFar(projected, ownProjectedMs_)) {
             flight_[i].far = true;
-            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs));
-        } else {
+            startRounds(i, 1, outside::stopArgumentMs(referenceOrEstimateMs()));
+        } else if (ownCpuMs_ > 0) {
             queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_});
+        } else {
+            waitingFirstRun_.push_back({i, runMs() * projected / ownProjectedMs_});
         }
     }
 
     void firstRunDone(size_t i, const Child &child) {
         GradeRecord &record = report_.submissions[i];
         outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), report_.referenceMs);
-        takeRun(record, outcome, child);
+        takeOutcome(record, outcome, child);
         if (!outside::needsRounds(outcome)) {
             afterVerdict(i);
         } else if (record.stoppedEarly) {
@@ -492,7 +499,7 @@ class Pipeline {
             }
             // A far submission's first round is its first run too.
             if (flight.far && record.verdict.empty()) {
-                takeRun(record, outcome, judged);
+                takeOutcome(record, outcome, judged);
                 record.overheadPct.reset();
                 if (cutAt != cutMs_.end()) record.signal.reset();
             }
@@ -502,7 +509,7 @@ class Pipeline {
                 flight.decided = outside::roundsDecided(record.rounds);
             } else {
                 // Like make judge: a round that fails otherwise gives its class.
-                takeRun(record, outcome, judged);
+                takeOutcome(record, outcome, judged);
                 record.rounds.clear();
                 flight.decided = true;
             }
@@ -512,10 +519,10 @@ class Pipeline {
             static_cast<int>(record.rounds.size()) < outside::kMaxRounds) {
             // A stop short of deciding: once more, against a higher bound.
             flight.roundsWaiting = 1;
-            queueRounds(i, 1, outside::nextStopArgumentMs(report_.referenceMs, record.rounds));
+            queueRounds(i, 1, outside::nextStopArgumentMs(referenceOrEstimateMs(), record.rounds));
         } else if (!flight.decided && flight.roundsLater > 0) {
             flight.roundsWaiting = flight.roundsLater;
-            queueRounds(i, flight.roundsLater, outside::stopArgumentMs(report_.referenceMs), outside::cpuMs(judged));
+            queueRounds(i, flight.roundsLater, outside::stopArgumentMs(referenceOrEstimateMs()), outside::cpuMs(judged));
             flight.roundsLater = 0;
         } else {
             finishRounds(i);
@@ -528,9 +535,17 @@ class Pipeline {
         afterVerdict(i);
     }
 
-    // Queues the extended checks of an accepted submission, or ends it.
+    // Queues the extended checks of an accepted submission, or ends it,
+    // once the class's reference that its report names is known.
     void afterVerdict(size_t i) {
-        if (report_.submissions[i].verdict == "correcta") {
+        GradeRecord &record = report_.submissions[i];
+        if (ownCpuMs_ == 0) {
+            waitingReference_.push_back(i);
+            return;
+        }
+        record.referenceMs = report_.referenceMs;
+        if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
+        if (record.verdict == "correcta") {
             queue_.push_back({Step::kExtraBuild, i, 0});
         } else {
             finished_(i, *this);
@@ -557,7 +572,9 @@ class Pipeline {
     std::vector<int32_t> referenceTimes_, referenceCpu_;
     int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
     int64_t ownProjectedMs_ = 0;  // what the project's own probe projected, once known
-    int waitingProbe_ = 0;      // compiled submissions waiting for the reference
+    int waitingProbe_ = 0;      // compiled submissions waiting for the project's own probe
+    std::vector<std::pair<size_t, int64_t>> waitingFirstRun_;  // probed ones, and how long they will run
+    std::vector<size_t> waitingReference_;  // judged ones whose report waits for the class's reference
     int running_ = 0;
     int64_t runningMs_ = 0;
 };
