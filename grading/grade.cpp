@@ -98,6 +98,10 @@ enum class Step {
     kOwnCompile, kOwnProbe, kCompile, kSymbols, kExtraBuild, kProbe, kReference, kFirstRun, kRound, kExtraRun
 };
 
+// The runs of the reference: a third of the slots, at least three, so that
+// the other slots start the first runs beside them.
+int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
+
 /*
  * A step waiting for its slots: a round takes two (the judged run and the
  * project's own, started together), every other step one. expectedMs is how
@@ -112,10 +116,10 @@ struct Task {
 };
 
 // Returns whether a should start before b: the project's own compile and
-// probe, the compiles and the probes (short, and they unblock the rest)
-// first, then the longest runs, the reference's among them.
+// probe, the compiles, the probes and the reference's runs (short, or they
+// unblock the rest) first, then the longest runs.
 bool startsBefore(const Task &a, const Task &b) {
-    bool aRun = a.step >= Step::kReference, bRun = b.step >= Step::kReference;
+    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
     if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
     return a.expectedMs > b.expectedMs;
 }
@@ -186,7 +190,7 @@ class Pipeline {
             report_.referenceMs = *options_.refMs;
             ownCpuMs_ = *options_.refMs;
         } else {
-            referenceRuns_ = std::max(3, options_.jobs);
+            referenceRuns_ = referenceRunsFor(options_.jobs);
             report_.referenceRuns = referenceRuns_;
         }
         options_.announce("Calificando " + std::to_string(pending.size()) +
@@ -206,7 +210,7 @@ class Pipeline {
             // A compile or a probe is short, but a first run follows it.
             if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) ms += runMs();
         }
-        ms += static_cast<int64_t>(waitingProbe_ + waitingFirstRun_.size()) * runMs();
+        ms += static_cast<int64_t>(waitingProbe_) * runMs();
         return (ms + runningMs_) / options_.jobs / 1000;
     }
 
@@ -260,8 +264,8 @@ class Pipeline {
                                           outside::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
                                           options_.isolation)};
             case Step::kFirstRun:
-                return {outside::judgeJob(flight_[task.submission].judge, {std::to_string(report_.referenceMs)},
-                                          outside::judgeLimits(report_.referenceMs, options_.wallSeconds),
+                return {outside::judgeJob(flight_[task.submission].judge, {std::to_string(task.stopMs)},
+                                          outside::judgeLimits(task.stopMs, options_.wallSeconds),
                                           options_.isolation)};
             case Step::kRound:
                 return outside::roundJobs(flight_[task.submission].judge, ownJudge_, referenceOrEstimateMs(),
@@ -340,7 +344,11 @@ class Pipeline {
                 probeDone(task.submission, child);
                 break;
             case Step::kFirstRun:
-                firstRunDone(task.submission, child);
+                if (ownCpuMs_ > 0) {
+                    firstRunDone(tag / 2, child);
+                } else {
+                    heldFirstRuns_.emplace_back(tag / 2, child);
+                }
                 break;
             case Step::kRound: {
                 auto half = halfRounds_.find(tag / 2);
@@ -378,22 +386,23 @@ class Pipeline {
     }
 
     // Returns the class's reference once known; before, twice what the
-    // project's own probe projected (which falls short of a whole run), for
-    // the limits of the runs that need no reference and a far round's
-    // judged argument, which its cut comes before.
+    // project's own probe projected (which falls short of a whole run): the
+    // argument and limits of the runs that start before it is known, which
+    // are judged against it once it is.
     int32_t referenceOrEstimateMs() const {
         if (report_.referenceMs > 0) return report_.referenceMs;
         return static_cast<int32_t>(std::min<int64_t>(2 * ownProjectedMs_, INT32_MAX));
     }
 
-    // Queues the first runs and ends the submissions that waited for the
+    // Judges the first runs and ends the submissions that waited for the
     // class's reference, once it and the project's own probe are known.
     void referenceReady() {
         if (ownProjectedMs_ == 0) return;
         std::string warning = outside::limitWarning(options_.wallSeconds, ownCpuMs_);
         if (!warning.empty()) options_.announce(warning);
-        for (const auto &[i, expectedMs] : waitingFirstRun_) queue_.push_back({Step::kFirstRun, i, expectedMs});
-        waitingFirstRun_.clear();
+        std::vector<std::pair<size_t, Child>> held;
+        held.swap(heldFirstRuns_);
+        for (const auto &[index, child] : held) firstRunDone(index, child);
         std::vector<size_t> settled;
         settled.swap(waitingReference_);
         for (size_t i : settled) afterVerdict(i);
@@ -424,16 +433,18 @@ class Pipeline {
         if (outside::isFar(projected, ownProjectedMs_)) {
             flight_[i].far = true;
             startRounds(i, 1, outside::stopArgumentMs(referenceOrEstimateMs()));
-        } else if (ownCpuMs_ > 0) {
-            queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_});
         } else {
-            waitingFirstRun_.push_back({i, runMs() * projected / ownProjectedMs_});
+            // Before the class's reference is known, against its estimate:
+            // the run is judged against the reference once known.
+            queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_, referenceOrEstimateMs()});
         }
     }
 
-    void firstRunDone(size_t i, const Child &child) {
+    void firstRunDone(size_t index, const Child &child) {
+        size_t i = tasks_[index].submission;
         GradeRecord &record = report_.submissions[i];
-        outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), report_.referenceMs);
+        outside::Outcome outcome = outside::againstReference(
+            outside::classifyRun(outside::recordOf(child), tasks_[index].stopMs), child.out, report_.referenceMs);
         takeOutcome(record, outcome, child);
         if (!outside::needsRounds(outcome)) {
             afterVerdict(i);
@@ -573,7 +584,7 @@ class Pipeline {
     int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
     int64_t ownProjectedMs_ = 0;  // what the project's own probe projected, once known
     int waitingProbe_ = 0;      // compiled submissions waiting for the project's own probe
-    std::vector<std::pair<size_t, int64_t>> waitingFirstRun_;  // probed ones, and how long they will run
+    std::vector<std::pair<size_t, Child>> heldFirstRuns_;  // first runs ended before the reference, by tag / 2
     std::vector<size_t> waitingReference_;  // judged ones whose report waits for the class's reference
     int running_ = 0;
     int64_t runningMs_ = 0;

@@ -126,6 +126,17 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
     return outcome;
 }
 
+Outcome againstReference(Outcome outcome, const std::string &out, int32_t refMs) {
+    if (outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") return outcome;
+    int32_t overheadPct = harness::computeOverheadPct(static_cast<int32_t>(outcome.timeMs.value_or(0)), refMs);
+    bool tooSlow = wasStopped(out) || overheadPct > harness::kThresholdPct;
+    outcome.overheadPct = overheadPct;
+    outcome.verdict = tooSlow ? "demasiado_lenta" : "correcta";
+    outcome.diagnostic = tooSlow ? kTooSlowLine : "";
+    outcome.caseTitle = tooSlow ? lastTitle(out) : "";
+    return outcome;
+}
+
 std::string verdictLine(const Outcome &outcome) {
     std::string line = "Veredicto " + outcome.verdict + ": " + outcome.diagnostic;
     if (!outcome.caseTitle.empty()) line += " (en " + outcome.caseTitle + ")";

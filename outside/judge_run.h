@@ -80,6 +80,12 @@ constexpr double kSuspectFraction = 0.10;
 // Returns the verdict of a run of the judge that was given refMs.
 Outcome classifyRun(const RunRecord &run, int32_t refMs);
 
+// Returns outcome, the verdict of a run whose standard output is out, judged
+// against refMs rather than the argument it was given: a passed or too-slow
+// run's overhead and verdict come from its time over refMs (a stopped run
+// stays too slow, its time a bound); any other class stands.
+Outcome againstReference(Outcome outcome, const std::string &out, int32_t refMs);
+
 // Returns the one line, in the judge's style, that names outcome's class and
 // why, for a class that the judge's own output does not state.
 std::string verdictLine(const Outcome &outcome);
