@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,5 +243,44 @@ TEST(JudgeLimits, ALimitTooLowForACorrectRunIsWarnedAbout) {
     EXPECT_EQ(outside::limitWarning(9, 5000), "");
     EXPECT_NE(outside::limitWarning(8, 5000).find("--limite-tiempo 8 s"), std::string::npos);
 }
+
+
+/*
+ * A run's class against the argument it was given, its time, whether its
+ * benchmark stopped, and its class against the class's reference instead.
+ */
+struct AgainstCase {
+    const char *verdict;
+    int64_t timeMs;
+    bool stopped;
+    int32_t refMs;
+    const char *againstVerdict;
+    std::optional<int64_t> againstPct;
+};
+
+class AgainstReferenceTest : public ::testing::TestWithParam<AgainstCase> {};
+
+TEST_P(AgainstReferenceTest, OnlyATimedVerdictMovesWithTheReference) {
+    const AgainstCase &c = GetParam();
+    outside::Outcome outcome;
+    outcome.verdict = c.verdict;
+    outcome.timeMs = c.timeMs;
+    std::string out = std::string(c.stopped ? "Benchmark detenido tras los arboles de 900 nodos: ...\n" : "") +
+                      "Benchmark de asignarPrev\nTiempo = " + std::to_string(c.timeMs) + " milisegundos\n";
+    outside::Outcome against = outside::againstReference(outcome, out, c.refMs);
+    EXPECT_EQ(against.verdict, c.againstVerdict);
+    EXPECT_EQ(against.overheadPct, c.againstPct);
+    EXPECT_EQ(against.diagnostic.empty(), against.verdict != "demasiado_lenta");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AgainstReferenceTest,
+    ::testing::Values(AgainstCase{"correcta", 5400, false, 5000, "correcta", 8},
+                      AgainstCase{"correcta", 9000, false, 5000, "correcta", 80},
+                      // Passed against a higher estimate, too slow against the reference.
+                      AgainstCase{"correcta", 9100, false, 5000, "demasiado_lenta", 82},
+                      // A stopped run's time is a bound: too slow whatever the reference.
+                      AgainstCase{"demasiado_lenta", 11000, true, 9000, "demasiado_lenta", 22},
+                      AgainstCase{"incorrecta", 0, false, 5000, "incorrecta", std::nullopt}));
 
 }  // namespace
