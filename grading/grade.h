@@ -1,6 +1,6 @@
-// Grading a folder: every submission compiled, judged in isolation with
-// limits, and given its verdict against a reference measured in the same
-// run, or, where that verdict rests on its time, from rounds side by side
+// Grading a folder: every submission compiled, probed, judged in isolation
+// with limits, and given its verdict against a reference measured beside its
+// runs, or, where that verdict rests on its time, from rounds side by side
 // with the project's own solution; all of it in one queue.
 #pragma once
 

@@ -17,9 +17,11 @@ namespace outside {
 constexpr int32_t kProbeArgMs = 100;
 
 // A probe that projects at least this many times the project's own is far.
-// Measured (docs/grading-under-load.md): a quadratic solution projected 15
-// times, one that links the tree 16 times over 4 times, correct ones and
-// those that link it 2 to 8 times 1.4 to 2.2 times.
+// Measured, one probe each against one of a solution that links the tree
+// once: a quadratic solution projected 15.6 times, one that links the tree
+// 16 times over 4.2 times, those that link it 2 to 8 times and two correct
+// alternatives 1.5 to 2.1 times: the projection tells the far apart, not
+// the near.
 constexpr int64_t kFarRatio = 3;
 
 // Returns the job of a probe of judge under limits, isolated as isolation says.
