@@ -18,8 +18,10 @@ for target in judge ref run extra; do
         PRESET="$preset" BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
     group=$!
     # A judge runs: in its sandbox (make judge, make ref) or as make's child.
+    # Under the whole suite's load the build's lock may first be held for a
+    # while by another test's build.
     started=false
-    for _ in $(seq 300); do
+    for _ in $(seq 1200); do
         pgrep -f "bwrap .*$work/tmp/.*asignarprev-check|$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
             started=true && break
         sleep 0.1
