@@ -198,7 +198,8 @@ class Pipeline {
                           "una sola cola de " + std::to_string(options_.jobs));
         outside::runQueue(
             options_.jobs, tempRoot_, [&](int free) { return take(free); },
-            [&](size_t tag, Child &child) { done(tag, child); }, [&](const outside::Running &running) { cut(running); });
+            [&](size_t tag, Child &child) { done(tag, child); },
+            [&](const outside::Running &running) { cut(running); });
     }
 
     // Returns the seconds that the queued steps and the submissions not yet
@@ -481,7 +482,8 @@ class Pipeline {
             if (tag % 2 != 0 || tasks_[tag / 2].step != Step::kRound || own == halfRounds_.end()) continue;
             int64_t cpuMs = outside::runningCpuMs(*child);
             int64_t checksMs = flight_[tasks_[tag / 2].submission].checksMs;
-            if (own->second.status == 0 && outside::cutDecides(cpuMs, checksMs, outside::printedTimeMs(own->second.out))) {
+            int32_t refMs = outside::printedTimeMs(own->second.out);
+            if (own->second.status == 0 && outside::cutDecides(cpuMs, checksMs, refMs)) {
                 cutMs_[tag / 2] = static_cast<int32_t>(std::min<int64_t>(cpuMs - checksMs, INT32_MAX));
                 outside::killChild(*child);
             }
@@ -533,7 +535,8 @@ class Pipeline {
             queueRounds(i, 1, outside::nextStopArgumentMs(referenceOrEstimateMs(), record.rounds));
         } else if (!flight.decided && flight.roundsLater > 0) {
             flight.roundsWaiting = flight.roundsLater;
-            queueRounds(i, flight.roundsLater, outside::stopArgumentMs(referenceOrEstimateMs()), outside::cpuMs(judged));
+            queueRounds(i, flight.roundsLater, outside::stopArgumentMs(referenceOrEstimateMs()),
+                        outside::cpuMs(judged));
             flight.roundsLater = 0;
         } else {
             finishRounds(i);
