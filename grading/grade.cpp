@@ -92,8 +92,8 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
     return files;
 }
 
-// What a step of the pipeline does; its order is the priority of steps
-// that are not the measured runs of a judge.
+// What a step of the pipeline does; up to kReference, its order is the
+// priority of the steps.
 enum class Step {
     kOwnCompile, kOwnProbe, kCompile, kSymbols, kExtraBuild, kProbe, kReference, kFirstRun, kRound, kExtraRun
 };
@@ -105,8 +105,8 @@ int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
 /*
  * A step waiting for its slots: a round takes two (the judged run and the
  * project's own, started together), every other step one. expectedMs is how
- * long it is expected to run, for the longest first; stopMs is a round's
- * judged argument.
+ * long it is expected to run, for the longest first; stopMs is the judged
+ * run's argument of a first run or a round.
  */
 struct Task {
     Step step;
@@ -127,7 +127,6 @@ bool startsBefore(const Task &a, const Task &b) {
 // What a submission still waits for in the pipeline.
 struct InFlight {
     std::string judge;       // its judge, once compiled
-    bool symbolsRead = false;  // its object's symbols were read
     std::vector<outside::Finding> findings;  // what its object calls and defines that it may not
     bool far = false;        // its probe sent it to rounds without a single run
     int64_t checksMs = 0;    // the most CPU time its runs take outside the benchmark
@@ -211,7 +210,7 @@ class Pipeline {
             // A compile or a probe is short, but a first run follows it.
             if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) ms += runMs();
         }
-        ms += static_cast<int64_t>(waitingProbe_) * runMs();
+        ms += static_cast<int64_t>(waitingProbe_.size()) * runMs();
         return (ms + runningMs_) / options_.jobs / 1000;
     }
 
@@ -226,7 +225,7 @@ class Pipeline {
         while (free > 0 && !queue_.empty()) {
             auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
             // A round waits for two free slots, so that its runs see the same
-            // load; at -j 1 its two runs are the one judge run at a time.
+            // load; at -j 1 it takes the one slot and runs both.
             int width = best->step == Step::kRound ? 2 : 1;
             if (width > free && free < options_.jobs) break;
             Task task = *best;
@@ -300,10 +299,8 @@ class Pipeline {
                 if (!outside::wasStopped(child.out) || ownProjectedMs_ <= 0) {
                     throw GradeError("la solucion del proyecto no paso el juez");
                 }
-                for (size_t i = 0; i < flight_.size(); ++i) {
-                    if (flight_[i].symbolsRead) queue_.push_back({Step::kProbe, i, 0});
-                }
-                waitingProbe_ = 0;
+                for (size_t i : waitingProbe_) queue_.push_back({Step::kProbe, i, 0});
+                waitingProbe_.clear();
                 if (ownCpuMs_ > 0) referenceReady();
                 break;
             case Step::kReference:
@@ -334,11 +331,10 @@ class Pipeline {
             case Step::kSymbols:
                 flight.findings =
                     outside::findingsOf(child.out, submissions_[task.submission].file.string(), judgeSymbols_);
-                flight.symbolsRead = true;
                 if (ownProjectedMs_ > 0) {
                     queue_.push_back({Step::kProbe, task.submission, 0});
                 } else {
-                    ++waitingProbe_;
+                    waitingProbe_.push_back(task.submission);
                 }
                 break;
             case Step::kProbe:
@@ -586,7 +582,7 @@ class Pipeline {
     std::vector<int32_t> referenceTimes_, referenceCpu_;
     int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
     int64_t ownProjectedMs_ = 0;  // what the project's own probe projected, once known
-    int waitingProbe_ = 0;      // compiled submissions waiting for the project's own probe
+    std::vector<size_t> waitingProbe_;  // read submissions waiting for the project's own probe
     std::vector<std::pair<size_t, Child>> heldFirstRuns_;  // first runs ended before the reference, by tag / 2
     std::vector<size_t> waitingReference_;  // judged ones whose report waits for the class's reference
     int running_ = 0;

@@ -162,7 +162,7 @@ void recordReference(const std::string &refJudge, const Setting &setting, const 
         {outside::judgeJob(refJudge, {"ref"}, outside::judgeLimits(0, kReferenceSeconds), setting.isolation,
                            "tiempo-ref.txt")},
         1, setting.temp, [&](size_t, Child &child) { run = child; },
-        [&](const std::vector<Child *> &running) { progress.show("Midiendo la referencia", running[0]->out); });
+        [&](const outside::Running &running) { progress.show("Midiendo la referencia", running[0].second->out); });
     progress.clear();
     if (run.status != 0 || !judging::parseReferenceText(run.kept)) {
         endAsReference(run, "La solucion de referencia no paso el juez: no hay referencia\n");
@@ -248,7 +248,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
                 }
                 runs[job] = child;
             },
-            [&](const std::vector<Child *> &running) { progress.show(what, running[0]->out); });
+            [&](const outside::Running &running) { progress.show(what, running[0].second->out); });
         progress.clear();
         if (first == 1) std::fputs(outside::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
         for (int i = 0; i < count; ++i) {

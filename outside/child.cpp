@@ -419,8 +419,7 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
 }
 
 void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
-             const std::function<void(size_t, Child &)> &done,
-             const std::function<void(const std::vector<Child *> &)> &tick) {
+             const std::function<void(size_t, Child &)> &done, const std::function<void(const Running &)> &tick) {
     size_t next = 0;
     auto take = [&](int free) {
         std::vector<TaggedJob> started;
@@ -429,15 +428,7 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
         }
         return started;
     };
-    std::function<void(const Running &)> tagged;
-    if (tick) {
-        tagged = [&](const Running &running) {
-            std::vector<Child *> children;
-            for (const auto &[tag, child] : running) children.push_back(child);
-            tick(children);
-        };
-    }
-    runQueue(jobs, tempRoot, take, done, tagged);
+    runQueue(jobs, tempRoot, take, done, tick);
 }
 
 std::string runForOutput(const std::vector<std::string> &argv, const std::string &tempRoot) {

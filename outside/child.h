@@ -117,22 +117,22 @@ void installInterruptHandlers();
 void checkInterrupted();
 
 
+// The running children of a queue, each with its tag.
+using Running = std::vector<std::pair<size_t, Child *>>;
+
 // Runs queue, at most jobs at once, calling done with each job's index and
 // child as it ends, and tick (when set) about every 50 ms with the running
 // children. Whatever it throws (Interrupted, or what done throws), every
 // child it started is killed first.
 void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoot,
              const std::function<void(size_t, Child &)> &done,
-             const std::function<void(const std::vector<Child *> &)> &tick = nullptr);
+             const std::function<void(const Running &)> &tick = nullptr);
 
 // A job of a queue, with what its caller knows it by.
 struct TaggedJob {
     size_t tag;
     Job job;
 };
-
-// The running children of a queue, each with its tag.
-using Running = std::vector<std::pair<size_t, Child *>>;
 
 // Runs what take gives, at most slots children at once. take is called with
 // the number of free slots and returns the jobs to start together now (at

@@ -147,11 +147,9 @@ bool wasStopped(const std::string &out) { return findLine(out, kStoppedPrefix) !
 int32_t stoppedAfterSize(const std::string &out) {
     size_t at = findLine(out, kStoppedPrefix);
     if (at == std::string::npos) return 0;
-    at += std::strlen(kStoppedPrefix);
-    int64_t size = 0;
-    for (; at < out.size() && out[at] >= '0' && out[at] <= '9' && size <= INT32_MAX; ++at) {
-        size = size * 10 + (out[at] - '0');
-    }
+    const char *digits = out.c_str() + at + std::strlen(kStoppedPrefix);
+    if (*digits < '0' || *digits > '9') return 0;
+    long long size = std::strtoll(digits, nullptr, 10);
     return size <= INT32_MAX ? static_cast<int32_t>(size) : 0;
 }
 

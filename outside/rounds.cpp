@@ -21,9 +21,7 @@ int64_t checksAllowanceMs(int64_t probeCpuMs, int32_t probeTimeMs) {
 }
 
 bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs) {
-    int64_t boundMs = std::min<int64_t>(cpuMs - checksMs, INT32_MAX);
-    return refMs > 0 && boundMs > 0 &&
-           harness::computeOverheadPct(static_cast<int32_t>(boundMs), refMs) > harness::kThresholdPct;
+    return cpuMs - checksMs >= harness::firstTooSlowMs(refMs);
 }
 
 bool needsRounds(const Outcome &outcome) {
@@ -45,7 +43,7 @@ Round roundOf(const std::string &solutionOut, const std::string &referenceOut) {
 }
 
 bool stoppedShortOfDeciding(const Round &round) {
-    return round.stopped && harness::computeOverheadPct(round.solutionMs, round.refMs) <= harness::kThresholdPct;
+    return round.stopped && round.solutionMs < harness::firstTooSlowMs(round.refMs);
 }
 
 bool roundsDecided(const std::vector<Round> &rounds) {
