@@ -666,7 +666,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
             one.submissions.push_back(record);
             std::error_code ignored;
             fs::create_directories(options.cacheDir, ignored);
-            if (!writeWhole(cacheFile[i], toJson(one))) {
+            if (!outside::writeWhole(cacheFile[i], toJson(one))) {
                 throw GradeError("no se puede guardar el resultado en " + cacheFile[i]);
             }
         }

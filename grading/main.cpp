@@ -41,7 +41,7 @@ std::optional<grading::MarkPolicy> policyFrom(const std::string &policyFile) {
 int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files) {
     int status = 0;
     auto write = [&](const std::string &path, const std::string &content) {
-        if (path.empty() || grading::writeWhole(path, content)) return;
+        if (path.empty() || outside::writeWhole(path, content)) return;
         std::perror(path.c_str());
         status = 1;
     };
@@ -236,7 +236,7 @@ int gradescope(grading::CommandLine &line) {
     fs::create_directories(results, error);
     std::string file = results + "/results.json";
     double seconds = static_cast<double>(outside::nowMs() - startMs) / 1000.0;
-    if (!grading::writeWhole(file, grading::toGradescopeResults(report.submissions.at(0), *policy, seconds))) {
+    if (!outside::writeWhole(file, grading::toGradescopeResults(report.submissions.at(0), *policy, seconds))) {
         std::perror(file.c_str());
         return 1;
     }

@@ -555,16 +555,4 @@ std::string hostName() {
     return host;
 }
 
-bool writeWhole(const std::string &path, const std::string &content) {
-    std::string temporary = path + ".tmp." + std::to_string(getpid());
-    FILE *file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace grading

@@ -181,8 +181,4 @@ std::string utcTimestamp(std::time_t time);
 // Returns this machine's host name, or "" when it has none.
 std::string hostName();
 
-// Writes content to path whole or not at all, through a temporary file in
-// the same folder renamed over it; returns false (errno set) on failure.
-bool writeWhole(const std::string &path, const std::string &content);
-
 }  // namespace grading

@@ -79,13 +79,10 @@ struct ProgressLine {
     }
 };
 
-// Writes content to path through a temporary file renamed over it, so that a
-// concurrent reader sees the old file or the new one, never a part.
+// Writes content to path whole (outside::writeWhole), or ends with the
+// system's reason.
 void writeWhole(const std::string &path, const std::string &content) {
-    std::string temporary = path + ".tmp." + std::to_string(getpid());
-    FILE *file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr || std::fputs(content.c_str(), file) < 0 || std::fclose(file) != 0 ||
-        std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!outside::writeWhole(path, content)) {
         std::perror(path.c_str());
         throw Ended{1};
     }

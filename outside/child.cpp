@@ -455,6 +455,18 @@ std::string readFile(const std::string &path) {
     std::string content;
     return readFile(path, content) ? content : "";
 }
+
+bool writeWhole(const std::string &path, const std::string &content) {
+    std::string temporary = path + ".tmp." + std::to_string(getpid());
+    FILE *file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
 TempFolder::TempFolder(const char *prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0711) == 0) path = pattern;

@@ -328,7 +328,7 @@ TEST(Identity, ListingTellsFoldersApart) {
 }
 
 TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
-    EXPECT_FALSE(grading::writeWhole("/nonexistent-folder/r.json", "{}"));
+    EXPECT_FALSE(outside::writeWhole("/nonexistent-folder/r.json", "{}"));
 }
 
 struct MedianCase {
