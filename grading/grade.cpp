@@ -92,10 +92,10 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
     return files;
 }
 
-// What a step of the pipeline does; up to kReference, its order is the
+// What a step of the pipeline does; up to kExtraBuild, its order is the
 // priority of the steps.
 enum class Step {
-    kOwnCompile, kOwnProbe, kCompile, kSymbols, kExtraBuild, kProbe, kReference, kFirstRun, kRound, kExtraRun
+    kOwnCompile, kOwnProbe, kCompile, kSymbols, kProbe, kReference, kExtraBuild, kFirstRun, kRound, kExtraRun
 };
 
 // The runs of the reference: a third of the slots, at least three, so that
@@ -134,6 +134,11 @@ struct InFlight {
     int roundsLater = 0;     // rounds to queue if those do not decide
     std::string slowTitle;   // the case a round's judged run reached
     bool decided = false;    // a round gave a class that ends the rounds
+    bool extrasStarted = false;  // its extended checks are queued, running or ended
+    bool extrasEnded = false;
+    std::optional<outside::ExtraOutcome> extra;  // what they said, unless their build failed
+    bool awaitingExtras = false;  // it passed, and its report waits for them
+    bool finished = false;        // its record is done and kept
 };
 
 // Fills record with what a judge run of its class says.
@@ -326,7 +331,7 @@ class Pipeline {
                 record.limit = child.limit;
                 record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
                                                         : "limite de " + child.limit + " al compilar";
-                finished_(task.submission, *this);
+                finish(task.submission);
                 break;
             case Step::kSymbols:
                 flight.findings =
@@ -363,22 +368,19 @@ class Pipeline {
                 break;
             }
             case Step::kExtraBuild:
+                if (flight.finished) break;
                 if (child.status != 0) {
-                    finished_(task.submission, *this);
+                    extrasEnded(task.submission);
                     break;
                 }
                 extraOf_[task.submission] = path;
                 queue_.push_back({Step::kExtraRun, task.submission, kExtraExpectedMs});
                 break;
-            case Step::kExtraRun: {
-                outside::ExtraOutcome extra = outside::classifyExtra(outside::recordOf(child));
-                record.extraVerdict = extra.verdict;
-                record.extraDiagnostic = extra.diagnostic;
-                record.linkRatio = extra.linkRatio;
-                record.growthExponent = extra.growthExponent;
-                finished_(task.submission, *this);
+            case Step::kExtraRun:
+                if (flight.finished) break;
+                flight.extra = outside::classifyExtra(outside::recordOf(child));
+                extrasEnded(task.submission);
                 break;
-            }
         }
     }
 
@@ -434,6 +436,9 @@ class Pipeline {
             // Before the class's reference is known, against its estimate:
             // the run is judged against the reference once known.
             queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_, referenceOrEstimateMs()});
+            // Most that get here pass: their extended checks fill free slots
+            // beside the runs instead of following the last of them.
+            startExtras(i);
         }
     }
 
@@ -471,9 +476,15 @@ class Pipeline {
     }
 
     // Cuts each round's judged run whose bound already decides against the
-    // reference run beside it, once that one has ended.
+    // reference run beside it, once that one has ended, and ends the
+    // extended checks of a submission already done.
     void cut(const outside::Running &running) {
         for (const auto &[tag, child] : running) {
+            const Task &task = tasks_[tag / 2];
+            if ((task.step == Step::kExtraBuild || task.step == Step::kExtraRun) && flight_[task.submission].finished) {
+                outside::killChild(*child);
+                continue;
+            }
             auto own = halfRounds_.find(tag / 2);
             if (tag % 2 != 0 || tasks_[tag / 2].step != Step::kRound || own == halfRounds_.end()) continue;
             int64_t cpuMs = outside::runningCpuMs(*child);
@@ -545,8 +556,8 @@ class Pipeline {
         afterVerdict(i);
     }
 
-    // Queues the extended checks of an accepted submission, or ends it,
-    // once the class's reference that its report names is known.
+    // Ends a judged submission once the class's reference that its report
+    // names is known, and, when it passed, its extended checks have ended.
     void afterVerdict(size_t i) {
         GradeRecord &record = report_.submissions[i];
         if (ownCpuMs_ == 0) {
@@ -556,10 +567,46 @@ class Pipeline {
         record.referenceMs = report_.referenceMs;
         if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
         if (record.verdict == "correcta") {
-            queue_.push_back({Step::kExtraBuild, i, 0});
-        } else {
-            finished_(i, *this);
+            startExtras(i);
+            if (!flight_[i].extrasEnded) {
+                flight_[i].awaitingExtras = true;
+                return;
+            }
         }
+        finish(i);
+    }
+
+    // Queues the extended checks of submission i, once.
+    void startExtras(size_t i) {
+        if (flight_[i].extrasStarted) return;
+        flight_[i].extrasStarted = true;
+        queue_.push_back({Step::kExtraBuild, i, 0});
+    }
+
+    void extrasEnded(size_t i) {
+        flight_[i].extrasEnded = true;
+        if (flight_[i].awaitingExtras) finish(i);
+    }
+
+    // Keeps submission i's record. Its extended checks count only when it
+    // passed; any still queued are dropped, and any running are ended.
+    void finish(size_t i) {
+        GradeRecord &record = report_.submissions[i];
+        InFlight &flight = flight_[i];
+        if (record.verdict == "correcta" && flight.extra) {
+            record.extraVerdict = flight.extra->verdict;
+            record.extraDiagnostic = flight.extra->diagnostic;
+            record.linkRatio = flight.extra->linkRatio;
+            record.growthExponent = flight.extra->growthExponent;
+        }
+        flight.finished = true;
+        queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                    [i](const Task &task) {
+                                        return task.submission == i && (task.step == Step::kExtraBuild ||
+                                                                        task.step == Step::kExtraRun);
+                                    }),
+                     queue_.end());
+        finished_(i, *this);
     }
 
     // A linear solution's extended checks take a second or two.
