@@ -98,6 +98,9 @@ enum class Step {
     kOwnCompile, kOwnProbe, kCompile, kSymbols, kProbe, kReference, kExtraBuild, kFirstRun, kRound, kExtraRun
 };
 
+// Returns whether step is part of the extended checks.
+bool isExtraStep(Step step) { return step == Step::kExtraBuild || step == Step::kExtraRun; }
+
 // The runs of the reference: a third of the slots, at least three, so that
 // the other slots start the first runs beside them.
 int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
@@ -203,7 +206,10 @@ class Pipeline {
         outside::runQueue(
             options_.jobs, tempRoot_, [&](int free) { return take(free); },
             [&](size_t tag, Child &child) { done(tag, child); },
-            [&](const outside::Running &running) { cut(running); });
+            [&](const outside::Running &running) {
+                cut(running);
+                endUnread(running);
+            });
     }
 
     // Returns the seconds that the queued steps and the submissions not yet
@@ -475,16 +481,18 @@ class Pipeline {
         for (int round = 0; round < count; ++round) queue_.push_back({Step::kRound, i, expected, stopMs});
     }
 
-    // Cuts each round's judged run whose bound already decides against the
-    // reference run beside it, once that one has ended, and ends the
-    // extended checks of a submission already done.
-    void cut(const outside::Running &running) {
+    // Ends the extended checks of submissions already done: nothing reads them.
+    void endUnread(const outside::Running &running) {
         for (const auto &[tag, child] : running) {
             const Task &task = tasks_[tag / 2];
-            if ((task.step == Step::kExtraBuild || task.step == Step::kExtraRun) && flight_[task.submission].finished) {
-                outside::killChild(*child);
-                continue;
-            }
+            if (isExtraStep(task.step) && flight_[task.submission].finished) outside::killChild(*child);
+        }
+    }
+
+    // Cuts each round's judged run whose bound already decides against the
+    // reference run beside it, once that one has ended.
+    void cut(const outside::Running &running) {
+        for (const auto &[tag, child] : running) {
             auto own = halfRounds_.find(tag / 2);
             if (tag % 2 != 0 || tasks_[tag / 2].step != Step::kRound || own == halfRounds_.end()) continue;
             int64_t cpuMs = outside::runningCpuMs(*child);
@@ -601,10 +609,7 @@ class Pipeline {
         }
         flight.finished = true;
         queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                    [i](const Task &task) {
-                                        return task.submission == i && (task.step == Step::kExtraBuild ||
-                                                                        task.step == Step::kExtraRun);
-                                    }),
+                                    [i](const Task &task) { return task.submission == i && isExtraStep(task.step); }),
                      queue_.end());
         finished_(i, *this);
     }
