@@ -90,7 +90,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 recipe() { (cd "$work/lanzador" && HOSTS=juez1,juez2 ARGS="--ref $reference_ms -j 4" "$@" docs/recipes/parallel.sh); }
 
 # A host whose grader has another tolerance for sospechosa is named first.
-$PARALLEL_SSH juez2 "cd juez && sed -i 's/kSuspectSlackMs = 300/kSuspectSlackMs = 250/' outside/judge_run.h &&
+$PARALLEL_SSH juez2 "cd juez && sed -i 's/kSuspectSlackMs = 300/kSuspectSlackMs = 250/' verdicts/classify.h &&
     CMAKE_BUILD_PARALLEL_LEVEL=4 make grade-id >/dev/null 2>&1"
 status=0
 recipe env >"$work/out" 2>"$work/err" || status=$?
@@ -98,7 +98,7 @@ recipe env >"$work/out" 2>"$work/err" || status=$?
     fail "the host with another rule: status $status, $(cat "$work/err")"
 ! ls "$work"/lanzador/parte*.json >/dev/null 2>&1 || fail "shares were graded before the check"
 echo "Host con otra regla: $(cat "$work/err")"
-$PARALLEL_SSH juez2 "cd juez && sed -i 's/kSuspectSlackMs = 250/kSuspectSlackMs = 300/' outside/judge_run.h &&
+$PARALLEL_SSH juez2 "cd juez && sed -i 's/kSuspectSlackMs = 250/kSuspectSlackMs = 300/' verdicts/classify.h &&
     CMAKE_BUILD_PARALLEL_LEVEL=4 make grade-id >/dev/null 2>&1"
 
 # The recipe as written, then one run of the whole class, compared.

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "child.h"
-#include "judge_output.h"
-#include "judge_run.h"
-#include "sandbox.h"
+#include "run/process.h"
+#include "verdicts/judge_output.h"
+#include "verdicts/classify.h"
+#include "run/sandbox.h"
+#include "run/queue.h"
+#include "run/files.h"
+#include "verdicts/jobs.h"
 
 extern char **environ;
 
@@ -41,10 +44,10 @@ double spawnMs(const std::vector<std::string> &argv) {
 }
 
 // Runs jobs all at once and returns their children in the order of jobs.
-std::vector<outside::Child> runTogether(const std::vector<outside::Job> &jobs, const std::string &temp) {
-    std::vector<outside::Child> children(jobs.size());
-    outside::runJobs(jobs, static_cast<int>(jobs.size()), temp,
-                     [&](size_t job, outside::Child &child) { children[job] = child; });
+std::vector<run::Child> runTogether(const std::vector<run::Job> &jobs, const std::string &temp) {
+    std::vector<run::Child> children(jobs.size());
+    run::runJobs(jobs, static_cast<int>(jobs.size()), temp,
+                     [&](size_t job, run::Child &child) { children[job] = child; });
     return children;
 }
 
@@ -57,16 +60,16 @@ int main(int argc, char **argv) {
     }
     std::string judge = argv[1];
     int pairs = argc > 2 ? std::atoi(argv[2]) : 8, starts = argc > 3 ? std::atoi(argv[3]) : 40;
-    outside::TempFolder temp("asignarprev-sandbox-cost");
-    outside::Limits limits = outside::judgeLimits(0, 600);
+    run::TempFolder temp("asignarprev-sandbox-cost");
+    run::Limits limits = verdicts::judgeLimits(0, 600);
     std::vector<double> ratios;
     std::printf("par  aislado   sin aislar  razon\n");
     for (int pair = 1; pair <= pairs; ++pair) {
-        std::vector<outside::Child> runs =
-            runTogether({outside::judgeJob(judge, {}, limits, outside::Isolation::kReadOnly),
-                         outside::judgeJob(judge, {}, limits, outside::Isolation::kNone)},
+        std::vector<run::Child> runs =
+            runTogether({verdicts::judgeJob(judge, {}, limits, run::Isolation::kReadOnly),
+                         verdicts::judgeJob(judge, {}, limits, run::Isolation::kNone)},
                         temp.path);
-        double isolated = outside::printedTimeMs(runs[0].out), plain = outside::printedTimeMs(runs[1].out);
+        double isolated = verdicts::printedTimeMs(runs[0].out), plain = verdicts::printedTimeMs(runs[1].out);
         if (runs[0].status != 0 || runs[1].status != 0 || plain <= 0) {
             std::fprintf(stderr, "el par %d no paso el juez\n", pair);
             return 1;
@@ -78,7 +81,7 @@ int main(int argc, char **argv) {
     // The start-up, timed around a blocking wait: the same command line as
     // every sandboxed run, around true, against true alone.
     std::vector<double> isolatedMs, plainMs;
-    std::vector<std::string> sandboxed = outside::sandboxCommand({"true"}, temp.path, false, "");
+    std::vector<std::string> sandboxed = run::sandboxCommand({"true"}, temp.path, false, "");
     for (int i = 0; i < starts; ++i) {
         isolatedMs.push_back(spawnMs(sandboxed));
         plainMs.push_back(spawnMs({"true"}));

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdint>
 
-#include "asignar_prev.h"
-#include "benchmark.h"
-#include "timer.h"
-#include "tree.h"
+#include "tree/asignar_prev.h"
+#include "harness/benchmark.h"
+#include "harness/timer.h"
+#include "tree/tree.h"
 
 // The catalogue's correct alternatives, renamed at compile time so that
 // they link beside the project's own asignarPrev.

@@ -1,4 +1,4 @@
-#include "guard.h"
+#include "extra/guard.h"
 
 #include <signal.h>
 #include <string.h>

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <random>
 
-#include "exit_guard.h"
-#include "profile.h"
-#include "suites.h"
+#include "harness/exit_guard.h"
+#include "extra/profile.h"
+#include "extra/suites.h"
 
 extern "C" void asignarPrevReferencia(Node *t, Node **pv);
 

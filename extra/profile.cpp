@@ -1,11 +1,11 @@
-#include "profile.h"
+#include "extra/profile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include "tree.h"
+#include "tree/tree.h"
 
 namespace extra {
 namespace {

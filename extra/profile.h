@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "asignar_prev.h"
+#include "tree/asignar_prev.h"
 
 namespace extra {
 

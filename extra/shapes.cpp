@@ -1,4 +1,4 @@
-#include "shapes.h"
+#include "extra/shapes.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "asignar_prev.h"
+#include "tree/asignar_prev.h"
 
 namespace extra {
 

@@ -1,13 +1,13 @@
-#include "suites.h"
+#include "extra/suites.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
-#include "guard.h"
-#include "shapes.h"
-#include "verify.h"
+#include "extra/guard.h"
+#include "extra/shapes.h"
+#include "extra/verify.h"
 
 namespace extra {
 namespace {

@@ -1,4 +1,4 @@
-#include "verify.h"
+#include "extra/verify.h"
 
 #include <cstdlib>
 #include <unordered_map>

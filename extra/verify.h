@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "asignar_prev.h"
-#include "shapes.h"
+#include "tree/asignar_prev.h"
+#include "extra/shapes.h"
 
 namespace extra {
 

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "grading/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -75,7 +75,7 @@ void addJudgingOptions(CLI::App &app, CommandLine &line, JudgingTexts &texts) {
 
 // Checks the judging options that were given and sets them in line.
 void applyJudgingOptions(const JudgingTexts &texts, CommandLine &line) {
-    if (texts.unisolated) line.options.isolation = outside::Isolation::kNone;
+    if (texts.unisolated) line.options.isolation = run::Isolation::kNone;
     if (texts.jobsGiven->count() > 0) {
         line.options.jobs = static_cast<int>(wholeOption("-j", texts.jobs, 1, kMostJobs, ""));
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grade.h"
+#include "grading/grade.h"
 
 namespace grading {
 

@@ -1,4 +1,4 @@
-#include "grade.h"
+#include "grading/grade.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -11,24 +11,26 @@
 #include <set>
 #include <sstream>
 
-#include "child.h"
-#include "forgery.h"
-#include "grading_id.h"
-#include "identity.h"
-#include "judge_build.h"
-#include "judge_output.h"
-#include "judge_run.h"
-#include "probe.h"
-#include "rounds.h"
-#include "submissions.h"
+#include "run/process.h"
+#include "verdicts/forgery.h"
+#include "grading/grading_id.h"
+#include "reports/identity.h"
+#include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
+#include "verdicts/classify.h"
+#include "verdicts/rounds.h"
+#include "verdicts/rounds.h"
+#include "grading/submissions.h"
+#include "run/queue.h"
+#include "run/files.h"
 
 namespace grading {
 namespace {
 
 namespace fs = std::filesystem;
 
-using outside::Child;
-using outside::Job;
+using run::Child;
+using run::Job;
 
 // The extended checks take a second or two for a linear solution and some
 // twenty for a quadratic one.
@@ -53,7 +55,7 @@ std::string firstLine(const std::string &text) { return text.substr(0, text.find
 
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
-    std::string id = firstLine(outside::readFile("/etc/machine-id"));
+    std::string id = firstLine(run::readFile("/etc/machine-id"));
     return id.empty() ? hostName() : id;
 }
 
@@ -83,7 +85,7 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
     for (size_t i = 0; i < submissions.size(); ++i) {
         if (submissions[i].file.empty()) continue;
         std::string bytes;
-        if (!outside::readFile(submissions[i].file.string(), bytes)) {
+        if (!run::readFile(submissions[i].file.string(), bytes)) {
             records[i].warnings.push_back("no se guarda el resultado: no se puede leer el archivo");
             continue;
         }
@@ -130,7 +132,7 @@ bool startsBefore(const Task &a, const Task &b) {
 // What a submission still waits for in the pipeline.
 struct InFlight {
     std::string judge;       // its judge, once compiled
-    std::vector<outside::Finding> findings;  // what its object calls and defines that it may not
+    std::vector<verdicts::Finding> findings;  // what its object calls and defines that it may not
     bool far = false;        // its probe sent it to rounds without a single run
     int64_t checksMs = 0;    // the most CPU time its runs take outside the benchmark
     int roundsWaiting = 0;   // rounds queued or running
@@ -139,17 +141,17 @@ struct InFlight {
     bool decided = false;    // a round gave a class that ends the rounds
     bool extrasStarted = false;  // its extended checks are queued, running or ended
     bool extrasEnded = false;
-    std::optional<outside::ExtraOutcome> extra;  // what they said, unless their build failed
+    std::optional<verdicts::ExtraOutcome> extra;  // what they said, unless their build failed
     bool awaitingExtras = false;  // it passed, and its report waits for them
     bool finished = false;        // its record is done and kept
 };
 
 // Fills record with what a judge run of its class says.
-void takeOutcome(GradeRecord &record, const outside::Outcome &outcome, const Child &child) {
+void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
     record.verdict = outcome.verdict;
     record.overheadPct = outcome.overheadPct;
     record.timeMs = outcome.timeMs;
-    record.cpuMs = outside::cpuMs(child);
+    record.cpuMs = run::cpuMs(child);
     record.wallMs = child.wallMs;
     record.status = child.signal == 0 ? std::optional<int64_t>(child.status) : std::nullopt;
     record.signal = child.signal != 0 ? std::optional<int64_t>(child.signal) : std::nullopt;
@@ -159,19 +161,19 @@ void takeOutcome(GradeRecord &record, const outside::Outcome &outcome, const Chi
     record.extraLines = outcome.extraLines;
     record.extraOutput = outcome.extraOutput;
     record.extraStderr = outcome.extraStderr;
-    record.stoppedEarly = outside::wasStopped(child.out);
+    record.stoppedEarly = verdicts::wasStopped(child.out);
 }
 
 // Gives record the verdict of its rounds.
 void takeRounds(GradeRecord &record, const std::string &slowTitle) {
-    outside::RoundsVerdict verdict = outside::combineRounds(record.rounds);
+    verdicts::RoundsVerdict verdict = verdicts::combineRounds(record.rounds);
     record.firstOverheadPct = record.overheadPct;
     record.overheadPct = verdict.overheadPct;
     record.timeMs = verdict.least.solutionMs;
     record.verdictReferenceMs = verdict.least.refMs;
     record.stoppedEarly = verdict.least.stopped;
     record.verdict = verdict.tooSlow ? "demasiado_lenta" : "correcta";
-    record.diagnostic = verdict.tooSlow ? outside::kTooSlowLine : "";
+    record.diagnostic = verdict.tooSlow ? verdicts::kTooSlowLine : "";
     record.caseTitle = verdict.tooSlow ? slowTitle : "";
 }
 
@@ -187,7 +189,7 @@ class Pipeline {
              GradeReport &report, const std::function<void(size_t, const Pipeline &)> &finished)
         : options_(options), tempRoot_(tempRoot), judges_(tempRoot + "/judges"), submissions_(submissions),
           report_(report), finished_(finished), flight_(submissions.size()),
-          judgeSymbols_(outside::readJudgeSymbols(options.kit, tempRoot)) {}
+          judgeSymbols_(verdicts::readJudgeSymbols(options.kit, tempRoot)) {}
 
     // Runs every step of the pending submissions to its end.
     void run(const std::vector<size_t> &pending) {
@@ -203,10 +205,10 @@ class Pipeline {
         options_.announce("Calificando " + std::to_string(pending.size()) +
                           " entregas: compilacion, referencia, ejecuciones, rondas y pruebas extendidas en "
                           "una sola cola de " + std::to_string(options_.jobs));
-        outside::runQueue(
+        run::runQueue(
             options_.jobs, tempRoot_, [&](int free) { return take(free); },
             [&](size_t tag, Child &child) { done(tag, child); },
-            [&](const outside::Running &running) {
+            [&](const run::Running &running) {
                 cut(running);
                 endUnread(running);
             });
@@ -231,8 +233,8 @@ class Pipeline {
   private:
     int64_t runMs() const { return ownCpuMs_ > 0 ? ownCpuMs_ : 5000; }
 
-    std::vector<outside::TaggedJob> take(int free) {
-        std::vector<outside::TaggedJob> started;
+    std::vector<run::TaggedJob> take(int free) {
+        std::vector<run::TaggedJob> started;
         while (free > 0 && !queue_.empty()) {
             auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
             // A round waits for two free slots, so that its runs see the same
@@ -259,30 +261,30 @@ class Pipeline {
         const Submission *submission = task.step < Step::kCompile ? nullptr : &submissions_[task.submission];
         switch (task.step) {
             case Step::kOwnCompile:
-                return {outside::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
+                return {verdicts::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
             case Step::kOwnProbe:
-                return {outside::probeJob(ownJudge_, outside::judgeLimits(0, 3600), options_.isolation)};
+                return {verdicts::probeJob(ownJudge_, verdicts::judgeLimits(0, 3600), options_.isolation)};
             case Step::kReference:
-                return {outside::judgeJob(ownJudge_, {}, outside::judgeLimits(0, 3600), options_.isolation)};
+                return {verdicts::judgeJob(ownJudge_, {}, verdicts::judgeLimits(0, 3600), options_.isolation)};
             case Step::kCompile:
-                return {outside::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
+                return {verdicts::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
             case Step::kSymbols:
-                return {outside::symbolsJob(fs::path(flight_[task.submission].judge).parent_path() / "solucion.o")};
+                return {verdicts::symbolsJob(fs::path(flight_[task.submission].judge).parent_path() / "solucion.o")};
             case Step::kExtraBuild:
-                return {outside::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
+                return {verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
             case Step::kProbe:
-                return {outside::probeJob(flight_[task.submission].judge,
-                                          outside::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
+                return {verdicts::probeJob(flight_[task.submission].judge,
+                                          verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
                                           options_.isolation)};
             case Step::kFirstRun:
-                return {outside::judgeJob(flight_[task.submission].judge, {std::to_string(task.stopMs)},
-                                          outside::judgeLimits(task.stopMs, options_.wallSeconds),
+                return {verdicts::judgeJob(flight_[task.submission].judge, {std::to_string(task.stopMs)},
+                                          verdicts::judgeLimits(task.stopMs, options_.wallSeconds),
                                           options_.isolation)};
             case Step::kRound:
-                return outside::roundJobs(flight_[task.submission].judge, ownJudge_, referenceOrEstimateMs(),
+                return verdicts::roundJobs(flight_[task.submission].judge, ownJudge_, referenceOrEstimateMs(),
                                           task.stopMs, options_.wallSeconds, options_.isolation);
             case Step::kExtraRun:
-                return {outside::judgeJob(extraOf_.at(task.submission), {}, outside::judgeLimits(0, kExtraSeconds),
+                return {verdicts::judgeJob(extraOf_.at(task.submission), {}, verdicts::judgeLimits(0, kExtraSeconds),
                                           options_.isolation)};
         }
         return {};
@@ -295,7 +297,7 @@ class Pipeline {
         // A compile that ended well built a judge: it goes into the folder of
         // judges, out of the compile's own.
         bool built = child.status == 0 && !child.collected.empty();
-        std::string path = built ? outside::installJudge(child, judges_) : "";
+        std::string path = built ? verdicts::installJudge(child, judges_) : "";
         GradeRecord &record = report_.submissions[task.submission];
         InFlight &flight = flight_[task.submission];
         switch (task.step) {
@@ -306,8 +308,8 @@ class Pipeline {
                 for (int i = 0; i < referenceRuns_; ++i) queue_.push_back({Step::kReference, 0, runMs()});
                 break;
             case Step::kOwnProbe:
-                ownProjectedMs_ = outside::projectedMs(child.out);
-                if (!outside::wasStopped(child.out) || ownProjectedMs_ <= 0) {
+                ownProjectedMs_ = verdicts::projectedMs(child.out);
+                if (!verdicts::wasStopped(child.out) || ownProjectedMs_ <= 0) {
                     throw GradeError("la solucion del proyecto no paso el juez");
                 }
                 for (size_t i : waitingProbe_) queue_.push_back({Step::kProbe, i, 0});
@@ -317,8 +319,8 @@ class Pipeline {
             case Step::kReference:
                 if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
                 if (ownCpuMs_ > 0) break;
-                referenceTimes_.push_back(outside::printedTimeMs(child.out));
-                referenceCpu_.push_back(static_cast<int32_t>(outside::cpuMs(child)));
+                referenceTimes_.push_back(verdicts::printedTimeMs(child.out));
+                referenceCpu_.push_back(static_cast<int32_t>(run::cpuMs(child)));
                 // The runs that end last need not be waited for.
                 if (std::optional<int32_t> median = medianSoFar(referenceTimes_, referenceRuns_)) {
                     report_.referenceMs = *median;
@@ -341,7 +343,7 @@ class Pipeline {
                 break;
             case Step::kSymbols:
                 flight.findings =
-                    outside::findingsOf(child.out, submissions_[task.submission].file.string(), judgeSymbols_);
+                    verdicts::findingsOf(child.out, submissions_[task.submission].file.string(), judgeSymbols_);
                 if (ownProjectedMs_ > 0) {
                     queue_.push_back({Step::kProbe, task.submission, 0});
                 } else {
@@ -384,7 +386,7 @@ class Pipeline {
                 break;
             case Step::kExtraRun:
                 if (flight.finished) break;
-                flight.extra = outside::classifyExtra(outside::recordOf(child));
+                flight.extra = verdicts::classifyExtra(verdicts::recordOf(child));
                 extrasEnded(task.submission);
                 break;
         }
@@ -403,7 +405,7 @@ class Pipeline {
     // class's reference, once it and the project's own probe are known.
     void referenceReady() {
         if (ownProjectedMs_ == 0) return;
-        std::string warning = outside::limitWarning(options_.wallSeconds, ownCpuMs_);
+        std::string warning = verdicts::limitWarning(options_.wallSeconds, ownCpuMs_);
         if (!warning.empty()) options_.announce(warning);
         std::vector<std::pair<size_t, Child>> held;
         held.swap(heldFirstRuns_);
@@ -419,9 +421,9 @@ class Pipeline {
     // when far, to rounds at once.
     void probeDone(size_t i, const Child &child) {
         GradeRecord &record = report_.submissions[i];
-        outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), outside::kProbeArgMs);
-        outside::flagFindings(outcome, flight_[i].findings);
-        for (const std::string &warning : outside::findingWarnings(flight_[i].findings)) {
+        verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), verdicts::kProbeArgMs);
+        verdicts::flagFindings(outcome, flight_[i].findings);
+        for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
             record.warnings.push_back(warning);
         }
         if (outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
@@ -433,11 +435,11 @@ class Pipeline {
             afterVerdict(i);
             return;
         }
-        flight_[i].checksMs = outside::checksAllowanceMs(outside::cpuMs(child), outside::printedTimeMs(child.out));
-        int64_t projected = outside::projectedMs(child.out);
-        if (outside::isFar(projected, ownProjectedMs_)) {
+        flight_[i].checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
+        int64_t projected = verdicts::projectedMs(child.out);
+        if (verdicts::isFar(projected, ownProjectedMs_)) {
             flight_[i].far = true;
-            startRounds(i, 1, outside::stopArgumentMs(referenceOrEstimateMs()));
+            startRounds(i, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()));
         } else {
             // Before the class's reference is known, against its estimate:
             // the run is judged against the reference once known.
@@ -451,16 +453,16 @@ class Pipeline {
     void firstRunDone(size_t index, const Child &child) {
         size_t i = tasks_[index].submission;
         GradeRecord &record = report_.submissions[i];
-        outside::Outcome outcome = outside::againstReference(
-            outside::classifyRun(outside::recordOf(child), tasks_[index].stopMs), child.out, report_.referenceMs);
+        verdicts::Outcome outcome = verdicts::againstReference(
+            verdicts::classifyRun(verdicts::recordOf(child), tasks_[index].stopMs), child.out, report_.referenceMs);
         takeOutcome(record, outcome, child);
-        if (!outside::needsRounds(outcome)) {
+        if (!verdicts::needsRounds(outcome)) {
             afterVerdict(i);
         } else if (record.stoppedEarly) {
             // A stopped run's first round most likely decides alone.
-            startRounds(i, 1, outside::stopArgumentMs(report_.referenceMs));
+            startRounds(i, 1, verdicts::stopArgumentMs(report_.referenceMs));
         } else {
-            startRounds(i, outside::kRounds, outside::stopArgumentMs(report_.referenceMs), outside::cpuMs(child));
+            startRounds(i, verdicts::kRounds, verdicts::stopArgumentMs(report_.referenceMs), run::cpuMs(child));
         }
     }
 
@@ -469,7 +471,7 @@ class Pipeline {
     // stops), and plans the rest of kRounds for when they do not decide.
     void startRounds(size_t i, int count, int32_t stopMs, int64_t expectedMs = 0) {
         flight_[i].roundsWaiting = count;
-        flight_[i].roundsLater = outside::kRounds - count;
+        flight_[i].roundsLater = verdicts::kRounds - count;
         queueRounds(i, count, stopMs, expectedMs);
     }
 
@@ -482,25 +484,25 @@ class Pipeline {
     }
 
     // Ends the extended checks of submissions already done: nothing reads them.
-    void endUnread(const outside::Running &running) {
+    void endUnread(const run::Running &running) {
         for (const auto &[tag, child] : running) {
             const Task &task = tasks_[tag / 2];
-            if (isExtraStep(task.step) && flight_[task.submission].finished) outside::killChild(*child);
+            if (isExtraStep(task.step) && flight_[task.submission].finished) run::killChild(*child);
         }
     }
 
     // Cuts each round's judged run whose bound already decides against the
     // reference run beside it, once that one has ended.
-    void cut(const outside::Running &running) {
+    void cut(const run::Running &running) {
         for (const auto &[tag, child] : running) {
             auto own = halfRounds_.find(tag / 2);
             if (tag % 2 != 0 || tasks_[tag / 2].step != Step::kRound || own == halfRounds_.end()) continue;
-            int64_t cpuMs = outside::runningCpuMs(*child);
+            int64_t cpuMs = run::runningCpuMs(*child);
             int64_t checksMs = flight_[tasks_[tag / 2].submission].checksMs;
-            int32_t refMs = outside::printedTimeMs(own->second.out);
-            if (own->second.status == 0 && outside::cutDecides(cpuMs, checksMs, refMs)) {
+            int32_t refMs = verdicts::printedTimeMs(own->second.out);
+            if (own->second.status == 0 && verdicts::cutDecides(cpuMs, checksMs, refMs)) {
                 cutMs_[tag / 2] = static_cast<int32_t>(std::min<int64_t>(cpuMs - checksMs, INT32_MAX));
-                outside::killChild(*child);
+                run::killChild(*child);
             }
         }
     }
@@ -513,17 +515,17 @@ class Pipeline {
         if (own.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
         auto cutAt = cutMs_.find(index);
         if (!flight.decided) {
-            outside::Outcome outcome;
-            outside::Round round;
+            verdicts::Outcome outcome;
+            verdicts::Round round;
             if (cutAt != cutMs_.end()) {
                 // Cut: too slow against the reference beside it already.
                 outcome.verdict = "demasiado_lenta";
-                outcome.caseTitle = outside::lastTitle(judged.out);
-                outcome.diagnostic = outside::kTooSlowLine;
-                round = {outside::printedTimeMs(own.out), cutAt->second, true};
+                outcome.caseTitle = verdicts::lastTitle(judged.out);
+                outcome.diagnostic = verdicts::kTooSlowLine;
+                round = {verdicts::printedTimeMs(own.out), cutAt->second, true};
             } else {
-                outcome = outside::classifyRun(outside::recordOf(judged), task.stopMs);
-                round = outside::roundOf(judged.out, own.out);
+                outcome = verdicts::classifyRun(verdicts::recordOf(judged), task.stopMs);
+                round = verdicts::roundOf(judged.out, own.out);
             }
             // A far submission's first round is its first run too.
             if (flight.far && record.verdict.empty()) {
@@ -533,8 +535,8 @@ class Pipeline {
             }
             if (outcome.verdict == "correcta" || outcome.verdict == "demasiado_lenta") {
                 record.rounds.push_back(round);
-                flight.slowTitle = outcome.caseTitle.empty() ? outside::lastTitle(judged.out) : outcome.caseTitle;
-                flight.decided = outside::roundsDecided(record.rounds);
+                flight.slowTitle = outcome.caseTitle.empty() ? verdicts::lastTitle(judged.out) : outcome.caseTitle;
+                flight.decided = verdicts::roundsDecided(record.rounds);
             } else {
                 // Like make judge: a round that fails otherwise gives its class.
                 takeOutcome(record, outcome, judged);
@@ -543,15 +545,15 @@ class Pipeline {
             }
         }
         if (--flight.roundsWaiting > 0) return;
-        if (!flight.decided && outside::stoppedShort(record.rounds) &&
-            static_cast<int>(record.rounds.size()) < outside::kMaxRounds) {
+        if (!flight.decided && verdicts::stoppedShort(record.rounds) &&
+            static_cast<int>(record.rounds.size()) < verdicts::kMaxRounds) {
             // A stop short of deciding: once more, against a higher bound.
             flight.roundsWaiting = 1;
-            queueRounds(i, 1, outside::nextStopArgumentMs(referenceOrEstimateMs(), record.rounds));
+            queueRounds(i, 1, verdicts::nextStopArgumentMs(referenceOrEstimateMs(), record.rounds));
         } else if (!flight.decided && flight.roundsLater > 0) {
             flight.roundsWaiting = flight.roundsLater;
-            queueRounds(i, flight.roundsLater, outside::stopArgumentMs(referenceOrEstimateMs()),
-                        outside::cpuMs(judged));
+            queueRounds(i, flight.roundsLater, verdicts::stopArgumentMs(referenceOrEstimateMs()),
+                        run::cpuMs(judged));
             flight.roundsLater = 0;
         } else {
             finishRounds(i);
@@ -629,7 +631,7 @@ class Pipeline {
     std::map<size_t, int32_t> cutMs_;        // a cut judged run's bound on its benchmark time, by tag / 2
     std::map<size_t, std::string> extraOf_;  // the extended checks' program of each submission
     std::string ownJudge_;
-    outside::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
+    verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
     int referenceRuns_ = 0;
     std::vector<int32_t> referenceTimes_, referenceCpu_;
     int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
@@ -655,8 +657,8 @@ bool inShard(const std::string &name, int index, int count) {
 }
 
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {
-    std::string judge = firstLine(outside::runForOutput({kit, "--build"}, tempRoot));
-    std::string compilers = outside::runForOutput({kit, "--compilers"}, tempRoot);
+    std::string judge = firstLine(run::runOne({{kit, "--build"}, run::kToolLimits}, tempRoot).out);
+    std::string compilers = run::runOne({{kit, "--compilers"}, run::kToolLimits}, tempRoot).out;
     return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() +
            "\n" + compilers;
 }
@@ -674,8 +676,8 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         }
     }
     report.jobs = options.jobs;
-    report.isolated = options.isolation != outside::Isolation::kNone;
-    report.judgeBuild = gradingBuild(firstLine(outside::runForOutput({options.kit, "--build"}, tempRoot)));
+    report.isolated = options.isolation != run::Isolation::kNone;
+    report.judgeBuild = gradingBuild(firstLine(run::runOne({{options.kit, "--build"}, run::kToolLimits}, tempRoot).out));
     report.gradedAt = utcTimestamp(std::time(nullptr));
     report.host = hostName();
     std::string machine = machineId();
@@ -693,7 +695,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
             record.verdict = "sin_solucion";
             record.diagnostic = submissions[i].reason;
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
-            record = fromJson(outside::readFile(cacheFile[i])).submissions.at(0);
+            record = fromJson(run::readFile(cacheFile[i])).submissions.at(0);
             record.name = submissions[i].name;
             capRecord(record);
             identifyRecord(record);
@@ -718,7 +720,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
             one.submissions.push_back(record);
             std::error_code ignored;
             fs::create_directories(options.cacheDir, ignored);
-            if (!outside::writeWhole(cacheFile[i], toJson(one))) {
+            if (!run::writeWhole(cacheFile[i], toJson(one))) {
                 throw GradeError("no se puede guardar el resultado en " + cacheFile[i]);
             }
         }
@@ -730,7 +732,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         });
         try {
             pipeline.run(pending);
-        } catch (const outside::Interrupted &) {
+        } catch (const run::Interrupted &) {
             throw;
         } catch (const std::runtime_error &) {
             if (fs::is_directory(tempRoot)) throw;

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "reports.h"
-#include "sandbox.h"
+#include "reports/reports.h"
+#include "run/sandbox.h"
 
 namespace grading {
 
@@ -29,7 +29,7 @@ struct GradeOptions {
     int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
     std::string cacheDir;            // where results are kept, or "" for none
     bool fresh = false;              // ignore the results kept (--de-nuevo)
-    outside::Isolation isolation = outside::Isolation::kReadOnly;  // kNone: --sin-aislamiento
+    run::Isolation isolation = run::Isolation::kReadOnly;  // kNone: --sin-aislamiento
     std::function<void(const std::string &)> announce;  // hears each phase begin
 };
 
@@ -69,7 +69,7 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
 
 // Grades the submissions of options.dir (of its shard) in the folder
 // tempRoot, reusing the results kept in options.cacheDir; throws
-// outside::Interrupted or GradeError. The report names its grading and its share.
+// run::Interrupted or GradeError. The report names its grading and its share.
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
                         const Progress &progress);
 

@@ -1,9 +1,10 @@
-#include "grading_id.h"
+#include "grading/grading_id.h"
 
 #include <cstdio>
 
-#include "judge_run.h"
-#include "verdict.h"
+#include "verdicts/classify.h"
+#include "harness/verdict.h"
+#include "verdicts/jobs.h"
 
 namespace grading {
 namespace {
@@ -23,17 +24,17 @@ uint64_t stableHash(const std::string &bytes) {
 }
 
 std::string graderRules() {
-    outside::Limits base = outside::judgeLimits(0, 0), perSecond = outside::judgeLimits(1000, 0);
+    run::Limits base = verdicts::judgeLimits(0, 0), perSecond = verdicts::judgeLimits(1000, 0);
     char line[512];
     std::snprintf(line, sizeof line,
                   "version %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en "
                   "mas de %lld ms + %.3f; limite de tiempo real %lld ms mas %lld ms por segundo de "
                   "referencia; memoria %lld MiB; salida %lld MiB; %zu lineas de salida propia",
-                  kGraderVersion, harness::kThresholdPct, static_cast<long long>(outside::kSuspectSlackMs),
-                  outside::kSuspectFraction, static_cast<long long>(base.wallMs),
+                  kGraderVersion, harness::kThresholdPct, static_cast<long long>(verdicts::kSuspectSlackMs),
+                  verdicts::kSuspectFraction, static_cast<long long>(base.wallMs),
                   static_cast<long long>(perSecond.wallMs - base.wallMs),
                   static_cast<long long>(base.addressBytes >> 20), static_cast<long long>(base.outputBytes >> 20),
-                  outside::kExtraOutputLines);
+                  verdicts::kExtraOutputLines);
     return line;
 }
 

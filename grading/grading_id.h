@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "submissions.h"
+#include "grading/submissions.h"
 
 namespace grading {
 

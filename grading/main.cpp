@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "child.h"
-#include "command_line.h"
-#include "feedback.h"
-#include "gradebook.h"
-#include "gradescope.h"
-#include "marks.h"
-#include "grade.h"
-#include "html.h"
-#include "reports.h"
-#include "sandbox.h"
-#include "submissions.h"
+#include "run/process.h"
+#include "grading/command_line.h"
+#include "reports/feedback.h"
+#include "reports/gradebook.h"
+#include "reports/gradescope.h"
+#include "reports/marks.h"
+#include "grading/grade.h"
+#include "reports/html.h"
+#include "reports/reports.h"
+#include "run/sandbox.h"
+#include "grading/submissions.h"
+#include "run/files.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ std::optional<grading::MarkPolicy> policyFrom(const std::string &policyFile) {
 int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files) {
     int status = 0;
     auto write = [&](const std::string &path, const std::string &content) {
-        if (path.empty() || outside::writeWhole(path, content)) return;
+        if (path.empty() || run::writeWhole(path, content)) return;
         std::perror(path.c_str());
         status = 1;
     };
@@ -81,7 +82,7 @@ grading::GradeReport readReport(const std::string &path) {
     if (fs::is_directory(path, error)) throw grading::UsageError(path + " es una carpeta, no un informe");
     if (!fs::exists(path, error)) throw grading::UsageError("No existe el informe " + path);
     try {
-        return grading::fromJson(outside::readFile(path));
+        return grading::fromJson(run::readFile(path));
     } catch (const std::runtime_error &e) {
         throw grading::UsageError(path + ": " + e.what());
     }
@@ -109,7 +110,7 @@ int merge(const grading::CommandLine &line) {
 
 // asignarprev-grade --id: what every report of this build must match.
 int identity(const std::string &kit) {
-    outside::TempFolder temp("asignarprev-grade");
+    run::TempFolder temp("asignarprev-grade");
     if (temp.path.empty()) {
         std::perror("asignarprev-grade: carpeta temporal");
         return 1;
@@ -149,12 +150,12 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     options.dir = fs::absolute(options.dir).string();
     options.kit = fs::absolute(options.kit).string();
     if (!options.cacheDir.empty()) options.cacheDir = fs::absolute(options.cacheDir).string();
-    outside::TempFolder temp("asignarprev-grade");
+    run::TempFolder temp("asignarprev-grade");
     if (temp.path.empty()) {
         std::perror("asignarprev-grade: carpeta temporal");
         return 1;
     }
-    outside::installInterruptHandlers();
+    run::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     // A shard's lines name its share, so that the logs of a cluster say how
     // far each got.
@@ -180,15 +181,15 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
                      state.total, state.running, static_cast<long long>(state.secondsLeft));
     };
     try {
-        if (options.isolation != outside::Isolation::kNone) {
-            if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
+        if (options.isolation != run::Isolation::kNone) {
+            if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
                 std::fprintf(stderr, "No se puede aislar las entregas: %s; o califique sin aislamiento con "
                                      "--sin-aislamiento (los informes lo diran)\n", reason.c_str());
                 return 1;
             }
         }
         report = grading::gradeFolder(options, temp.path, progress);
-    } catch (const outside::Interrupted &interrupted) {
+    } catch (const run::Interrupted &interrupted) {
         std::fputs("\nCalificacion interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const fs::filesystem_error &e) {
@@ -212,7 +213,7 @@ int gradescope(grading::CommandLine &line) {
     std::string root = rootVariable != nullptr && *rootVariable != '\0' ? rootVariable : "/autograder";
     line.options.dir = root + "/submission";
     line.options.cacheDir.clear();
-    int64_t startMs = outside::nowMs();
+    int64_t startMs = run::nowMs();
     grading::GradeReport report;
     size_t found = 0;
     try {
@@ -235,8 +236,8 @@ int gradescope(grading::CommandLine &line) {
     std::error_code error;
     fs::create_directories(results, error);
     std::string file = results + "/results.json";
-    double seconds = static_cast<double>(outside::nowMs() - startMs) / 1000.0;
-    if (!outside::writeWhole(file, grading::toGradescopeResults(report.submissions.at(0), *policy, seconds))) {
+    double seconds = static_cast<double>(run::nowMs() - startMs) / 1000.0;
+    if (!run::writeWhole(file, grading::toGradescopeResults(report.submissions.at(0), *policy, seconds))) {
         std::perror(file.c_str());
         return 1;
     }

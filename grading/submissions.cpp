@@ -1,4 +1,4 @@
-#include "submissions.h"
+#include "grading/submissions.h"
 
 #include <fcntl.h>
 #include <unistd.h>

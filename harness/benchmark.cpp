@@ -1,10 +1,10 @@
-#include "benchmark.h"
+#include "harness/benchmark.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "timer.h"
-#include "tree.h"
+#include "harness/timer.h"
+#include "tree/tree.h"
 
 namespace harness {
 

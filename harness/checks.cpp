@@ -1,4 +1,4 @@
-#include "checks.h"
+#include "harness/checks.h"
 
 #include <cstdio>
 #include <cstdlib>

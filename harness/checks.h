@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "asignar_prev.h"
+#include "tree/asignar_prev.h"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "exit_guard.h"
+#include "harness/exit_guard.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "fixed_cases.h"
+#include "harness/fixed_cases.h"
 
 #include <cstdio>
 
-#include "checks.h"
-#include "tree.h"
+#include "harness/checks.h"
+#include "tree/tree.h"
 
 namespace harness {
 namespace {

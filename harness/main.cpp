@@ -1,11 +1,11 @@
 // The judge: fixed cases, size sweep, benchmark and verdict, in that order.
 #include <cstdint>
 
-#include "benchmark.h"
-#include "exit_guard.h"
-#include "fixed_cases.h"
-#include "size_sweep.h"
-#include "verdict.h"
+#include "harness/benchmark.h"
+#include "harness/exit_guard.h"
+#include "harness/fixed_cases.h"
+#include "harness/size_sweep.h"
+#include "harness/verdict.h"
 
 int main(int argc, char **argv) {
     harness::installExitGuard();

@@ -1,10 +1,10 @@
-#include "size_sweep.h"
+#include "harness/size_sweep.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "checks.h"
-#include "tree.h"
+#include "harness/checks.h"
+#include "tree/tree.h"
 
 namespace harness {
 namespace {

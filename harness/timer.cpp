@@ -1,11 +1,11 @@
-#include "timer.h"
+#include "harness/timer.h"
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "narrow.h"
+#include "harness/narrow.h"
 
 namespace harness {
 

@@ -1,12 +1,12 @@
-#include "verdict.h"
+#include "harness/verdict.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "exit_guard.h"
-#include "narrow.h"
+#include "harness/exit_guard.h"
+#include "harness/narrow.h"
 
 namespace harness {
 namespace {

@@ -13,20 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "child.h"
-#include "judge_build.h"
-#include "judge_output.h"
-#include "judge_run.h"
-#include "measurement.h"
-#include "forgery.h"
-#include "rounds.h"
-#include "verdict_status.h"
+#include "run/process.h"
+#include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
+#include "verdicts/classify.h"
+#include "judging/measurement.h"
+#include "verdicts/forgery.h"
+#include "verdicts/rounds.h"
+#include "judging/verdict_status.h"
+#include "run/queue.h"
+#include "run/files.h"
 
 namespace {
 
-using outside::Child;
+using run::Child;
 
-using outside::kRounds;
+using verdicts::kRounds;
 
 // The project's own solution never loops: only a broken machine meets this.
 constexpr int64_t kReferenceSeconds = 3600;
@@ -55,7 +57,7 @@ struct Setting {
     std::string kit;   // the build's asignarprev-build-judge
     std::string dir;   // the build folder: its judges/ and reference file
     std::string buildId;
-    outside::Isolation isolation;
+    run::Isolation isolation;
     std::string temp;
 };
 
@@ -69,7 +71,7 @@ struct ProgressLine {
     // Shows what is running and the last case or phase that out reached.
     void show(const std::string &what, const std::string &out) const {
         if (!terminal) return;
-        std::string title = outside::lastTitle(out);
+        std::string title = verdicts::lastTitle(out);
         std::fprintf(stderr, "\r\033[K%s%s%s", what.c_str(), title.empty() ? "" : ": ", title.c_str());
     }
 
@@ -79,10 +81,10 @@ struct ProgressLine {
     }
 };
 
-// Writes content to path whole (outside::writeWhole), or ends with the
+// Writes content to path whole (run::writeWhole), or ends with the
 // system's reason.
 void writeWhole(const std::string &path, const std::string &content) {
-    if (!outside::writeWhole(path, content)) {
+    if (!run::writeWhole(path, content)) {
         std::perror(path.c_str());
         throw Ended{1};
     }
@@ -115,12 +117,12 @@ void printSignal(int signal) {
 // Ends as the judged run's class says: its output without the final line,
 // the judge's line for a signal, and a line naming the class wherever the
 // judge's own output does not state it.
-[[noreturn]] void endAsJudged(const Child &run, const outside::Outcome &outcome) {
-    printRun(outside::withoutPassedLine(run.out), run);
+[[noreturn]] void endAsJudged(const Child &run, const verdicts::Outcome &outcome) {
+    printRun(verdicts::withoutPassedLine(run.out), run);
     if (outcome.verdict == "error_de_ejecucion") {
         printSignal(run.signal);
     } else if (!judging::judgeStatesClass(outcome.verdict)) {
-        std::fprintf(stderr, "%s\n", outside::verdictLine(outcome).c_str());
+        std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
     }
     throw Ended{judging::exitStatusOf(outcome.verdict, run.status, run.signal)};
 }
@@ -133,19 +135,19 @@ std::string judgeOf(const std::string &solution, const Setting &setting) {
     // The script alone says whether the file is there, of a known kind, and
     // built before (status 0) or not yet (3).
     Child known;
-    outside::runJobs({{{setting.kit, "--existente", solution, judges}, outside::kToolLimits}}, 1, setting.temp,
+    run::runJobs({{{setting.kit, "--existente", solution, judges}, run::kToolLimits}}, 1, setting.temp,
                      [&](size_t, Child &child) { known = child; });
     if (known.status == 0) return known.out.substr(0, known.out.find('\n'));
     Child compile = known;
     if (known.status == 3) {
-        outside::runJobs({outside::compileJob(setting.kit, solution, false, setting.isolation)}, 1, setting.temp,
+        run::runJobs({verdicts::compileJob(setting.kit, solution, false, setting.isolation)}, 1, setting.temp,
                          [&](size_t, Child &child) { compile = child; });
     }
     if (compile.status != 0) {
         std::fputs(compile.err.c_str(), stderr);
         throw Ended{compile.status > 0 ? compile.status : 1};
     }
-    return outside::installJudge(compile, judges);
+    return verdicts::installJudge(compile, judges);
 }
 
 // Runs the project's own judge with "ref" and keeps its time in the build
@@ -155,11 +157,11 @@ void recordReference(const std::string &refJudge, const Setting &setting, const 
     std::printf("Midiendo la referencia de esta compilacion en %s\n", refFile.c_str());
     std::fflush(stdout);
     Child run;
-    outside::runJobs(
-        {outside::judgeJob(refJudge, {"ref"}, outside::judgeLimits(0, kReferenceSeconds), setting.isolation,
+    run::runJobs(
+        {verdicts::judgeJob(refJudge, {"ref"}, verdicts::judgeLimits(0, kReferenceSeconds), setting.isolation,
                            "tiempo-ref.txt")},
         1, setting.temp, [&](size_t, Child &child) { run = child; },
-        [&](const outside::Running &running) { progress.show("Midiendo la referencia", running[0].second->out); });
+        [&](const run::Running &running) { progress.show("Midiendo la referencia", running[0].second->out); });
     progress.clear();
     if (run.status != 0 || !judging::parseReferenceText(run.kept)) {
         endAsReference(run, "La solucion de referencia no paso el juez: no hay referencia\n");
@@ -175,10 +177,10 @@ void recordReference(const std::string &refJudge, const Setting &setting, const 
 int32_t loadReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
     std::string refFile = setting.dir + "/tiempo-ref.txt";
     if (!std::filesystem::exists(refFile) ||
-        outside::readFile(setting.dir + "/tiempo-ref.build") != setting.buildId + "\n") {
+        run::readFile(setting.dir + "/tiempo-ref.build") != setting.buildId + "\n") {
         recordReference(refJudge, setting, progress);
     }
-    std::optional<int32_t> refMs = judging::parseReferenceText(outside::readFile(refFile));
+    std::optional<int32_t> refMs = judging::parseReferenceText(run::readFile(refFile));
     if (!refMs) {
         std::fprintf(stderr,
                      "El archivo de referencia %s no tiene un tiempo valido (un entero positivo y "
@@ -191,13 +193,13 @@ int32_t loadReference(const std::string &refJudge, const Setting &setting, const
 
 // Returns what the judged solution's object and source show of forgery,
 // printing the grader's warning for each finding.
-std::vector<outside::Finding> warnFindings(const std::string &solution, const std::string &solutionJudge,
+std::vector<verdicts::Finding> warnFindings(const std::string &solution, const std::string &solutionJudge,
                                            const Setting &setting) {
     namespace fs = std::filesystem;
     std::string object = fs::path(solutionJudge).parent_path() / "solucion.o";
-    std::vector<outside::Finding> findings = outside::readFindings(
-        object, solution, outside::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
-    for (const std::string &warning : outside::findingWarnings(findings)) {
+    std::vector<verdicts::Finding> findings = verdicts::readFindings(
+        object, solution, verdicts::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
+    for (const std::string &warning : verdicts::findingWarnings(findings)) {
         std::fprintf(stderr, "Advertencia: %s\n", warning.c_str());
     }
     return findings;
@@ -208,21 +210,21 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     std::string refJudge = judgeOf(ownSolution, setting);
     std::string solutionJudge = judgeOf(solution, setting);
     int32_t recordedMs = loadReference(refJudge, setting, progress);
-    std::vector<outside::Finding> findings = warnFindings(solution, solutionJudge, setting);
-    std::string limitWarning = outside::limitWarning(wallSeconds, recordedMs);
+    std::vector<verdicts::Finding> findings = warnFindings(solution, solutionJudge, setting);
+    std::string limitWarning = verdicts::limitWarning(wallSeconds, recordedMs);
     if (!limitWarning.empty()) std::fprintf(stderr, "%s\n", limitWarning.c_str());
-    int32_t stopMs = outside::stopArgumentMs(recordedMs);
+    int32_t stopMs = verdicts::stopArgumentMs(recordedMs);
 
     // Pairs run at once as far as the cores allow, two cores a pair.
     long pairsAtOnce = std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, long{kRounds});
-    std::vector<outside::Round> rounds;
-    for (int first = 1; first <= kRounds && !outside::roundsDecided(rounds); first += static_cast<int>(pairsAtOnce)) {
+    std::vector<verdicts::Round> rounds;
+    for (int first = 1; first <= kRounds && !verdicts::roundsDecided(rounds); first += static_cast<int>(pairsAtOnce)) {
         int count = std::min(kRounds - first + 1, static_cast<int>(pairsAtOnce));
         // Even jobs are the judged runs, each followed by its reference run.
-        std::vector<outside::Job> queue;
+        std::vector<run::Job> queue;
         for (int i = 0; i < count; ++i) {
-            for (outside::Job &job :
-                 outside::roundJobs(solutionJudge, refJudge, recordedMs, stopMs, wallSeconds, setting.isolation)) {
+            for (run::Job &job :
+                 verdicts::roundJobs(solutionJudge, refJudge, recordedMs, stopMs, wallSeconds, setting.isolation)) {
                 queue.push_back(std::move(job));
             }
         }
@@ -230,26 +232,26 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::string what = "Medicion " + std::to_string(first) +
                            (count > 1 ? " a " + std::to_string(first + count - 1) : "") + " de " +
                            std::to_string(kRounds);
-        outside::runJobs(
+        run::runJobs(
             queue, static_cast<int>(queue.size()), setting.temp,
             [&](size_t job, Child &child) {
                 if (job % 2 == 1 && child.status != 0) {
                     progress.clear();
                     endAsReference(child, "La solucion de referencia no paso el juez\n");
                 }
-                outside::Outcome outcome = outside::classifyRun(outside::recordOf(child), stopMs);
-                outside::flagFindings(outcome, findings);
+                verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), stopMs);
+                verdicts::flagFindings(outcome, findings);
                 if (job % 2 == 0 && outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
                     progress.clear();
                     endAsJudged(child, outcome);
                 }
                 runs[job] = child;
             },
-            [&](const outside::Running &running) { progress.show(what, running[0].second->out); });
+            [&](const run::Running &running) { progress.show(what, running[0].second->out); });
         progress.clear();
-        if (first == 1) std::fputs(outside::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
+        if (first == 1) std::fputs(verdicts::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
         for (int i = 0; i < count; ++i) {
-            outside::Round round = outside::roundOf(runs[2 * static_cast<size_t>(i)].out,
+            verdicts::Round round = verdicts::roundOf(runs[2 * static_cast<size_t>(i)].out,
                                                     runs[2 * static_cast<size_t>(i) + 1].out);
             rounds.push_back(round);
             std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", first + i, kRounds,
@@ -258,7 +260,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::fflush(stdout);
     }
 
-    outside::RoundsVerdict verdict = outside::combineRounds(rounds);
+    verdicts::RoundsVerdict verdict = verdicts::combineRounds(rounds);
     std::printf("Tiempo = %d milisegundos\n", verdict.least.solutionMs);
     std::printf("Tiempo de referencia = %d milisegundos\n", verdict.least.refMs);
     std::printf("Porcentaje de sobrecosto de asignarPrev: %d %%\n", verdict.overheadPct);
@@ -286,20 +288,20 @@ int main(int argc, char **argv) {
     // Every child runs in a folder of its own: the paths it gets are absolute.
     for (size_t i = 1; i + 1 < args.size(); ++i) args[i] = std::filesystem::absolute(args[i]).string();
 
-    outside::installInterruptHandlers();
-    outside::TempFolder temp("asignarprev-judge");
+    run::installInterruptHandlers();
+    run::TempFolder temp("asignarprev-judge");
     if (temp.path.empty()) {
         std::perror("asignarprev-judge: carpeta temporal");
         return 1;
     }
     ProgressLine progress;
     try {
-        Setting setting = {args[1], args[args.size() - 2], args.back(), outside::Isolation::kReadOnly, temp.path};
+        Setting setting = {args[1], args[args.size() - 2], args.back(), run::Isolation::kReadOnly, temp.path};
         // A student's own machine may not allow the sandbox: the verdict
         // then comes without it, and says so.
-        if (std::string reason = outside::checkSandbox(temp.path); !reason.empty()) {
+        if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
             std::fprintf(stderr, "Aviso: se juzga sin aislamiento: %s\n", reason.c_str());
-            setting.isolation = outside::Isolation::kNone;
+            setting.isolation = run::Isolation::kNone;
         }
         if (record) {
             recordReference(judgeOf(args[2], setting), setting, progress);
@@ -308,7 +310,7 @@ int main(int argc, char **argv) {
         return judge(args[2], args[3], wallSeconds, setting, progress);
     } catch (const Ended &ended) {
         return ended.status;
-    } catch (const outside::Interrupted &interrupted) {
+    } catch (const run::Interrupted &interrupted) {
         progress.clear();
         return 128 + interrupted.signal;
     } catch (const std::exception &e) {

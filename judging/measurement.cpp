@@ -1,4 +1,4 @@
-#include "measurement.h"
+#include "judging/measurement.h"
 
 namespace judging {
 std::optional<int32_t> parseReferenceText(const std::string &text) {

@@ -1,4 +1,4 @@
-#include "verdict_status.h"
+#include "judging/verdict_status.h"
 
 namespace judging {
 

@@ -1,10 +1,10 @@
 // The checks: silent when they pass, one exact line and status 1 when not.
-#include "checks.h"
+#include "harness/checks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tree.h"
+#include "tree/tree.h"
 
 namespace {
 

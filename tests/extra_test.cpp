@@ -6,9 +6,9 @@
 #include <functional>
 #include <random>
 
-#include "profile.h"
-#include "shapes.h"
-#include "verify.h"
+#include "extra/profile.h"
+#include "extra/shapes.h"
+#include "extra/verify.h"
 
 namespace {
 

@@ -10,14 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "command_line.h"
-#include "grade.h"
-#include "html.h"
-#include "judge_run.h"
-#include "grading_id.h"
-#include "identity.h"
-#include "reports.h"
-#include "submissions.h"
+#include "grading/command_line.h"
+#include "grading/grade.h"
+#include "reports/html.h"
+#include "verdicts/classify.h"
+#include "grading/grading_id.h"
+#include "reports/identity.h"
+#include "reports/reports.h"
+#include "grading/submissions.h"
+#include "run/files.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ TEST(Identity, HashIsFnv1aSoThatEveryHostSplitsTheFolderAlike) {
 
 TEST(Identity, GradingBuildHoldsTheJudgesBuildAndTheRules) {
     std::string rules = grading::graderRules();
-    EXPECT_NE(rules.find(std::to_string(outside::kSuspectSlackMs) + " ms"), std::string::npos) << rules;
+    EXPECT_NE(rules.find(std::to_string(verdicts::kSuspectSlackMs) + " ms"), std::string::npos) << rules;
     EXPECT_NE(rules.find("version " + std::to_string(grading::kGraderVersion)), std::string::npos) << rules;
     EXPECT_EQ(grading::gradingBuild("j").rfind("j-", 0), 0u);
     EXPECT_NE(grading::gradingBuild("j"), grading::gradingBuild("k"));
@@ -328,7 +329,7 @@ TEST(Identity, ListingTellsFoldersApart) {
 }
 
 TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
-    EXPECT_FALSE(outside::writeWhole("/nonexistent-folder/r.json", "{}"));
+    EXPECT_FALSE(run::writeWhole("/nonexistent-folder/r.json", "{}"));
 }
 
 struct MedianCase {
@@ -420,7 +421,7 @@ TEST(Reports, CapsKeepWhatOneSubmissionAddsSmall) {
     EXPECT_EQ(record.caseTitle.size(), grading::kTextBytes);
     EXPECT_EQ(record.extraDiagnostic.size(), grading::kTextBytes);
     EXPECT_EQ(record.compileLog.size(), grading::kCompileLogBytes);
-    EXPECT_EQ(record.extraOutput.size(), outside::kExtraOutputLines);
+    EXPECT_EQ(record.extraOutput.size(), verdicts::kExtraOutputLines);
     EXPECT_EQ(record.extraOutput[0].size(), grading::kTextBytes);
     EXPECT_EQ(record.warnings.size(), grading::kWarnings);
     EXPECT_EQ(record.warnings[0].size(), grading::kTextBytes);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "measurement.h"
-#include "verdict_status.h"
+#include "judging/measurement.h"
+#include "judging/verdict_status.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tree.h"
-#include "tree_walks.h"
+#include "tree/tree.h"
+#include "tests/tree_walks.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "feedback.h"
-#include "gradebook.h"
-#include "gradescope.h"
-#include "identity.h"
-#include "marks.h"
-#include "reports.h"
+#include "reports/feedback.h"
+#include "reports/gradebook.h"
+#include "reports/gradescope.h"
+#include "reports/identity.h"
+#include "reports/marks.h"
+#include "reports/reports.h"
 
 namespace {
 

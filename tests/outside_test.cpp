@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "child.h"
-#include "judge_output.h"
-#include "judge_run.h"
+#include "run/process.h"
+#include "verdicts/judge_output.h"
+#include "verdicts/classify.h"
+#include "run/queue.h"
+#include "run/files.h"
+#include "verdicts/jobs.h"
 
 namespace {
 
@@ -20,17 +23,17 @@ const char kHeader[] =
 TEST(JudgeOutput, ReadsTheTimeLineAndCutsBeforeIt) {
     std::string out = std::string(kHeader) +
                       "Tiempo = 4356 milisegundos\nTiempo de referencia = 9000 milisegundos\n";
-    EXPECT_EQ(outside::printedTimeMs(out), 4356);
-    EXPECT_FALSE(outside::wasStopped(out));
-    EXPECT_EQ(outside::beforeBenchmarkResult(out), kHeader);
+    EXPECT_EQ(verdicts::printedTimeMs(out), 4356);
+    EXPECT_FALSE(verdicts::wasStopped(out));
+    EXPECT_EQ(verdicts::beforeBenchmarkResult(out), kHeader);
 }
 
 TEST(JudgeOutput, AStoppedRunIsCutBeforeItsStopLine) {
     std::string out = std::string(kHeader) +
                       "Benchmark detenido tras los arboles de 17 nodos: ...\nTiempo = 20 milisegundos\n";
-    EXPECT_EQ(outside::printedTimeMs(out), 20);
-    EXPECT_TRUE(outside::wasStopped(out));
-    EXPECT_EQ(outside::beforeBenchmarkResult(out), kHeader);
+    EXPECT_EQ(verdicts::printedTimeMs(out), 20);
+    EXPECT_TRUE(verdicts::wasStopped(out));
+    EXPECT_EQ(verdicts::beforeBenchmarkResult(out), kHeader);
 }
 
 struct StopCase {
@@ -41,7 +44,7 @@ struct StopCase {
 class StopSizeTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopSizeTest, IsTheSizeOfTheStopLineOrZero) {
-    EXPECT_EQ(outside::stoppedAfterSize(GetParam().out), GetParam().size);
+    EXPECT_EQ(verdicts::stoppedAfterSize(GetParam().out), GetParam().size);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"x Benchmark detenido tras los arboles de 17 nodos\n", 0}));
 
 TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
-    EXPECT_EQ(outside::printedTimeMs(kHeader), 0);
-    EXPECT_EQ(outside::beforeBenchmarkResult(kHeader), kHeader);
+    EXPECT_EQ(verdicts::printedTimeMs(kHeader), 0);
+    EXPECT_EQ(verdicts::beforeBenchmarkResult(kHeader), kHeader);
 }
 
 const char kChecks[] =
@@ -80,7 +83,7 @@ std::string passedRun(int timeMs, int refMs, int pct) {
 
 struct OutcomeCase {
     const char *label;
-    outside::RunRecord run;
+    verdicts::RunRecord run;
     const char *verdict;
     const char *caseTitle;
 };
@@ -89,7 +92,7 @@ class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(OutcomeTest, GivesTheClassAndTheCase) {
     const OutcomeCase &c = GetParam();
-    outside::Outcome outcome = outside::classifyRun(c.run, 5000);
+    verdicts::Outcome outcome = verdicts::classifyRun(c.run, 5000);
     EXPECT_EQ(outcome.verdict, c.verdict) << c.label << ": " << outcome.diagnostic;
     EXPECT_EQ(outcome.caseTitle, c.caseTitle) << c.label;
 }
@@ -160,48 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Outcome, CountsTheSolutionsOwnLines) {
-    outside::RunRecord run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
-    EXPECT_EQ(outside::classifyRun(run, 5000).extraLines, 2);
+    verdicts::RunRecord run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
+    EXPECT_EQ(verdicts::classifyRun(run, 5000).extraLines, 2);
 }
 
 TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
-    outside::RunRecord run{-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
+    verdicts::RunRecord run{-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
                            "mi chequeo: t no es NULL\nsolucion.c:7: asignarPrev: Assertion `t' failed.\n"
                            "No son el mismo arbol.  Uno es NULL, el otro no\n", 0};
-    outside::Outcome outcome = outside::classifyRun(run, 5000);
+    verdicts::Outcome outcome = verdicts::classifyRun(run, 5000);
     EXPECT_EQ(outcome.extraStderr,
               (std::vector<std::string>{"mi chequeo: t no es NULL", "solucion.c:7: asignarPrev: Assertion `t' failed."}));
 }
 
 TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {
-    outside::RunRecord looped{-1, SIGKILL, "tiempo_cpu", "Caso arbol nulo: debe continuar vacio\n", "", 0};
-    EXPECT_EQ(outside::verdictLine(outside::classifyRun(looped, 5000)),
+    verdicts::RunRecord looped{-1, SIGKILL, "tiempo_cpu", "Caso arbol nulo: debe continuar vacio\n", "", 0};
+    EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(looped, 5000)),
               "Veredicto limite_excedido: limite de tiempo_cpu (en Caso arbol nulo: debe continuar vacio)");
-    outside::RunRecord forged{0, 0, "", passedRun(5100, 5000, 2), "", 9000};
-    EXPECT_EQ(outside::verdictLine(outside::classifyRun(forged, 5000)),
+    verdicts::RunRecord forged{0, 0, "", passedRun(5100, 5000, 2), "", 9000};
+    EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(forged, 5000)),
               "Veredicto sospechosa: el juez midio 5100 ms y el proceso uso 9000 ms de CPU "
               "(en Benchmark de asignarPrev)");
 }
 
 TEST(JudgeOutput, ARunThatDidNotPassLosesOnlyItsFinalLine) {
     std::string out = "uno\nFelicitaciones: su solucion es correcta y eficiente\ndos\n";
-    EXPECT_EQ(outside::withoutPassedLine(out), "uno\ndos\n");
+    EXPECT_EQ(verdicts::withoutPassedLine(out), "uno\ndos\n");
 }
 
 TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
-    outside::RunRecord run{0, 0, "", "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
+    verdicts::RunRecord run{0, 0, "", "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
                                      "la referencia\nExponente de crecimiento: 1.04\n", "", 0};
-    outside::ExtraOutcome extra = outside::classifyExtra(run);
+    verdicts::ExtraOutcome extra = verdicts::classifyExtra(run);
     EXPECT_EQ(extra.verdict, "correcta");
     EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
     EXPECT_DOUBLE_EQ(*extra.growthExponent, 1.04);
 }
 
 TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
-    outside::RunRecord failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
-    EXPECT_EQ(outside::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
-    outside::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
-    outside::ExtraOutcome extra = outside::classifyExtra(killed);
+    verdicts::RunRecord failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
+    EXPECT_EQ(verdicts::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
+    verdicts::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
+    verdicts::ExtraOutcome extra = verdicts::classifyExtra(killed);
     EXPECT_EQ(extra.verdict, "incorrecta");
     EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
     EXPECT_FALSE(extra.linkRatio);
@@ -218,11 +221,11 @@ class WallLimitTest : public ::testing::TestWithParam<LimitCase> {};
 // The wall limit ends what does not run; what runs meets its CPU limit,
 // whatever the elapsed time.
 TEST_P(WallLimitTest, EndsOnlyWhatDoesNotRun) {
-    outside::TempFolder temp("asignarprev-test");
-    outside::Limits limits = {300, 1, int64_t{1} << 30, 1 << 16};
-    outside::Child child;
-    outside::runJobs({{{"sh", "-c", GetParam().script}, limits, ""}}, 1, temp.path,
-                     [&](size_t, outside::Child &done) { child = done; });
+    run::TempFolder temp("asignarprev-test");
+    run::Limits limits = {300, 1, int64_t{1} << 30, 1 << 16};
+    run::Child child;
+    run::runJobs({{{"sh", "-c", GetParam().script}, limits, ""}}, 1, temp.path,
+                     [&](size_t, run::Child &done) { child = done; });
     EXPECT_EQ(child.limit, GetParam().limit);
 }
 
@@ -232,16 +235,16 @@ INSTANTIATE_TEST_SUITE_P(Children, WallLimitTest,
                                            LimitCase{"sleep 30 & wait", "tiempo_real"}));
 
 TEST(JudgeLimits, TheCpuLimitLiesBeyondARoundsEarlyStop) {
-    outside::Limits limits = outside::judgeLimits(5000, 0);
+    run::Limits limits = verdicts::judgeLimits(5000, 0);
     EXPECT_GE(limits.cpuSeconds * 1000, 2 * 5000 * 18 / 10);
     EXPECT_EQ(limits.wallMs, limits.cpuSeconds * 1000);
-    EXPECT_EQ(outside::judgeLimits(5000, 7).cpuSeconds, 7);
+    EXPECT_EQ(verdicts::judgeLimits(5000, 7).cpuSeconds, 7);
 }
 
 TEST(JudgeLimits, ALimitTooLowForACorrectRunIsWarnedAbout) {
-    EXPECT_EQ(outside::limitWarning(0, 5000), "");
-    EXPECT_EQ(outside::limitWarning(9, 5000), "");
-    EXPECT_NE(outside::limitWarning(8, 5000).find("--limite-tiempo 8 s"), std::string::npos);
+    EXPECT_EQ(verdicts::limitWarning(0, 5000), "");
+    EXPECT_EQ(verdicts::limitWarning(9, 5000), "");
+    EXPECT_NE(verdicts::limitWarning(8, 5000).find("--limite-tiempo 8 s"), std::string::npos);
 }
 
 
@@ -262,12 +265,12 @@ class AgainstReferenceTest : public ::testing::TestWithParam<AgainstCase> {};
 
 TEST_P(AgainstReferenceTest, OnlyATimedVerdictMovesWithTheReference) {
     const AgainstCase &c = GetParam();
-    outside::Outcome outcome;
+    verdicts::Outcome outcome;
     outcome.verdict = c.verdict;
     outcome.timeMs = c.timeMs;
     std::string out = std::string(c.stopped ? "Benchmark detenido tras los arboles de 900 nodos: ...\n" : "") +
                       "Benchmark de asignarPrev\nTiempo = " + std::to_string(c.timeMs) + " milisegundos\n";
-    outside::Outcome against = outside::againstReference(outcome, out, c.refMs);
+    verdicts::Outcome against = verdicts::againstReference(outcome, out, c.refMs);
     EXPECT_EQ(against.verdict, c.againstVerdict);
     EXPECT_EQ(against.overheadPct, c.againstPct);
     EXPECT_EQ(against.diagnostic.empty(), against.verdict != "demasiado_lenta");

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "probe.h"
-#include "rounds.h"
+#include "verdicts/rounds.h"
+#include "verdicts/rounds.h"
+#include "verdicts/jobs.h"
 
 namespace {
 
@@ -20,30 +21,30 @@ class BandTest : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(BandTest, OnlyVerdictsThatRestOnTheTimeGetRounds) {
     const BandCase &c = GetParam();
-    outside::Outcome outcome;
+    verdicts::Outcome outcome;
     outcome.verdict = c.verdict;
     outcome.overheadPct = c.overheadPct;
-    EXPECT_EQ(outside::needsRounds(outcome), c.rounds) << c.verdict << " " << c.overheadPct.value_or(-999);
+    EXPECT_EQ(verdicts::needsRounds(outcome), c.rounds) << c.verdict << " " << c.overheadPct.value_or(-999);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, BandTest,
-    ::testing::Values(BandCase{"correcta", -30, false}, BandCase{"correcta", outside::kBandLowPct - 1, false},
-                      BandCase{"correcta", outside::kBandLowPct, true}, BandCase{"correcta", 80, true},
+    ::testing::Values(BandCase{"correcta", -30, false}, BandCase{"correcta", verdicts::kBandLowPct - 1, false},
+                      BandCase{"correcta", verdicts::kBandLowPct, true}, BandCase{"correcta", 80, true},
                       BandCase{"demasiado_lenta", 81, true}, BandCase{"demasiado_lenta", 400, true},
                       BandCase{"incorrecta", 90, false}, BandCase{"limite_excedido", std::nullopt, false},
                       BandCase{"sospechosa", 50, false}, BandCase{"sin_veredicto", 50, false}));
 
 TEST(Rounds, TheLeastOfEachSideMayComeFromDifferentRounds) {
-    outside::Round least = outside::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
+    verdicts::Round least = verdicts::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
     EXPECT_EQ(least.refMs, 4900);
     EXPECT_EQ(least.solutionMs, 5500);
     EXPECT_FALSE(least.stopped);
 }
 
 TEST(Rounds, ALeastTimeFromAStoppedRunIsABound) {
-    EXPECT_TRUE(outside::leastOfEach({{5000, 19000, true}, {4800, 19500, true}}).stopped);
-    EXPECT_FALSE(outside::leastOfEach({{5000, 19000, true}, {4800, 9500}}).stopped);
+    EXPECT_TRUE(verdicts::leastOfEach({{5000, 19000, true}, {4800, 19500, true}}).stopped);
+    EXPECT_FALSE(verdicts::leastOfEach({{5000, 19000, true}, {4800, 9500}}).stopped);
 }
 
 /*
@@ -51,7 +52,7 @@ TEST(Rounds, ALeastTimeFromAStoppedRunIsABound) {
  * all stopped short of deciding (one against a higher bound is).
  */
 struct DecideCase {
-    std::vector<outside::Round> rounds;
+    std::vector<verdicts::Round> rounds;
     bool decided, stoppedShort;
 };
 
@@ -59,8 +60,8 @@ class DecideTest : public ::testing::TestWithParam<DecideCase> {};
 
 TEST_P(DecideTest, OnlyAStopAboveTheThresholdDecides) {
     const DecideCase &c = GetParam();
-    EXPECT_EQ(outside::roundsDecided(c.rounds), c.decided);
-    EXPECT_EQ(outside::stoppedShort(c.rounds), c.stoppedShort);
+    EXPECT_EQ(verdicts::roundsDecided(c.rounds), c.decided);
+    EXPECT_EQ(verdicts::stoppedShort(c.rounds), c.stoppedShort);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecideCase{{{9000, 9100, true}, {5000, 7000}}, false, false}));
 
 struct CombineCase {
-    std::vector<outside::Round> rounds;
+    std::vector<verdicts::Round> rounds;
     int32_t overheadPct;
     bool tooSlow;
 };
@@ -85,7 +86,7 @@ class CombineTest : public ::testing::TestWithParam<CombineCase> {};
 
 TEST_P(CombineTest, ComparesEachSidesLeastTime) {
     const CombineCase &c = GetParam();
-    outside::RoundsVerdict verdict = outside::combineRounds(c.rounds);
+    verdicts::RoundsVerdict verdict = verdicts::combineRounds(c.rounds);
     EXPECT_EQ(verdict.overheadPct, c.overheadPct);
     EXPECT_EQ(verdict.tooSlow, c.tooSlow);
 }
@@ -104,18 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CombineCase{{{9000, 9100, true}, {5000, 14000, true}}, 180, true}));
 
 TEST(Rounds, AJudgedRunStopsAtTwiceTheReference) {
-    EXPECT_EQ(outside::stopArgumentMs(4356), 8712);
-    EXPECT_EQ(outside::stopArgumentMs(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(verdicts::stopArgumentMs(4356), 8712);
+    EXPECT_EQ(verdicts::stopArgumentMs(INT32_MAX), INT32_MAX);
 }
 
 TEST(Rounds, AStopShortOfDecidingIsFollowedByAHigherBound) {
-    EXPECT_EQ(outside::nextStopArgumentMs(4000, {{5200, 9100, true}, {4800, 8000, true}}), 10400);
-    EXPECT_EQ(outside::nextStopArgumentMs(6000, {{5200, 9100, true}}), 12000);
+    EXPECT_EQ(verdicts::nextStopArgumentMs(4000, {{5200, 9100, true}, {4800, 8000, true}}), 10400);
+    EXPECT_EQ(verdicts::nextStopArgumentMs(6000, {{5200, 9100, true}}), 12000);
 }
 
 TEST(Rounds, TheChecksAllowanceIsTwiceTheProbesTimeOutsideItsBenchmark) {
-    EXPECT_EQ(outside::checksAllowanceMs(230, 181), 198);
-    EXPECT_EQ(outside::checksAllowanceMs(150, 181), 100);
+    EXPECT_EQ(verdicts::checksAllowanceMs(230, 181), 198);
+    EXPECT_EQ(verdicts::checksAllowanceMs(150, 181), 100);
 }
 
 /*
@@ -132,7 +133,7 @@ class CutTest : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CutTest, OnlyABoundAboveTheThresholdOverTheReferenceBesideDecides) {
     const CutCase &c = GetParam();
-    EXPECT_EQ(outside::cutDecides(c.cpuMs, c.checksMs, c.refMs), c.decides);
+    EXPECT_EQ(verdicts::cutDecides(c.cpuMs, c.checksMs, c.refMs), c.decides);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, CutTest,
@@ -142,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Rounds, CutTest,
                                            CutCase{int64_t{1} << 40, 0, 5000, true}));
 
 TEST(Rounds, ALaterRoundsLimitsLieBeyondItsHigherStop) {
-    std::vector<outside::Job> jobs = outside::roundJobs("/j/sol", "/j/ref", 4000, 30000, 0, outside::Isolation::kNone);
+    std::vector<run::Job> jobs = verdicts::roundJobs("/j/sol", "/j/ref", 4000, 30000, 0, run::Isolation::kNone);
     ASSERT_EQ(jobs.size(), 2u);
-    EXPECT_EQ(jobs[0].limits.cpuSeconds, outside::judgeLimits(15000, 0).cpuSeconds);
-    EXPECT_EQ(jobs[1].limits.cpuSeconds, outside::judgeLimits(4000, 0).cpuSeconds);
+    EXPECT_EQ(jobs[0].limits.cpuSeconds, verdicts::judgeLimits(15000, 0).cpuSeconds);
+    EXPECT_EQ(jobs[1].limits.cpuSeconds, verdicts::judgeLimits(4000, 0).cpuSeconds);
     EXPECT_GT(jobs[0].limits.cpuSeconds * 1000, 30000 * 9 / 5);
 }
 
@@ -161,7 +162,7 @@ struct ProjectionCase {
 class ProjectionTest : public ::testing::TestWithParam<ProjectionCase> {};
 
 TEST_P(ProjectionTest, ScalesTheTimeSoFarByTheWorkLeft) {
-    EXPECT_EQ(outside::projectedMs(GetParam().out), GetParam().projectedMs);
+    EXPECT_EQ(verdicts::projectedMs(GetParam().out), GetParam().projectedMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +180,7 @@ struct FarCase {
 class FarTest : public ::testing::TestWithParam<FarCase> {};
 
 TEST_P(FarTest, IsKFarRatioTimesTheProjectsOwn) {
-    EXPECT_EQ(outside::isFar(GetParam().projectedMs, GetParam().ownProjectedMs), GetParam().far);
+    EXPECT_EQ(verdicts::isFar(GetParam().projectedMs, GetParam().ownProjectedMs), GetParam().far);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, FarTest,

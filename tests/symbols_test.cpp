@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "symbols.h"
+#include "verdicts/forgery.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> names(const std::vector<outside::Finding> &findings) {
+std::vector<std::string> names(const std::vector<verdicts::Finding> &findings) {
     std::vector<std::string> out;
-    for (const outside::Finding &finding : findings) out.push_back(finding.name + ": " + finding.reason);
+    for (const verdicts::Finding &finding : findings) out.push_back(finding.name + ": " + finding.reason);
     return out;
 }
 
 TEST(Symbols, NmOutputGivesDefinedUndefinedAndOnlyWeakNames) {
-    outside::ObjectSymbols symbols = outside::parseNm(
+    verdicts::ObjectSymbols symbols = verdicts::parseNm(
         "libharness.a[checks.cpp.o]:\n"
         "_ZN7harness10checkValueEii T 0 4a\n"
         "enlazar t 40 28b\n"
@@ -47,7 +47,7 @@ TEST(Symbols, NmOutputGivesDefinedUndefinedAndOnlyWeakNames) {
 }
 
 TEST(Symbols, TheJudgesSetsLeaveOutAsignarPrevAndWeakDefinitions) {
-    outside::JudgeSymbols judge = outside::judgeSymbols(
+    verdicts::JudgeSymbols judge = verdicts::judgeSymbols(
         "asignarPrev U\nmalloc U\nmain T 0 10\n_ZN7harness9startTimeE B 0 8\ninlined W 0 4\n");
     EXPECT_EQ(judge.calls, (std::set<std::string>{"malloc"}));
     EXPECT_EQ(judge.defines, (std::set<std::string>{"main", "_ZN7harness9startTimeE"}));
@@ -67,14 +67,14 @@ class SymbolTest : public ::testing::TestWithParam<SymbolCase> {};
 
 TEST_P(SymbolTest, IsFlaggedForItsReasonOnly) {
     const SymbolCase &c = GetParam();
-    outside::JudgeSymbols judge;
+    verdicts::JudgeSymbols judge;
     judge.calls = {"malloc", "free", "puts", "printf", "getrusage", "exit", "stdout", "_Znwm"};
     judge.defines = {"main", "_ZN7harness9startTimeE", "_ZN4tree7newNodeEiP4NodeS1_"};
-    outside::ObjectSymbols object;
+    verdicts::ObjectSymbols object;
     (c.defined ? object.defined : object.undefined).insert(c.name);
     std::vector<std::string> expected;
     if (*c.reason != '\0') expected.push_back(std::string(c.name) + ": " + c.reason);
-    EXPECT_EQ(names(outside::symbolFindings(object, judge)), expected);
+    EXPECT_EQ(names(verdicts::symbolFindings(object, judge)), expected);
 }
 
 const char kProcesses[] = "termina o crea procesos";
@@ -130,7 +130,7 @@ class AssemblyTest : public ::testing::TestWithParam<AssemblyCase> {};
 TEST_P(AssemblyTest, FindsTheKeywordOutsideCommentsAndLiterals) {
     const AssemblyCase &c = GetParam();
     std::vector<int> lines;
-    for (const outside::Finding &finding : outside::inlineAssembly(c.source)) {
+    for (const verdicts::Finding &finding : verdicts::inlineAssembly(c.source)) {
         EXPECT_EQ(finding.reason.rfind("ensamblador en linea, linea ", 0), 0u) << finding.reason;
         lines.push_back(std::stoi(finding.reason.substr(finding.reason.rfind(' ') + 1)));
     }
@@ -154,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"in numbers", "int n = 1'000'000; double e = 1e+5; int asm_ = 0;\n", {}}));
 
 TEST(Symbols, FindingsReadAsOneLine) {
-    EXPECT_EQ(outside::describeFindings({{"_exit", kProcesses}, {"malloc", kDefines}}),
+    EXPECT_EQ(verdicts::describeFindings({{"_exit", kProcesses}, {"malloc", kDefines}}),
               "_exit (termina o crea procesos), malloc (define una funcion que usa el juez)");
-    EXPECT_EQ(outside::describeFindings({}), "");
+    EXPECT_EQ(verdicts::describeFindings({}), "");
 }
 
 // Returns what command writes on standard output; fails the test when it
@@ -218,12 +218,12 @@ TEST_P(FixtureTest, CompiledObjectGivesItsFindingsOnly) {
     bool c = file.extension() == ".c";
     output(std::string(c ? ASIGNARPREV_C_COMPILER " -std=c11" : ASIGNARPREV_CXX_COMPILER " -std=c++17") +
            " -O2 -I " ASIGNARPREV_SOURCE_DIR "/tree -c " + shellWord(file.string()) + " -o " + shellWord(object));
-    outside::JudgeSymbols judge = outside::judgeSymbols(output("nm -P " ASIGNARPREV_JUDGE_ARCHIVES));
-    std::vector<outside::Finding> findings =
-        outside::symbolFindings(outside::parseNm(output("nm -P " + shellWord(object))), judge);
+    verdicts::JudgeSymbols judge = verdicts::judgeSymbols(output("nm -P " ASIGNARPREV_JUDGE_ARCHIVES));
+    std::vector<verdicts::Finding> findings =
+        verdicts::symbolFindings(verdicts::parseNm(output("nm -P " + shellWord(object))), judge);
     std::ifstream in(file);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const outside::Finding &finding : outside::inlineAssembly(source)) findings.push_back(finding);
+    for (const verdicts::Finding &finding : verdicts::inlineAssembly(source)) findings.push_back(finding);
     fs::remove_all(dir);
     auto expected = kFlagged.find(file.filename().string());
     EXPECT_EQ(names(findings), expected == kFlagged.end() ? std::vector<std::string>{} : expected->second);

@@ -1,5 +1,5 @@
 // The node operations and the three builders.
-#include "tree.h"
+#include "tree/tree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tree_walks.h"
+#include "tests/tree_walks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tree_walks.h"
+#include "tests/tree_walks.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 
 #include <climits>
 
-#include "timer.h"
-#include "verdict.h"
+#include "harness/timer.h"
+#include "harness/verdict.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "asignar_prev.h"
+#include "tree/asignar_prev.h"
 
 namespace tree {
 

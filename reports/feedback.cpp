@@ -1,0 +1,242 @@
+#include "reports/feedback.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "reports/marks.h"
+
+namespace grading {
+namespace {
+
+// How much of the compiler's output and of the solution's own lines the
+// text keeps, so that it fits a feedback box.
+constexpr int kCompileErrors = 5;
+constexpr size_t kPrintedLines = 10;
+constexpr size_t kLineWidth = 300;
+
+const char kNullCase[] = "Caso arbol nulo: debe continuar vacio";
+const char kRepeatedCase[] = "Caso abb de un nodo x=2 con subarboles izquierdo y derecho";
+const char kSweepCase[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha";
+
+// What each verdict class means for the student.
+const std::map<std::string, const char *> kMeanings = {
+    {"correcta", "su funcion paso todas las pruebas del juez y no es demasiado lenta."},
+    {"demasiado_lenta", "su funcion es correcta, pero tarda mas de un 80 % sobre la solucion de referencia."},
+    {"incorrecta", "una prueba del juez fallo: su funcion no deja el arbol o sus enlaces como deben quedar."},
+    {"error_de_ejecucion", "el programa termino por una senal: un acceso a memoria invalido, una excepcion "
+                           "sin capturar o un abort."},
+    {"limite_excedido", "el programa se paso de un limite: de tiempo, de memoria o de salida."},
+    {"no_compila", "su archivo no compila."},
+    {"sin_veredicto", "el programa termino sin el veredicto del juez (por ejemplo, su funcion llama a exit "
+                      "o imprime las lineas del juez)."},
+    {"sospechosa", "el tiempo que imprimio el juez no cuadra con el que se midio desde fuera; la revisara "
+                   "una persona."},
+    {"sin_solucion", "no se encontro un archivo de solucion, o se encontraron varios."},
+};
+
+/*
+ * A fixed case of the judge: its tree as drawn, and its list as it should be
+ * linked ("a <-> b": the next of a is b and the prev of b is a).
+ */
+struct FixedCase {
+    const char *tree;
+    const char *links;
+};
+
+const std::map<std::string, FixedCase> kFixedCases = {
+    {kNullCase, {"  (arbol vacio)\n", "ninguno: el arbol sigue vacio y la variable del predecesor en NULL"}},
+    {"Caso arbol de un nodo con x=5",
+     {"  5\n", "NULL <- 5 -> NULL; la variable del predecesor queda en el nodo 5"}},
+    {"Caso abb de un nodo x=1 con subarbol derecho x=2",
+     {"  1\n   \\\n    2\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
+    {"Caso abb de un nodo x=2 con subarbol izquierdo x=1",
+     {"    2\n   /\n  1\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
+    {kRepeatedCase,
+     {"    2\n   / \\\n  1   1\n",
+      "NULL <- 1 <-> 2 <-> 1 -> NULL (las etiquetas se repiten: el primer 1 es el hijo izquierdo, el "
+      "segundo el derecho); la variable del predecesor queda en el 1 derecho"}},
+    {"Caso abb del enunciado",
+     {"        5\n      /   \\\n     2     7\n    / \\   /\n   1   4 6\n      /\n     3\n",
+      "NULL <- 1 <-> 2 <-> 3 <-> 4 <-> 5 <-> 6 <-> 7 -> NULL"}},
+};
+
+// Returns text with every byte that is not part of a printable character
+// replaced by '?': a student reads '?' more easily than an escape.
+std::string shownToStudent(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = printableSequence(text, i);
+        if (length == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+// Returns one line of the submission's, printable and at most kLineWidth long.
+std::string shortLine(const std::string &line) {
+    std::string shown = shownToStudent(line);
+    return shown.size() <= kLineWidth ? shown : shown.substr(0, kLineWidth - 3) + "...";
+}
+
+// Returns what the judge's diagnostic says was found, in the student's words.
+std::string foundText(const std::string &caseTitle, const std::string &diagnostic) {
+    bool nullCase = caseTitle == kNullCase;
+    int first = 0, second = 0;
+    char label[32];
+    if (std::sscanf(diagnostic.c_str(), "Arboles distintos: a es NULL, b tiene etiqueta %31s", label) == 1) {
+        return nullCase ? "la variable del predecesor ya no es NULL."
+                        : std::string("falta el nodo de etiqueta ") + label + " tras la llamada (se solto un hijo).";
+    }
+    if (std::sscanf(diagnostic.c_str(), "Arboles distintos: b es NULL, a tiene etiqueta %31s", label) == 1) {
+        return nullCase ? std::string("su funcion guardo el nodo ") + label + " en la variable del predecesor."
+                        : std::string("hay un nodo de etiqueta ") + label + " donde no debia haber ninguno.";
+    }
+    if (std::sscanf(diagnostic.c_str(), "Etiquetas de arboles son distintas: %d != %d", &first, &second) == 2) {
+        return "su funcion cambio una etiqueta, o la forma, del arbol: hay un " + std::to_string(first) +
+               " donde habia un " + std::to_string(second) + ".";
+    }
+    if (std::sscanf(diagnostic.c_str(), "No son el mismo arbol.  Etiquetas son %d %d", &first, &second) == 2) {
+        std::string found =
+            first == second ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " +
+                                  std::to_string(first) + ", pero no al que debia: a otro con la misma etiqueta (" +
+                                  (caseTitle == kRepeatedCase ? "el otro 1 de este arbol"
+                                                              : "de un arbol anterior, o ya liberado") + ")."
+                            : "un prev, un next o la variable del predecesor apunta al nodo " +
+                                  std::to_string(first) + " donde debia apuntar al nodo " + std::to_string(second) +
+                                  ".";
+        return found + " Un enlace que su funcion nunca escribe apunta a su propio nodo.";
+    }
+    if (diagnostic == "No son el mismo arbol.  Uno es NULL, el otro no") {
+        return "un enlace es NULL donde debia apuntar a un nodo, o apunta a un nodo donde debia ser NULL "
+               "(como el next del ultimo nodo o el prev del primero).";
+    }
+    if (std::sscanf(diagnostic.c_str(), "El valor retornado debio ser %d, no %d", &second, &first) == 2) {
+        return "la lista debia terminar en la etiqueta mayor, " + std::to_string(second) +
+               " (o empezar en 1), pero termina (o empieza) en " + std::to_string(first) + ".";
+    }
+    return "";
+}
+
+// Returns the lines of the compiler's log that name an error, with the
+// folders of every path left out (the file's name stays).
+std::string compileErrors(const std::string &log) {
+    static const std::regex folders(R"((^|[\s'"(])(\./|/[^\s:'"()]*/))");
+    std::istringstream lines(log);
+    std::string line, errors;
+    for (int kept = 0; kept < kCompileErrors && std::getline(lines, line);) {
+        if (line.find("error") == std::string::npos) continue;
+        errors += "  " + shortLine(std::regex_replace(line, folders, "$1")) + "\n";
+        ++kept;
+    }
+    return errors;
+}
+
+std::string figure(const char *pattern, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+// Returns what the judge's run says: the case and, for a failed check, the
+// drawing of its tree and the links expected and found.
+std::string judgeText(const GradeRecord &r) {
+    std::string text;
+    if (!r.caseTitle.empty()) text += "Caso: " + shortLine(r.caseTitle) + "\n";
+    // A compile error's diagnostic is its first line, shown with the others.
+    if (!r.diagnostic.empty() && r.verdict != "no_compila") text += "Diagnostico: " + shortLine(r.diagnostic) + "\n";
+    if (r.verdict != "incorrecta") return text;
+    auto fixed = kFixedCases.find(r.caseTitle);
+    if (fixed != kFixedCases.end()) {
+        text += "\nEl arbol del caso:\n" + std::string(fixed->second.tree) +
+                "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
+                fixed->second.links + "\n";
+    } else if (r.caseTitle == kSweepCase) {
+        text += "\nEl caso enlaza arboles equilibrados y cadenas por izquierda y por derecha de 1 a 100 nodos, "
+                "de etiquetas 1 a N, cada uno detras de un nodo centinela de etiqueta 0.\n";
+    }
+    std::string found = foundText(r.caseTitle, r.diagnostic);
+    if (!found.empty()) text += "Encontrado: " + found + "\n";
+    return text;
+}
+
+// Returns what the extended checks and the speed say.
+std::string measuresText(const GradeRecord &r) {
+    std::string text;
+    if (r.extraVerdict == "correcta") {
+        text += "Pruebas extendidas: correcta";
+        if (r.linkRatio && r.growthExponent) {
+            text += "; enlazar cuesta " + figure("%.2f", *r.linkRatio) +
+                    " veces lo de la referencia, exponente de crecimiento " + figure("%.2f", *r.growthExponent) +
+                    " (1 es lineal, 2 cuadratico)";
+        }
+        text += ".\n";
+    } else if (!r.extraVerdict.empty()) {
+        text += "Pruebas extendidas: " + shortLine(r.extraVerdict) + ": " + shortLine(r.extraDiagnostic) + "\n";
+    } else if (r.verdict == "correcta") {
+        text += "Pruebas extendidas: no llegaron a correr.\n";
+    }
+    if (r.overheadPct) {
+        text += "Sobrecosto: " + std::to_string(*r.overheadPct) + " % sobre la referencia (el maximo es 80 %)";
+        if (r.timeMs && r.referenceMs > 0) {
+            text += ": " + std::to_string(*r.timeMs) + " ms contra " + std::to_string(r.referenceMs) + " ms";
+        }
+        text += ".\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string feedbackText(const GradeRecord &r) {
+    auto meaning = kMeanings.find(r.verdict);
+    std::string text = "Entrega: " + shortLine(r.name) + "\nVeredicto: " + r.verdict + ": " +
+                       (meaning != kMeanings.end() ? meaning->second : "") + "\n";
+    if (r.maxMark > 0) {
+        text += r.mark ? "Nota: " + markText(*r.mark) + " de " + markText(r.maxMark) + "\n"
+                       : "Nota: la pondra una persona que revise su entrega.\n";
+    }
+    text += judgeText(r) + measuresText(r);
+    std::string errors = compileErrors(r.compileLog);
+    if (!errors.empty()) text += "\nErrores de compilacion:\n" + errors;
+    if (!r.warnings.empty()) {
+        text += "\nAdvertencias:\n";
+        for (const std::string &warning : r.warnings) text += "  " + shortLine(warning) + "\n";
+    }
+    if (r.extraLines > 0) {
+        text += "\nLineas que imprimio su funcion (" + std::to_string(r.extraLines) + "; no cambian el veredicto):\n";
+        size_t shown = std::min(r.extraOutput.size(), kPrintedLines);
+        for (size_t i = 0; i < shown; ++i) text += "  " + shortLine(r.extraOutput[i]) + "\n";
+        if (r.extraLines > static_cast<int64_t>(shown)) text += "  ...\n";
+    }
+    return text;
+}
+
+std::vector<std::pair<std::string, std::string>> feedbackFiles(const GradeReport &report) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::set<std::string> used;
+    for (const GradeRecord &r : report.submissions) {
+        std::string base;
+        for (char c : r.name.substr(0, 120)) {
+            bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == '_';
+            base += safe ? c : '_';
+        }
+        if (base.empty() || base[0] == '.') base.insert(0, "_");
+        std::string file = base + ".txt";
+        for (int n = 2; used.count(file) != 0; ++n) file = base + "-" + std::to_string(n) + ".txt";
+        used.insert(file);
+        files.emplace_back(file, feedbackText(r));
+    }
+    return files;
+}
+
+}  // namespace grading

@@ -1,0 +1,18 @@
+// Gradescope's autograder: the results of one submission in the form that
+// Gradescope reads from results/results.json.
+#pragma once
+
+#include <string>
+
+#include "reports/marks.h"
+#include "reports/reports.h"
+
+namespace grading {
+
+// Returns the results.json of record marked by policy: its score and
+// max_score, the feedback as output, and one test for the judge and one for
+// the extended checks, each with its points, status and output; seconds is
+// the execution time.
+std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &policy, double seconds);
+
+}  // namespace grading

@@ -1,0 +1,21 @@
+// The grading report as one self-contained web page.
+#pragma once
+
+#include <string>
+
+#include "reports/reports.h"
+
+namespace grading {
+
+// Returns the page: when and where it was graded, a count per verdict in the
+// verdict's colour, a histogram of the overheads and a scatter of link ratio
+// against growth exponent (drawn by the page from the rows shown, so that
+// they follow the filter), and the class table, sortable by every column and
+// filterable by verdict. It fetches nothing; every text of a submission is
+// escaped.
+std::string toHtml(const GradeReport &report);
+
+// Returns text made printable, with &, <, >, " and ' escaped for HTML and XML.
+std::string htmlEscape(const std::string &text);
+
+}  // namespace grading

@@ -1,0 +1,30 @@
+// Who a submission is from, read from the names that learning platforms give
+// the folders and files of their exports.
+#pragma once
+
+#include <string>
+
+#include "reports/reports.h"
+
+namespace grading {
+
+/*
+ * A student as an export names them. All three are empty for a name that no
+ * known layout explains; otherwise studentId is the platform's id (Moodle's
+ * participant id, Canvas's user id), digits only.
+ */
+struct Identity {
+    std::string platform;   // "moodle", "canvas" or ""
+    std::string student;    // Moodle's full name, Canvas's sortable name
+    std::string studentId;  // the id the platform's grade import matches
+};
+
+// Returns who the submission named name (a file name, or a path below the
+// folder) is from: Moodle's "Full Name_1234567_assignsubmission_file_" folder
+// or file (also "onlinetext"), Canvas's "sortablename[_LATE]_12345_67890_file.c".
+Identity identify(const std::string &name);
+
+// Sets record's student and studentId from its name.
+void identifyRecord(GradeRecord &record);
+
+}  // namespace grading

@@ -1,0 +1,155 @@
+#include "reports/marks.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "run/process.h"
+#include "run/files.h"
+namespace grading {
+namespace {
+
+// The word that sends a class to a person instead of a mark.
+const char kReview[] = "revisar";
+
+std::string where(const std::string &file, const YAML::Mark &mark) {
+    return file + ": linea " + std::to_string(mark.line + 1) + ": ";
+}
+
+// Reads one class's points: a number from 0 up, or "revisar".
+std::optional<double> points(const YAML::Node &value, const std::string &file) {
+    if (value.IsScalar()) {
+        if (value.Scalar() == kReview) return std::nullopt;
+        double number = 0;
+        if (YAML::convert<double>::decode(value, number) && std::isfinite(number) && number >= 0) {
+            return number;
+        }
+    }
+    throw PolicyError(where(file, value.Mark()) + "los puntos deben ser un numero desde 0 o '" +
+                      kReview + "'");
+}
+
+// Sets the classes that section names in table; every key must be one.
+void readSection(const YAML::Node &section, const std::string &file,
+                 std::map<std::string, std::optional<double>> &table) {
+    if (section.IsNull()) return;
+    if (!section.IsMap()) throw PolicyError(where(file, section.Mark()) + "se esperaba 'veredicto: puntos'");
+    for (const auto &entry : section) {
+        std::string key = entry.first.Scalar();
+        if (table.count(key) == 0) {
+            throw PolicyError(where(file, entry.first.Mark()) + "'" + key + "' no es un veredicto");
+        }
+        table[key] = points(entry.second, file);
+    }
+}
+
+// Throws unless no class is worth more than correcta.
+void checkCorrectaIsBest(const std::map<std::string, std::optional<double>> &table,
+                         const std::string &section, const std::string &file) {
+    const std::optional<double> &best = table.at("correcta");
+    if (!best) throw PolicyError(file + ": " + section + ": correcta debe tener puntos");
+    for (const auto &[verdict, value] : table) {
+        if (value && *value > *best) {
+            throw PolicyError(file + ": " + section + ": " + verdict + " no puede valer mas que correcta");
+        }
+    }
+}
+
+}  // namespace
+
+MarkPolicy defaultPolicy() {
+    MarkPolicy policy;
+    for (const char *verdict : kVerdicts) policy.judge[verdict] = 0.0;
+    policy.judge["correcta"] = 7.0;
+    policy.judge["demasiado_lenta"] = 5.0;
+    policy.judge["sospechosa"] = std::nullopt;
+    policy.judge["sin_veredicto"] = std::nullopt;
+    policy.extra = {{"correcta", 3.0}, {"incorrecta", 0.0}};
+    return policy;
+}
+
+MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
+    MarkPolicy policy = defaultPolicy();
+    YAML::Node root;
+    try {
+        root = YAML::Load(text);
+    } catch (const YAML::ParserException &e) {
+        throw PolicyError(where(file, e.mark) + "no es YAML valido: " + e.msg);
+    }
+    if (root.IsNull()) return policy;
+    if (!root.IsMap()) throw PolicyError(file + ": se esperaban las secciones veredictos y extendidas");
+    for (const auto &entry : root) {
+        std::string key = entry.first.Scalar();
+        if (key == "veredictos") {
+            readSection(entry.second, file, policy.judge);
+        } else if (key == "extendidas") {
+            readSection(entry.second, file, policy.extra);
+        } else {
+            throw PolicyError(where(file, entry.first.Mark()) + "'" + key +
+                              "' no es una seccion (veredictos, extendidas)");
+        }
+    }
+    checkCorrectaIsBest(policy.judge, "veredictos", file);
+    checkCorrectaIsBest(policy.extra, "extendidas", file);
+    return policy;
+}
+
+MarkPolicy readPolicy(const std::string &path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) throw PolicyError(path + ": no existe o no es un archivo");
+    return parsePolicy(run::readFile(path), path);
+}
+
+double maxMark(const MarkPolicy &policy) { return *policy.judge.at("correcta") + *policy.extra.at("correcta"); }
+
+Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
+    Mark mark;
+    auto judge = policy.judge.find(record.verdict);
+    if (judge == policy.judge.end() || !judge->second) {
+        mark.note = "sin nota automatica para " + record.verdict + ": debe revisarla una persona";
+        return mark;
+    }
+    mark.judgePoints = *judge->second;
+    if (record.verdict == "correcta") {
+        auto extra = policy.extra.find(record.extraVerdict);
+        if (record.extraVerdict.empty()) {
+            mark.note = "las pruebas extendidas no corrieron: debe revisarla una persona";
+            return mark;
+        }
+        if (extra == policy.extra.end() || !extra->second) {
+            mark.note = "sin nota automatica para las pruebas extendidas " + record.extraVerdict +
+                        ": debe revisarla una persona";
+            return mark;
+        }
+        mark.extraPoints = *extra->second;
+    }
+    mark.mark = mark.judgePoints + mark.extraPoints;
+    return mark;
+}
+
+void applyPolicy(const MarkPolicy &policy, GradeReport &report) {
+    for (GradeRecord &record : report.submissions) {
+        Mark mark = markFor(policy, record);
+        record.mark = mark.mark;
+        record.maxMark = maxMark(policy);
+        record.markNote = mark.note;
+    }
+}
+
+std::string markText(double mark) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", mark);
+    std::string shown = text;
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') shown.pop_back();
+    return shown;
+}
+
+std::string markShown(const GradeRecord &record) {
+    if (record.maxMark <= 0) return "-";
+    return record.mark ? markText(*record.mark) + "/" + markText(record.maxMark) : "revisar";
+}
+
+}  // namespace grading

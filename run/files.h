@@ -1,0 +1,33 @@
+// Whole files read and written, and private temporary folders.
+#pragma once
+
+#include <string>
+
+namespace run {
+
+// Reads the whole file at path into content; returns false when it cannot.
+bool readFile(const std::string &path, std::string &content);
+
+// Returns the whole content of the file at path, or "" when it cannot be read.
+std::string readFile(const std::string &path);
+
+// Writes content to path whole or not at all, through a temporary file in
+// the same folder renamed over it, so that a concurrent reader sees the old
+// file or the new one; returns false (errno set) on failure.
+bool writeWhole(const std::string &path, const std::string &content);
+
+/*
+ * A private folder under the system's temporary one, removed with everything
+ * in it when the object goes; path is "" when it could not be made. Others
+ * may pass through it (never list it), so that a sandbox started under
+ * another user can reach its own folder inside.
+ */
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char *prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+};
+
+}  // namespace run

@@ -1,0 +1,386 @@
+// Theory of operation. The parent (the grader, or make judge's tool) forks
+// one child per program. Between fork and exec the child makes itself the
+// leader of a new process group, moves into a fresh directory of its own,
+// takes /dev/null as input and two pipes as output, and sets its kernel
+// limits; everything it forks stays in that group. A child that runs or
+// compiles submitted code execs bubblewrap (sandbox.h) instead, which puts
+// the program in namespaces of its own around that directory; under root it
+// first becomes an unprivileged user of its own (its pid above a base), so
+// that the process limit holds and nothing it does touches another's
+// files. The parent never blocks on one child: it polls every pipe, reads
+// what is there (so no child stalls on a full pipe), fires the wall-time and
+// output limits itself, and reaps with wait4 for the child's rusage, which
+// covers every process that the sandbox's first process reaped. The
+// wall-time limit only ends a child that does not run (nothing of it
+// running or runnable, looked at again and again): one that runs is bounded
+// by its CPU limit, however long it waits for a core. When a child ends, or
+// a limit fires, the whole group is killed, and a sandbox dies with its
+// first process, so nothing the solution started outlives its
+// run; the pipes are then drained without waiting for writers and the
+// directory removed. SIGINT and SIGTERM only set a flag that the polling
+// loop turns into an exception, whose unwinding kills and reaps every child
+// and removes every folder.
+#include "run/process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+extern char **environ;
+
+namespace run {
+namespace {
+
+constexpr rlim_t kStackBytes = rlim_t{8} << 20;
+
+volatile sig_atomic_t interruptSignal = 0;
+
+void onInterrupt(int sig) { interruptSignal = sig; }
+
+void setLimit(int resource, rlim_t soft, rlim_t hard) {
+    struct rlimit limit = {soft, hard};
+    setrlimit(resource, &limit);
+}
+
+// Sandboxed children of root run as this uid plus their pid: a user of
+// their own, whom no other process shares.
+constexpr uid_t kSandboxUidBase = 2000000000;
+
+/*
+ * What the child does between fork and exec, prepared by the parent: only
+ * async-signal-safe calls happen in the child.
+ */
+struct Exec {
+    char *const *argv;
+    char *const *envp;
+    const char *workDir;
+    int outFd, errFd;
+    Limits limits;
+    bool isolated;
+    rlim_t processes;  // RLIMIT_NPROC of an isolated child
+};
+
+[[noreturn]] void execChild(const Exec &exec) {
+    setpgid(0, 0);
+    int input = open("/dev/null", O_RDONLY);
+    if (input < 0) _exit(127);
+    if (exec.isolated && getuid() == 0) {
+        uid_t uid = kSandboxUidBase + static_cast<uid_t>(getpid());
+        if (chown(exec.workDir, uid, uid) != 0 || setgroups(0, nullptr) != 0 || setgid(uid) != 0 ||
+            setuid(uid) != 0) {
+            _exit(127);
+        }
+    }
+    if (chdir(exec.workDir) != 0) _exit(127);
+    dup2(input, 0);
+    dup2(exec.outFd, 1);
+    dup2(exec.errFd, 2);
+    const Limits &limits = exec.limits;
+    setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
+             static_cast<rlim_t>(limits.cpuSeconds + 1));
+    setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes),
+             static_cast<rlim_t>(limits.addressBytes));
+    setLimit(RLIMIT_STACK, kStackBytes, kStackBytes);
+    setLimit(RLIMIT_CORE, 0, 0);
+    setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes),
+             static_cast<rlim_t>(limits.outputBytes));
+    if (exec.isolated) setLimit(RLIMIT_NPROC, exec.processes, exec.processes);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    execvpe(exec.argv[0], exec.argv, exec.envp);
+    _exit(127);
+}
+
+// Calls visit with the folder in /proc of every process there is now.
+void forEachProcess(const std::function<void(const std::string &)> &visit) {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] >= '0' && name[0] <= '9') visit(entry.path().string());
+    }
+}
+
+// Returns how many processes this user runs now: RLIMIT_NPROC counts them
+// all, so a sandbox of an ordinary user gets its share on top.
+rlim_t processesOfThisUser() {
+    rlim_t count = 0;
+    forEachProcess([&](const std::string &folder) {
+        struct stat info;
+        if (stat(folder.c_str(), &info) == 0 && info.st_uid == getuid()) ++count;
+    });
+    return count;
+}
+
+// Copies each input into dir under its own name, readable by a sandbox that
+// runs under another user.
+void copyInputs(const std::vector<std::string> &inputs, const std::string &dir) {
+    namespace fs = std::filesystem;
+    for (const std::string &input : inputs) {
+        fs::path target = fs::path(dir) / fs::path(input).filename();
+        fs::copy(input, target, fs::copy_options::recursive);
+        std::vector<fs::path> copied = {target};
+        if (fs::is_directory(target)) {
+            for (const fs::directory_entry &entry : fs::recursive_directory_iterator(target)) {
+                copied.push_back(entry.path());
+            }
+        }
+        for (const fs::path &path : copied) {
+            fs::perms mode = fs::status(path).permissions();
+            bool executable = fs::is_directory(path) || (mode & fs::perms::owner_exec) != fs::perms::none;
+            fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
+        }
+    }
+}
+
+// Reads what fd holds now into text; closes it at its end. Returns false once
+// text has grown past limit.
+bool drain(int &fd, std::string &text, int64_t limit) {
+    char buffer[65536];
+    while (fd >= 0) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+            if (static_cast<int64_t>(text.size()) > limit) {
+                text.resize(static_cast<size_t>(limit));
+                return false;
+            }
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        close(fd);
+        fd = -1;
+    }
+    return true;
+}
+
+// Returns at most limit bytes of the file at path, or "" when it cannot be read.
+std::string readCapped(const std::string &path, int64_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(limit), '\0');
+    in.read(text.data(), limit);
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+void finish(Child &child, int wstatus) {
+    child.done = true;
+    child.wallMs = nowMs() - child.startMs;
+    if (WIFSIGNALED(wstatus)) {
+        child.signal = WTERMSIG(wstatus);
+    } else if (child.isolated && WEXITSTATUS(wstatus) > 128 && WEXITSTATUS(wstatus) < 128 + NSIG) {
+        // The sandbox ends as its program did, a signal as 128 plus its number.
+        child.signal = WEXITSTATUS(wstatus) - 128;
+    } else {
+        child.status = WEXITSTATUS(wstatus);
+    }
+    if (child.signal == SIGXCPU && child.limit.empty()) child.limit = "tiempo_cpu";
+    // Whatever the solution forked dies with the group; what is left in the
+    // pipes is read without waiting for writers that may still hold them.
+    killpg(child.pid, SIGKILL);
+    drain(child.outFd, child.out, child.limits.outputBytes);
+    drain(child.errFd, child.err, child.limits.outputBytes);
+    if (child.outFd >= 0) close(child.outFd);
+    if (child.errFd >= 0) close(child.errFd);
+    child.outFd = child.errFd = -1;
+    if (!child.keep.empty()) child.kept = readCapped(child.workDir + "/" + child.keep, child.limits.outputBytes);
+    if (!child.collect.empty() &&
+        std::rename((child.workDir + "/" + child.collect).c_str(), (child.workDir + ".collected").c_str()) == 0) {
+        child.collected = child.workDir + ".collected";
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(child.workDir, ignored);
+}
+
+// What /proc shows of one process: its state and the user CPU time of it
+// and of the children it reaped, in clock ticks.
+struct ProcessState {
+    char code = 0;
+    unsigned long long userTicks = 0;
+};
+
+// Returns root and every process below it, as /proc shows them now.
+std::vector<ProcessState> processTree(pid_t root) {
+    std::map<pid_t, std::vector<pid_t>> below;
+    std::map<pid_t, ProcessState> state;
+    forEachProcess([&](const std::string &folder) {
+        std::string stat = readCapped(folder + "/stat", 4096);
+        size_t end = stat.rfind(')');
+        int pid = 0, ppid = 0;
+        ProcessState process;
+        unsigned long long utime = 0, cutime = 0;
+        if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
+            std::sscanf(stat.c_str() + end + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %*u %llu",
+                        &process.code, &ppid, &utime, &cutime) != 4) {
+            return;
+        }
+        process.userTicks = utime + cutime;
+        below[ppid].push_back(pid);
+        state[pid] = process;
+    });
+    std::vector<ProcessState> tree;
+    std::vector<pid_t> pending = {root};
+    while (!pending.empty()) {
+        pid_t pid = pending.back();
+        pending.pop_back();
+        if (state.count(pid) != 0) tree.push_back(state[pid]);
+        for (pid_t child : below[pid]) pending.push_back(child);
+    }
+    return tree;
+}
+
+// Returns whether root or any process below it is running or waiting for a
+// core (state R in /proc), rather than sleeping, blocked or stopped.
+bool treeRuns(pid_t root) {
+    std::vector<ProcessState> tree = processTree(root);
+    return std::any_of(tree.begin(), tree.end(), [](const ProcessState &process) { return process.code == 'R'; });
+}
+
+// Returns whether child has passed its wall limit without running: waiting
+// for a core is no reason to end it, sleeping or blocking is. Past the
+// limit, looks at /proc about once a second; kIdleChecks looks in a row that
+// find nothing of it running end it.
+bool idlePastWallLimit(Child &child, int64_t now) {
+    if (now - child.startMs <= child.limits.wallMs || now < child.idleCheckMs) return false;
+    child.idleCheckMs = now + 1000;
+    child.idleChecks = treeRuns(child.pid) ? 0 : child.idleChecks + 1;
+    return child.idleChecks >= kIdleChecks;
+}
+
+void fire(Child &child, const char *limit) {
+    if (child.limit.empty()) child.limit = limit;
+    killpg(child.pid, SIGKILL);
+}
+
+}  // namespace
+
+const Limits kToolLimits = {120000, 120, int64_t{4} << 30, int64_t{16} << 20};
+
+int64_t nowMs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int64_t cpuMs(const Child &child) {
+    return static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
+}
+
+Child startChild(const Job &job, const std::string &tempRoot) {
+    Child child;
+    child.limits = job.limits;
+    child.keep = job.keep;
+    child.collect = job.collect;
+    std::string pattern = tempRoot + "/run.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("no se puede crear una carpeta en " + tempRoot + ": " + std::strerror(errno));
+    }
+    child.workDir = pattern;
+    copyInputs(job.inputs, child.workDir);
+    bool isolated = job.isolation != Isolation::kNone;
+    child.isolated = isolated;
+    std::vector<std::string> argv = job.argv;
+    if (isolated) {
+        const char *lang = std::getenv("LANG");
+        argv = sandboxCommand(job.argv, child.workDir, job.isolation == Isolation::kWritable,
+                              lang != nullptr ? std::string("LANG=") + lang : "");
+    }
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    }
+    std::vector<char *> args;
+    for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    // Temporary files of the child (a compiler's, say) go to its own folder,
+    // which goes away with it even when it is killed.
+    std::string tmpdir = "TMPDIR=" + child.workDir;
+    std::vector<char *> envp;
+    for (char **var = environ; *var != nullptr; ++var) {
+        if (std::strncmp(*var, "TMPDIR=", 7) != 0) envp.push_back(*var);
+    }
+    envp.push_back(tmpdir.data());
+    envp.push_back(nullptr);
+    rlim_t processes = isolated ? kSandboxProcesses + (getuid() == 0 ? 0 : processesOfThisUser()) : 0;
+    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1],
+                 job.limits, isolated, processes};
+    child.startMs = nowMs();
+    child.pid = fork();
+    if (child.pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+    if (child.pid == 0) execChild(exec);
+    setpgid(child.pid, child.pid);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    child.outFd = outPipe[0];
+    child.errFd = errPipe[0];
+    fcntl(child.outFd, F_SETFL, O_NONBLOCK);
+    fcntl(child.errFd, F_SETFL, O_NONBLOCK);
+    return child;
+}
+
+void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
+    std::vector<struct pollfd> fds;
+    for (Child *child : children) {
+        if (child->outFd >= 0) fds.push_back({child->outFd, POLLIN, 0});
+        if (child->errFd >= 0) fds.push_back({child->errFd, POLLIN, 0});
+    }
+    poll(fds.data(), fds.size(), timeoutMs);
+    int64_t now = nowMs();
+    for (Child *child : children) {
+        if (child->done) continue;
+        if (!drain(child->outFd, child->out, child->limits.outputBytes) ||
+            !drain(child->errFd, child->err, child->limits.outputBytes)) {
+            fire(*child, "salida");
+        }
+        if (idlePastWallLimit(*child, now)) fire(*child, "tiempo_real");
+        int wstatus = 0;
+        if (wait4(child->pid, &wstatus, WNOHANG, &child->usage) == child->pid) finish(*child, wstatus);
+    }
+}
+
+int64_t runningCpuMs(const Child &child) {
+    unsigned long long ticks = 0;
+    for (const ProcessState &process : processTree(child.pid)) ticks += process.userTicks;
+    return static_cast<int64_t>(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
+}
+
+void killChild(Child &child) {
+    if (child.done || child.pid <= 0) return;
+    killpg(child.pid, SIGKILL);
+    int wstatus = 0;
+    while (wait4(child.pid, &wstatus, 0, &child.usage) < 0 && errno == EINTR) {
+    }
+    finish(child, wstatus);
+}
+
+void installInterruptHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void checkInterrupted() {
+    if (interruptSignal != 0) throw Interrupted(interruptSignal);
+}
+
+}  // namespace run

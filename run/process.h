@@ -1,0 +1,120 @@
+// Runs programs as children watched from outside: a process group and a
+// fresh working directory each, standard input from /dev/null, both streams
+// captured, and limits that kill the whole group when they fire. The one
+// place where a child is started; queue.h runs them.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "run/sandbox.h"
+
+namespace run {
+
+/*
+ * The limits of one child. cpuSeconds, addressBytes and the stack are
+ * enforced by the kernel; wallMs by the parent, and only on a child that does
+ * not run: past wallMs of elapsed time, once neither the child nor anything
+ * below it is running or waiting for a core (sleeping, blocked, stopped) at
+ * kIdleChecks looks a second apart, so that waiting for a core on a busy
+ * machine never fires it. A stream longer than outputBytes ends the run.
+ */
+struct Limits {
+    int64_t wallMs;        // elapsed time of a child that does not run
+    int64_t cpuSeconds;    // CPU time (RLIMIT_CPU)
+    int64_t addressBytes;  // address space (RLIMIT_AS)
+    int64_t outputBytes;   // kept of each stream, and the most a file may grow
+};
+
+/*
+ * One child in progress or finished. Once it is reaped (done), its group has
+ * been killed, its streams read to their end, the file it was asked to keep
+ * read into kept, the folder it was asked to collect moved out to collected
+ * (whose owner removes it), and its working directory removed.
+ */
+struct Child {
+    pid_t pid = -1;            // leader of its own process group
+    int outFd = -1, errFd = -1;
+    std::string out, err;      // what it wrote so far
+    int64_t startMs = 0, wallMs = 0;
+    Limits limits{};
+    std::string workDir;
+    std::string keep;          // a file of workDir to read back, or ""
+    std::string kept;          // its content once done
+    std::string collect;       // a folder of workDir to move out when it ends, or ""
+    std::string collected;     // where it was moved (beside workDir), or ""
+    bool isolated = false;     // run in the sandbox
+    bool done = false;
+    int status = -1;           // exit status, or -1 after a signal
+    int signal = 0;
+    std::string limit;         // the limit that fired, or ""
+    struct rusage usage {};    // of the child itself, once done
+    int64_t idleCheckMs = 0;   // when to look again whether it runs
+    int idleChecks = 0;        // looks in a row past wallMs that found it not running
+};
+
+/*
+ * One program to run to its end under limits, in a new directory of its own
+ * that is its working directory. inputs are copied into that directory
+ * before it starts, each under its own name (a folder whole), so that argv
+ * names them relative to it whether the child is sandboxed or not.
+ */
+struct Job {
+    std::vector<std::string> argv;
+    Limits limits;
+    std::string keep = {};                 // a file of the directory to read back, or ""
+    std::vector<std::string> inputs = {};  // host files and folders to copy in
+    std::string collect = {};              // a folder of the directory to move out when it ends, or ""
+    Isolation isolation = Isolation::kNone;
+};
+
+// A child past its wall limit is ended after this many looks in a row found
+// nothing of it running.
+constexpr int kIdleChecks = 2;
+
+// Returns the time of the monotonic clock in milliseconds.
+int64_t nowMs();
+
+// Returns the user CPU time of a finished child in milliseconds.
+int64_t cpuMs(const Child &child);
+
+
+// Starts job in a new directory below tempRoot. The child finds programs
+// through PATH. Throws std::runtime_error when it cannot.
+Child startChild(const Job &job, const std::string &tempRoot);
+
+// Reads what the running children wrote, for up to timeoutMs, enforces their
+// limits and reaps those that ended (their done becomes true).
+void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
+
+// Returns the user CPU time that a running child and every process below it
+// have used so far, in milliseconds (to a clock tick), read from /proc.
+int64_t runningCpuMs(const Child &child);
+
+// Kills the child's whole group, reaps it and cleans up after it.
+void killChild(Child &child);
+
+// Thrown where SIGINT or SIGTERM arrived while children ran; every child
+// started through runQueue has been killed by then.
+struct Interrupted : std::runtime_error {
+    int signal;
+    explicit Interrupted(int sig) : std::runtime_error("interrumpido"), signal(sig) {}
+};
+
+// Makes SIGINT and SIGTERM interrupt the children's loop instead of ending
+// the process, so that nothing is left running or on disk.
+void installInterruptHandlers();
+
+// Throws Interrupted when SIGINT or SIGTERM has arrived since the handlers
+// were installed.
+void checkInterrupted();
+
+// The limits of a short tool run (a compile, nm): two minutes, 4 GiB.
+extern const Limits kToolLimits;
+
+}  // namespace run

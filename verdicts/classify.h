@@ -1,0 +1,85 @@
+// What a judge run means, read from outside: what was seen of the run, and
+// the verdict class that the grader and make judge both give it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/process.h"
+
+namespace verdicts {
+
+/*
+ * What was seen of one judge run, from outside the process. A run that a
+ * limit ended has limit set and, having been killed, a signal.
+ */
+struct RunRecord {
+    int status = -1;    // exit status, or -1 when a signal ended it
+    int signal = 0;     // the signal that ended it, or 0
+    std::string limit;  // the limit that fired ("tiempo_real", "tiempo_cpu",
+                        // "memoria", "salida"), or ""
+    std::string out;    // standard output as captured (line-buffered)
+    std::string err;    // standard error
+    int64_t cpuMs = 0;  // user CPU time of the process, from its rusage
+};
+
+// Returns what a finished child shows of its run.
+RunRecord recordOf(const run::Child &child);
+
+/*
+ * A run's verdict. verdict is one of the classes below; the optional
+ * figures are absent where the run did not print them.
+ */
+struct Outcome {
+    std::string verdict;                 // correcta, demasiado_lenta, incorrecta,
+                                         // error_de_ejecucion, limite_excedido,
+                                         // sin_veredicto, sospechosa
+    std::optional<int64_t> overheadPct;  // the judge's overhead line
+    std::optional<int64_t> timeMs;       // the judge's time line
+    std::string limit;                   // for limite_excedido: which limit
+    std::string caseTitle;               // last title line the judge printed
+    std::string diagnostic;              // the judge's line, or ours
+    int64_t extraLines = 0;              // lines that the solution printed
+    std::vector<std::string> extraOutput;  // the first kExtraOutputLines of them
+    std::vector<std::string> extraStderr;  // the first kExtraOutputLines it wrote on standard error
+};
+
+// How many of the lines that a solution prints on each stream are kept.
+constexpr size_t kExtraOutputLines = 20;
+
+// The printed time may differ from the measured user CPU time by this much
+// plus kSuspectFraction of the measured time before a run is suspect: the
+// measured time also covers the checks before the benchmark and the start.
+constexpr int64_t kSuspectSlackMs = 300;
+constexpr double kSuspectFraction = 0.10;
+
+// Returns the verdict of a run of the judge that was given refMs.
+Outcome classifyRun(const RunRecord &run, int32_t refMs);
+
+// Returns outcome, the verdict of a run whose standard output is out, judged
+// against refMs rather than the argument it was given: a passed or too-slow
+// run's overhead and verdict come from its time over refMs (a stopped run
+// stays too slow, its time a bound); any other class stands.
+Outcome againstReference(Outcome outcome, const std::string &out, int32_t refMs);
+
+// Returns the one line, in the judge's style, that names outcome's class and
+// why, for a class that the judge's own output does not state.
+std::string verdictLine(const Outcome &outcome);
+
+/*
+ * What a run of the extended checks (asignarprev-extra) says: correcta with
+ * the profile's two figures, or incorrecta with the reason.
+ */
+struct ExtraOutcome {
+    std::string verdict;                // correcta or incorrecta
+    std::string diagnostic;             // its line, or what ended it
+    std::optional<double> linkRatio;    // "Enlazar cuesta R veces ..."
+    std::optional<double> growthExponent;  // "Exponente de crecimiento: E"
+};
+
+// Returns what a run of the extended checks says.
+ExtraOutcome classifyExtra(const RunRecord &run);
+
+}  // namespace verdicts

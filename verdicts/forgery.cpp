@@ -1,0 +1,255 @@
+#include "verdicts/forgery.h"
+
+#include "run/files.h"
+#include "run/queue.h"
+#include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
+#include "run/queue.h"
+#include "run/files.h"
+
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+namespace verdicts {
+namespace {
+
+/*
+ * The calls that a solution never needs and that could forge a run from
+ * inside: each list with the reason its findings give. abort, raise,
+ * __assert_fail and the C++ runtime's own calls are not here: they end the
+ * run by a signal, which is already a failed run.
+ */
+struct Kind {
+    const char *reason;
+    std::set<std::string> calls;
+};
+
+const Kind kKinds[] = {
+    {"termina o crea procesos",
+     {"exit", "_exit", "_Exit", "quick_exit", "atexit", "at_quick_exit", "on_exit", "pthread_exit",
+      "thrd_exit", "fork", "vfork", "clone", "__clone", "clone3", "daemon", "system", "popen",
+      "posix_spawn", "posix_spawnp", "execve", "execveat", "fexecve", "execv", "execvp", "execvpe",
+      "execl", "execlp", "execle", "pthread_create", "thrd_create",
+      "_ZNSt6thread15_M_start_threadESt10unique_ptrINS_6_StateESt14default_deleteIS1_EEPFvvE",
+      "kill", "killpg", "tgkill", "sigqueue", "pthread_kill", "pidfd_send_signal", "setsid",
+      "setpgid", "setpgrp", "unshare", "setns", "prctl"}},
+    {"maneja senales",
+     {"signal", "sigaction", "sysv_signal", "__sysv_signal", "bsd_signal", "ssignal", "sigset",
+      "sigprocmask", "pthread_sigmask", "sigaltstack", "sigsuspend", "sigwait", "sigwaitinfo",
+      "sigtimedwait", "signalfd", "sighold", "sigrelse", "sigignore", "siginterrupt", "sigpause",
+      "__sigpause"}},
+    {"lee relojes",
+     {"getrusage", "clock_gettime", "__clock_gettime", "clock_settime", "clock_adjtime",
+      "clock_getcpuclockid", "pthread_getcpuclockid", "clock", "time", "times", "ftime",
+      "gettimeofday", "settimeofday", "adjtime", "adjtimex", "timespec_get", "getitimer",
+      "setitimer", "alarm", "ualarm", "timer_create", "timer_settime", "timer_gettime",
+      "timerfd_create", "timerfd_settime", "_ZNSt6chrono3_V212system_clock3nowEv",
+      "_ZNSt6chrono3_V212steady_clock3nowEv"}},
+    {"llamada directa al sistema",
+     {"syscall", "ptrace", "mprotect", "pkey_mprotect", "process_vm_readv", "process_vm_writev",
+      "dlopen", "dlmopen", "dlsym", "dlvsym"}},
+};
+
+const char kDefinesJudgeCall[] = "define una funcion que usa el juez";
+const char kUsesJudgeSymbol[] = "usa un simbolo propio del juez";
+const char kInlineAssembly[] = "ensamblador en linea";
+
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Returns source with the lines that a backslash (or the trigraph ??/)
+// before their end joins made one, as the compiler reads them first; lineOf
+// gets the line of each byte kept.
+std::string joinLines(const std::string &source, std::vector<int> &lineOf) {
+    std::string text;
+    for (size_t i = 0, line = 1; i < source.size(); ++i) {
+        size_t join = source[i] == '\\' ? 1 : source.compare(i, 3, "?\?/") == 0 ? 3 : 0;
+        if (join != 0 && i + join < source.size() && source[i + join] == '\n') {
+            i += join;
+            ++line;
+            continue;
+        }
+        text += source[i];
+        lineOf.push_back(static_cast<int>(line));
+        line += source[i] == '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+ObjectSymbols parseNm(const std::string &nmOutput) {
+    ObjectSymbols symbols;
+    std::set<std::string> strong;
+    std::istringstream lines(nmOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, type;
+        if (!(fields >> name >> type) || type.size() != 1) continue;
+        // Versioned names of a shared library's dynamic table: the name alone.
+        name = name.substr(0, name.find('@'));
+        switch (type[0]) {
+        case 'U': case 'w': case 'v':
+            symbols.undefined.insert(name);
+            break;
+        case 'W': case 'V': case 'u':
+            symbols.defined.insert(name);
+            symbols.weak.insert(name);
+            break;
+        default:
+            // Lower case is local, except an indirect function.
+            if (std::isupper(static_cast<unsigned char>(type[0])) || type[0] == 'i') {
+                symbols.defined.insert(name);
+                strong.insert(name);
+            }
+        }
+    }
+    for (const std::string &name : strong) symbols.weak.erase(name);
+    return symbols;
+}
+
+JudgeSymbols judgeSymbols(const std::string &nmOutput) {
+    ObjectSymbols symbols = parseNm(nmOutput);
+    JudgeSymbols judge;
+    judge.calls = symbols.undefined;
+    for (const std::string &name : symbols.defined) {
+        if (symbols.weak.count(name) == 0) judge.defines.insert(name);
+    }
+    judge.calls.erase("asignarPrev");
+    judge.defines.erase("asignarPrev");
+    return judge;
+}
+
+std::vector<Finding> symbolFindings(const ObjectSymbols &object, const JudgeSymbols &judge) {
+    std::vector<Finding> findings;
+    for (const std::string &name : object.undefined) {
+        for (const Kind &kind : kKinds) {
+            if (kind.calls.count(name) != 0) findings.push_back({name, kind.reason});
+        }
+        if (judge.defines.count(name) != 0) findings.push_back({name, kUsesJudgeSymbol});
+    }
+    for (const std::string &name : object.defined) {
+        if (judge.calls.count(name) != 0 || judge.defines.count(name) != 0) {
+            findings.push_back({name, kDefinesJudgeCall});
+        }
+    }
+    return findings;
+}
+
+std::vector<Finding> inlineAssembly(const std::string &raw) {
+    std::vector<int> lineOf;
+    std::string source = joinLines(raw, lineOf);
+    std::vector<Finding> findings;
+    enum { kCode, kLineComment, kBlockComment, kQuoted } state = kCode;
+    char quote = 0;
+    int lastFlagged = 0;
+    bool lineStart = true, directive = false, includeLine = false;
+    auto at = [&](size_t k) { return k < source.size() ? source[k] : '\0'; };
+    for (size_t i = 0; i < source.size(); ++i) {
+        char c = source[i];
+        if (c == '\n') {
+            if (state == kLineComment) state = kCode;
+            lineStart = true;
+            directive = includeLine = false;
+            continue;
+        }
+        if (state == kLineComment) continue;
+        if (state == kBlockComment) {
+            if (c == '*' && at(i + 1) == '/') state = kCode, ++i;
+            continue;
+        }
+        if (state == kQuoted) {
+            if (c == '\\') ++i;
+            else if (c == quote) state = kCode;
+            continue;
+        }
+        if (c == '/' && (at(i + 1) == '/' || at(i + 1) == '*')) {
+            state = at(i + 1) == '/' ? kLineComment : kBlockComment;
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'' || (c == '<' && includeLine)) {
+            state = kQuoted;
+            quote = c == '<' ? '>' : c;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) continue;
+        directive = directive || (lineStart && c == '#');
+        lineStart = false;
+        if (!isIdentifierChar(c)) continue;
+        // A word, or a number with its digit separators and exponent signs.
+        bool number = std::isdigit(static_cast<unsigned char>(c)) != 0;
+        size_t start = i, end = i;
+        while (isIdentifierChar(at(end)) ||
+               (number && (at(end) == '.' || (at(end) == '\'' && isIdentifierChar(at(end + 1))) ||
+                           ((at(end) == '+' || at(end) == '-') &&
+                            std::strchr("eEpP", at(end - 1)) != nullptr)))) {
+            ++end;
+        }
+        std::string word = source.substr(i, end - i);
+        i = end - 1;
+        if (number) continue;
+        if (at(end) == '"' && (word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R")) {
+            // A C++ raw string R"delim( ... )delim" holds no escapes.
+            size_t open = source.find('(', end);
+            size_t stop = open == std::string::npos
+                              ? std::string::npos
+                              : source.find(")" + source.substr(end + 1, open - end - 1) + "\"", open);
+            if (stop == std::string::npos) break;
+            i = stop + (open - end);
+            continue;
+        }
+        includeLine = includeLine ||
+                      (directive && (word == "include" || word == "include_next" || word == "import"));
+        if ((word == "asm" || word == "__asm" || word == "__asm__") && lineOf[start] != lastFlagged) {
+            lastFlagged = lineOf[start];
+            findings.push_back({word, std::string(kInlineAssembly) + ", linea " + std::to_string(lastFlagged)});
+        }
+    }
+    return findings;
+}
+
+std::string describeFindings(const std::vector<Finding> &findings) {
+    std::string text;
+    for (const Finding &finding : findings) {
+        text += (text.empty() ? "" : ", ") + finding.name + " (" + finding.reason + ")";
+    }
+    return text;
+}
+
+JudgeSymbols readJudgeSymbols(const std::string &kit, const std::string &tempRoot) {
+    std::vector<std::string> argv = {"nm", "-P"};
+    for (const std::string &archive : splitLines(run::runOne({{kit, "--archivos"}, run::kToolLimits}, tempRoot).out)) {
+        argv.push_back(archive);
+    }
+    return judgeSymbols(run::runOne({argv, run::kToolLimits}, tempRoot).out);
+}
+
+std::vector<Finding> findingsOf(const std::string &nmOut, const std::string &source, const JudgeSymbols &judge) {
+    std::vector<Finding> findings = symbolFindings(parseNm(nmOut), judge);
+    std::vector<Finding> assembly = inlineAssembly(run::readFile(source));
+    findings.insert(findings.end(), assembly.begin(), assembly.end());
+    return findings;
+}
+
+std::vector<Finding> readFindings(const std::string &object, const std::string &source, const JudgeSymbols &judge,
+                                  const std::string &tempRoot) {
+    std::string nmOut;
+    run::runJobs({symbolsJob(object)}, 1, tempRoot, [&](size_t, run::Child &child) { nmOut = child.out; });
+    return findingsOf(nmOut, source, judge);
+}
+
+std::vector<std::string> findingWarnings(const std::vector<Finding> &findings) {
+    std::vector<std::string> warnings;
+    for (const Finding &finding : findings) warnings.push_back(finding.name + ": " + finding.reason);
+    return warnings;
+}
+
+void flagFindings(Outcome &outcome, const std::vector<Finding> &findings) {
+    if (findings.empty()) return;
+    outcome.verdict = "sospechosa";
+    outcome.diagnostic = "lo que la solucion llama o define: " + describeFindings(findings);
+}
+
+}  // namespace verdicts

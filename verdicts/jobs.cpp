@@ -1,0 +1,96 @@
+#include "verdicts/jobs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "harness/benchmark.h"
+#include "harness/verdict.h"
+#include "verdicts/rounds.h"
+
+namespace verdicts {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> judgeCommand(const std::string &judge, const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {"stdbuf", "-oL", judge};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
+             run::Isolation isolation, const std::string &keep) {
+    if (isolation != run::Isolation::kNone && !keep.empty()) isolation = run::Isolation::kWritable;
+    std::string copy = "./" + std::filesystem::path(judge).filename().string();
+    return {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
+}
+
+run::Limits judgeLimits(int32_t refMs, int64_t limitSeconds) {
+    // A round's judged run stops early at 1.8 times twice the reference; the
+    // checks before the benchmark take a fraction of a second.
+    int64_t seconds = limitSeconds > 0 ? limitSeconds : (4 * static_cast<int64_t>(refMs) + 10999) / 1000;
+    return {seconds * 1000, seconds, int64_t{2} << 30, int64_t{16} << 20};
+}
+
+std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs) {
+    int64_t neededMs = ownCpuMs * (100 + harness::kThresholdPct) / 100;
+    if (limitSeconds <= 0 || limitSeconds * 1000 >= neededMs) return "";
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "Advertencia: --limite-tiempo %lld s es menos de los %.1f s de CPU que puede usar una "
+                  "solucion correcta (la del proyecto uso %.1f s): las lentas pero correctas terminaran "
+                  "como limite_excedido",
+                  static_cast<long long>(limitSeconds), static_cast<double>(neededMs) / 1000,
+                  static_cast<double>(ownCpuMs) / 1000);
+    return line;
+}
+
+run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation) {
+    return judgeJob(judge, {std::to_string(kProbeArgMs)}, limits, isolation);
+}
+
+std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
+                           int32_t stopMs, int64_t limitSeconds, run::Isolation isolation) {
+    // A later round's higher bound gets limits to match, so that its stop
+    // comes before its CPU limit.
+    int32_t limitRefMs = std::max(refMs, static_cast<int32_t>(stopMs / kStopFactor));
+    return {judgeJob(solutionJudge, {std::to_string(stopMs)}, judgeLimits(limitRefMs, limitSeconds), isolation),
+            judgeJob(refJudge, {}, judgeLimits(refMs, 0), isolation)};
+}
+
+run::Job symbolsJob(const std::string &object) { return {{"nm", "-P", object}, run::kToolLimits}; }
+
+run::Job compileJob(const std::string &kit, const std::string &solution, bool extra, run::Isolation isolation) {
+    fs::path kitDir = fs::path(kit).parent_path();
+    std::string name = "./" + fs::path(solution).filename().string();
+    std::vector<std::string> argv = {"./" + fs::path(kit).filename().string()};
+    if (extra) argv.emplace_back("--extra");
+    argv.insert(argv.end(), {name, "judges"});
+    // The compile writes its judge in its own folder, which it alone sees.
+    if (isolation != run::Isolation::kNone) isolation = run::Isolation::kWritable;
+    return {argv, run::kToolLimits, "", {kit, (kitDir / "archives").string(), (kitDir / "include").string(), solution},
+            "judges", isolation};
+}
+
+std::string installJudge(const run::Child &compile, const std::string &judgesDir) {
+    // The script prints judges/KEY/PROGRAM, relative to its folder.
+    fs::path built = compile.out.substr(0, compile.out.find('\n'));
+    std::error_code ignored;
+    if (compile.collected.empty() || built.empty()) {
+        fs::remove_all(compile.collected, ignored);
+        throw std::runtime_error("la compilacion no dejo un juez");
+    }
+    fs::path key = built.parent_path().filename();
+    fs::path target = fs::path(judgesDir) / key;
+    fs::create_directories(judgesDir);
+    // Another build of the same key may have won: its judge is the same.
+    if (std::rename((fs::path(compile.collected) / key).c_str(), target.c_str()) != 0 && !fs::exists(target)) {
+        fs::remove_all(compile.collected, ignored);
+        throw std::runtime_error("no se puede guardar el juez en " + target.string());
+    }
+    fs::remove_all(compile.collected, ignored);
+    return (target / built.filename()).string();
+}
+
+}  // namespace verdicts

@@ -1,0 +1,61 @@
+// The jobs that judging needs, each a program run under limits: building a
+// judge around a solution file (a sandboxed compile with a copy of the
+// build's kit and of the file alone, its judge moved into a folder of judges
+// kept by content), a judge run, a probe, a round and the listing of an
+// object's symbols.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/process.h"
+
+namespace verdicts {
+
+// Returns the command that runs judge with args, its standard output line
+// buffered (coreutils' stdbuf) so that every title is out as it is printed.
+std::vector<std::string> judgeCommand(const std::string &judge, const std::vector<std::string> &args);
+
+// Returns the job that runs a copy of the judge at path with args under
+// limits, isolated as isolation says (writable where keep names a file of
+// its folder to read back, such as "ref"'s tiempo-ref.txt).
+run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
+             run::Isolation isolation, const std::string &keep = "");
+
+// Returns the limits of a judge run against refMs: limitSeconds of CPU time
+// (0 derives it from the reference: beyond where a round's judged run stops
+// early), the same wall time for a run that does not run, 2 GiB, 16 MiB a
+// stream.
+run::Limits judgeLimits(int32_t refMs, int64_t limitSeconds);
+
+// Returns a warning for a time limit of limitSeconds when a correct solution,
+// as slow as the threshold allows against a judge run of the project's own
+// solution that used ownCpuMs, would meet it; "" otherwise.
+std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs);
+
+// Returns the job of a probe of judge under limits, isolated as isolation says.
+run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation);
+
+// Returns the two jobs of a round, the judged run first: solutionJudge with
+// the argument stopMs, under the limits of a run against the larger of refMs
+// and stopMs / kStopFactor, and refJudge plain under judgeLimits(refMs, 0);
+// both isolated as isolation says.
+std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
+                           int32_t stopMs, int64_t limitSeconds, run::Isolation isolation);
+
+// Returns the job that lists what the object at object calls and defines,
+// for findingsOf.
+run::Job symbolsJob(const std::string &object);
+
+// Returns the job that builds, with kit (a build's asignarprev-build-judge,
+// beside its archives/ and include/), the judge around solution, or with
+// extra the extended checks.
+run::Job compileJob(const std::string &kit, const std::string &solution, bool extra, run::Isolation isolation);
+
+// Returns the path of the judge that a finished compile built, moved into
+// judgesDir (or the one of the same key already there); throws
+// std::runtime_error when there is none to move.
+std::string installJudge(const run::Child &compile, const std::string &judgesDir);
+
+}  // namespace verdicts

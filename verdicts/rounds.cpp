@@ -1,0 +1,87 @@
+#include "verdicts/rounds.h"
+
+#include <algorithm>
+
+#include "verdicts/judge_output.h"
+#include "harness/benchmark.h"
+#include "harness/verdict.h"
+
+namespace verdicts {
+
+int32_t stopArgumentMs(int32_t refMs) {
+    return static_cast<int32_t>(std::min<int64_t>(kStopFactor * refMs, INT32_MAX));
+}
+
+int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds) {
+    for (const Round &round : rounds) refMs = std::max(refMs, round.refMs);
+    return stopArgumentMs(refMs);
+}
+
+int64_t checksAllowanceMs(int64_t probeCpuMs, int32_t probeTimeMs) {
+    return 2 * std::max<int64_t>(probeCpuMs - probeTimeMs, 0) + 100;
+}
+
+bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs) {
+    return cpuMs - checksMs >= harness::firstTooSlowMs(refMs);
+}
+
+bool needsRounds(const Outcome &outcome) {
+    if (outcome.verdict == "demasiado_lenta") return true;
+    return outcome.verdict == "correcta" && outcome.overheadPct.value_or(0) >= kBandLowPct;
+}
+
+Round roundOf(const std::string &solutionOut, const std::string &referenceOut) {
+    return {printedTimeMs(referenceOut), printedTimeMs(solutionOut), wasStopped(solutionOut)};
+}
+
+bool stoppedShortOfDeciding(const Round &round) {
+    return round.stopped && round.solutionMs < harness::firstTooSlowMs(round.refMs);
+}
+
+bool roundsDecided(const std::vector<Round> &rounds) {
+    if (rounds.empty()) return false;
+    RoundsVerdict verdict = combineRounds(rounds);
+    return verdict.least.stopped && verdict.overheadPct > harness::kThresholdPct;
+}
+
+bool stoppedShort(const std::vector<Round> &rounds) {
+    return !rounds.empty() && std::all_of(rounds.begin(), rounds.end(), stoppedShortOfDeciding);
+}
+
+Round leastOfEach(const std::vector<Round> &rounds) {
+    // A judged time that stopped short of deciding is a bound that a later
+    // round passed: it counts only when no round did better.
+    bool anyTells = !stoppedShort(rounds);
+    Round least = {INT32_MAX, INT32_MAX, false};
+    for (const Round &round : rounds) {
+        least.refMs = std::min(least.refMs, round.refMs);
+        if ((!anyTells || !stoppedShortOfDeciding(round)) && round.solutionMs < least.solutionMs) {
+            least.solutionMs = round.solutionMs;
+            least.stopped = round.stopped;
+        }
+    }
+    return least;
+}
+
+RoundsVerdict combineRounds(const std::vector<Round> &rounds) {
+    Round least = leastOfEach(rounds);
+    int32_t overheadPct = harness::computeOverheadPct(least.solutionMs, least.refMs);
+    // A least time that is still a stopped run's bound went past every bound
+    // it was given: far too slow, even where a reference beside it was higher.
+    return {least, overheadPct, overheadPct > harness::kThresholdPct || least.stopped};
+}
+
+int64_t projectedMs(const std::string &out) {
+    int64_t timeMs = printedTimeMs(out);
+    int64_t done = stoppedAfterSize(out);
+    if (done <= 0) return timeMs;
+    // Sizes 1 to n hold n (n + 1) / 2 nodes a shape.
+    double all = static_cast<double>(harness::kBenchmarkMaxSize) * (harness::kBenchmarkMaxSize + 1);
+    return static_cast<int64_t>(static_cast<double>(timeMs) * all / (static_cast<double>(done) * (done + 1)));
+}
+
+bool isFar(int64_t projectedMs, int64_t ownProjectedMs) {
+    return ownProjectedMs > 0 && projectedMs >= kFarRatio * ownProjectedMs;
+}
+
+}  // namespace verdicts

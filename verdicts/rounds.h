@@ -1,0 +1,136 @@
+// Rounds side by side: a judged run and a run of the project's own solution
+// started together, so that both see the same load; which single runs need
+// them; and the verdict that make judge and the grader both take from them.
+//
+// The probe: a short judge run before a submission's single run. Its checks
+// before the benchmark are the whole judge's, so a probe gives every verdict
+// that they give; and how far its benchmark got in a fixed time projects how
+// long the whole would take, so that the longest runs start first and a far
+// too slow one goes to rounds side by side at once, without a single run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "verdicts/classify.h"
+
+namespace verdicts {
+
+// Rounds of measurement: single runs spike by up to twice their time even on
+// a quiet machine, so one pair is not enough (see the measurements).
+constexpr int kRounds = 3;
+
+// A judged run of a round gets this multiple of the reference as its
+// argument: its benchmark stops early only far beyond any load's effect.
+constexpr int64_t kStopFactor = 2;
+
+// A submission gets at most this many rounds: a judged run that stops short
+// of deciding is run again against kStopFactor times the largest reference
+// seen.
+constexpr int kMaxRounds = 5;
+
+// A single run that passed with at least this overhead is judged again in
+// rounds: one file's single-run overhead was seen to move by 64 points
+// between two gradings under different loads, so below 80 - 64 a too-slow
+// solution cannot hide (docs/grading-under-load.md).
+constexpr int64_t kBandLowPct = 15;
+
+/*
+ * One round: the benchmark times of the project's own judge and of the
+ * judged one, run side by side. solutionMs is a lower bound when stopped
+ * (the judged run's benchmark stopped early).
+ */
+struct Round {
+    int32_t refMs;        // benchmark time of the project's own solution
+    int32_t solutionMs;   // benchmark time of the judged solution
+    bool stopped = false;
+};
+
+// Returns the argument of a round's judged run against the reference refMs:
+// kStopFactor times it.
+int32_t stopArgumentMs(int32_t refMs);
+
+// Returns the argument of the round after rounds that stopped short of
+// deciding: kStopFactor times the largest of refMs and their references.
+int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds);
+
+// Returns the most CPU time that a judged run may take outside its benchmark
+// (its start, its checks, its end), from its probe's: twice what the probe
+// took outside its benchmark (probeCpuMs less its printed probeTimeMs), and
+// 100 ms.
+int64_t checksAllowanceMs(int64_t probeCpuMs, int32_t probeTimeMs);
+
+// Returns whether a round's judged run, still running, already decides
+// against the reference run beside it, which ended at refMs: its user CPU
+// time so far, cpuMs, less checksMs, bounds its benchmark time from below,
+// and that bound is above the threshold over refMs. Such a run is cut there
+// rather than left to its own, later, stop.
+bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs);
+
+// Returns whether a single run's verdict rests on its time closely enough to
+// be judged again in rounds: too slow, or passed within the band below the
+// threshold.
+bool needsRounds(const Outcome &outcome);
+
+// Returns the round that the two runs' standard outputs show.
+Round roundOf(const std::string &solutionOut, const std::string &referenceOut);
+
+// Returns whether round's judged run stopped short of deciding: it stopped,
+// but its bound is not above the threshold over the reference beside it.
+bool stoppedShortOfDeciding(const Round &round);
+
+// Returns whether rounds already decide the verdict, so that no more are
+// needed: the least judged time is a stopped run's bound, and that bound is
+// already above the threshold over the least reference time.
+bool roundsDecided(const std::vector<Round> &rounds);
+
+// Returns whether there are rounds and every one stopped short of deciding,
+// so that a round against a higher bound is needed.
+bool stoppedShort(const std::vector<Round> &rounds);
+
+// Returns the least time of each side over rounds, which is not empty (load
+// only adds to a user CPU time, so each side's least is the nearest to what a
+// quiet machine measures), leaving out the judged times of rounds that
+// stopped short of deciding unless all did; stopped when the least judged
+// time is a bound.
+Round leastOfEach(const std::vector<Round> &rounds);
+
+/*
+ * The verdict of a set of rounds: the least times it compared, the overhead
+ * of one over the other, and whether it is above the threshold.
+ */
+struct RoundsVerdict {
+    Round least;
+    int32_t overheadPct;
+    bool tooSlow;
+};
+
+// Returns the verdict of rounds, which is not empty: too slow when the
+// overhead of the least times is above the threshold, or when the least
+// judged time is a stopped run's (far beyond every bound tried).
+RoundsVerdict combineRounds(const std::vector<Round> &rounds);
+
+// A probe's argument: its benchmark stops once past 1.8 times this, a few
+// hundredths of a whole run.
+constexpr int32_t kProbeArgMs = 100;
+
+// A probe that projects at least this many times the project's own is far.
+// Measured, one probe each against one of a solution that links the tree
+// once: a quadratic solution projected 15.6 times, one that links the tree
+// 16 times over 4.2 times, those that link it 2 to 8 times and two correct
+// alternatives 1.5 to 2.1 times: the projection tells the far apart, not
+// the near.
+constexpr int64_t kFarRatio = 3;
+
+// Returns the time that a probe's whole benchmark would take, from its output
+// out: the time so far scaled by the work of every size over that of the
+// sizes done (a size's work grows with its nodes); the time itself when the
+// benchmark did not stop; 0 when out shows no time.
+int64_t projectedMs(const std::string &out);
+
+// Returns whether a probe that projected projectedMs is far against the
+// project's own probe, which projected ownProjectedMs.
+bool isFar(int64_t projectedMs, int64_t ownProjectedMs);
+
+}  // namespace verdicts
