@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "run/process.h"
-#include "verdicts/judge_output.h"
-#include "verdicts/classify.h"
-#include "run/sandbox.h"
-#include "run/queue.h"
 #include "run/files.h"
+#include "run/process.h"
+#include "run/queue.h"
+#include "run/sandbox.h"
+#include "verdicts/classify.h"
 #include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
 
 extern char **environ;
 
@@ -47,7 +47,7 @@ double spawnMs(const std::vector<std::string> &argv) {
 std::vector<run::Child> runTogether(const std::vector<run::Job> &jobs, const std::string &temp) {
     std::vector<run::Child> children(jobs.size());
     run::runJobs(jobs, static_cast<int>(jobs.size()), temp,
-                     [&](size_t job, run::Child &child) { children[job] = child; });
+                 [&](size_t job, run::Child &child) { children[job] = child; });
     return children;
 }
 
@@ -65,10 +65,9 @@ int main(int argc, char **argv) {
     std::vector<double> ratios;
     std::printf("par  aislado   sin aislar  razon\n");
     for (int pair = 1; pair <= pairs; ++pair) {
-        std::vector<run::Child> runs =
-            runTogether({verdicts::judgeJob(judge, {}, limits, run::Isolation::kReadOnly),
-                         verdicts::judgeJob(judge, {}, limits, run::Isolation::kNone)},
-                        temp.path);
+        std::vector<run::Child> runs = runTogether({verdicts::judgeJob(judge, {}, limits, run::Isolation::kReadOnly),
+                                                    verdicts::judgeJob(judge, {}, limits, run::Isolation::kNone)},
+                                                   temp.path);
         double isolated = verdicts::printedTimeMs(runs[0].out), plain = verdicts::printedTimeMs(runs[1].out);
         if (runs[0].status != 0 || runs[1].status != 0 || plain <= 0) {
             std::fprintf(stderr, "el par %d no paso el juez\n", pair);

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 
-#include "tree/asignar_prev.h"
 #include "harness/benchmark.h"
 #include "harness/timer.h"
+#include "tree/asignar_prev.h"
 #include "tree/tree.h"
 
 // The catalogue's correct alternatives, renamed at compile time so that
@@ -117,11 +117,9 @@ void BM_PollingPaired(benchmark::State &state) {
     double runs = static_cast<double>(state.iterations());
     state.counters["without_ms"] = static_cast<double>(withoutUs) / 1000.0 / runs;
     state.counters["with_ms"] = static_cast<double>(withUs) / 1000.0 / runs;
-    double overheadPct =
-        100.0 * static_cast<double>(withUs - withoutUs) / static_cast<double>(withoutUs);
+    double overheadPct = 100.0 * static_cast<double>(withUs - withoutUs) / static_cast<double>(withoutUs);
     state.counters["overhead_pct"] = overheadPct;
-    if (state.range(0) > 0)
-        state.counters["pct_per_reading"] = overheadPct / static_cast<double>(state.range(0));
+    if (state.range(0) > 0) state.counters["pct_per_reading"] = overheadPct / static_cast<double>(state.range(0));
 }
 
 // One reading as the loop takes it. Linux splits CPU time between user and
@@ -130,8 +128,8 @@ void BM_PollingPaired(benchmark::State &state) {
 void BM_OneReading(benchmark::State &state) {
     int64_t start = harness::getTime();
     for (auto _ : state) benchmark::DoNotOptimize(harness::toElapsedMs(start, harness::getTime()));
-    state.counters["user_ns"] = 1000.0 * static_cast<double>(harness::getTime() - start) /
-                                static_cast<double>(state.iterations());
+    state.counters["user_ns"] =
+        1000.0 * static_cast<double>(harness::getTime() - start) / static_cast<double>(state.iterations());
 }
 
 void phaseArgs(benchmark::internal::Benchmark *b) {
@@ -141,8 +139,8 @@ void phaseArgs(benchmark::internal::Benchmark *b) {
     b->ArgNames({"shape", "n"});
 }
 
-#define SOLUTION_BENCHMARKS(name, fn)                                   \
-    BENCHMARK_CAPTURE(BM_Phases, name, fn)->Apply(phaseArgs);           \
+#define SOLUTION_BENCHMARKS(name, fn)                         \
+    BENCHMARK_CAPTURE(BM_Phases, name, fn)->Apply(phaseArgs); \
     BENCHMARK_CAPTURE(BM_Workload, name, fn)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 SOLUTION_BENCHMARKS(own, asignarPrev);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <random>
 
-#include "harness/exit_guard.h"
 #include "extra/profile.h"
 #include "extra/suites.h"
+#include "harness/exit_guard.h"
 
 extern "C" void asignarPrevReferencia(Node *t, Node **pv);
 
@@ -24,8 +24,7 @@ int main(int argc, char **argv) {
         std::fputs("Use: asignarprev-extra [--semilla N]\n", stderr);
         return 2;
     }
-    std::printf("Pruebas extendidas de asignarPrev (semilla %llu)\n",
-                static_cast<unsigned long long>(seed));
+    std::printf("Pruebas extendidas de asignarPrev (semilla %llu)\n", static_cast<unsigned long long>(seed));
     extra::runChecks(seed);
     std::puts("Todas las pruebas extendidas pasaron");
     std::puts("Perfil del enlazado, contra la solucion de referencia:");

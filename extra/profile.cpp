@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSizes[] = {1000, 1778, 3162, 5623, 10000};
 constexpr int kRounds = 5;
-constexpr int kRepetitions = 41;  // per tree and round
+constexpr int kRepetitions = 41;       // per tree and round
 constexpr double kSizeBudgetUs = 1e6;  // past this a size is the last one
 constexpr int kShapes = 3;             // the balanced tree and both chains
 
@@ -52,8 +52,7 @@ double linkRatio(const std::vector<SizeTime> &sizes) {
     return std::exp(logSum / static_cast<double>(sizes.size()));
 }
 
-std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **),
-                                     void (*reference)(Node *, Node **)) {
+std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **)) {
     std::vector<SizeTime> done;
     for (int n : kSizes) {
         SizeTime size{n, 0, 1};
@@ -83,8 +82,7 @@ std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **),
             size.solutionUs += least[shape];
             size.ratio *= std::pow(median(ratios[shape]), 1.0 / kShapes);
         }
-        std::printf("  %5d nodos: solucion %.1f us, %.2f veces la referencia\n", n, size.solutionUs,
-                    size.ratio);
+        std::printf("  %5d nodos: solucion %.1f us, %.2f veces la referencia\n", n, size.solutionUs, size.ratio);
         std::fflush(stdout);
         done.push_back(size);
         if (spentUs >= kSizeBudgetUs) break;

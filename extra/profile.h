@@ -32,7 +32,6 @@ double linkRatio(const std::vector<SizeTime> &sizes);
 // Times solution and reference alternately on sizes from 1000 to 10000,
 // printing a line per size, and returns the sizes done: a size is the last
 // once it took longer than a few seconds.
-std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **),
-                                     void (*reference)(Node *, Node **));
+std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **));
 
 }  // namespace extra

@@ -55,8 +55,8 @@ void randomTrees(uint64_t seed) {
     for (int i = 0; i < 200; ++i) {
         // Small sizes as often as large ones: the first 40 go from 1 to 40.
         int32_t n = i < 40 ? i + 1 : size(random);
-        std::string description = "arbol aleatorio de " + std::to_string(n) + " nodos (semilla " +
-                                  std::to_string(seed) + ")";
+        std::string description =
+            "arbol aleatorio de " + std::to_string(n) + " nodos (semilla " + std::to_string(seed) + ")";
         checkTree(randomTree(n, random, description), i % 2 == 1);
     }
 }
@@ -87,8 +87,8 @@ void nonNullEntry(uint64_t seed) {
     std::mt19937_64 random(seed + 1);
     for (int32_t n : {1, 5, 1000, 10000}) {
         std::string first = "primer arbol de " + std::to_string(n) + " nodos (semilla " + std::to_string(seed) + ")";
-        std::string both = "dos arboles de " + std::to_string(n) + " nodos enlazados seguidos (semilla " +
-                           std::to_string(seed) + ")";
+        std::string both =
+            "dos arboles de " + std::to_string(n) + " nodos enlazados seguidos (semilla " + std::to_string(seed) + ")";
         TestTree a = randomTree(n, random, first);
         TestTree b = randomTree(n, random, "segundo arbol");
         EntryNode entry = makeEntry(0);
@@ -118,7 +118,8 @@ void emptyTree() {
     TestTree empty;
     empty.description = "arbol vacio";
     EntryNode none;
-    if (link(empty, none, "arbol vacio") != nullptr) failWith("arbol vacio: la variable del predecesor dejo de ser NULL");
+    if (link(empty, none, "arbol vacio") != nullptr)
+        failWith("arbol vacio: la variable del predecesor dejo de ser NULL");
     EntryNode entry = makeEntry(3);
     Node *pv = link(empty, entry, "arbol vacio detras de un nodo de entrada");
     if (auto bad = checkLinking({&empty}, entry, pv, "arbol vacio detras de un nodo de entrada")) failWith(*bad);

@@ -24,8 +24,7 @@ std::string nodeName(const Listing &list, size_t i) {
 
 // Names where the link of subject points, as a continuation of "el next del
 // nodo ...". Every node starts with its links pointing at itself.
-std::string pointsAt(const Listing &list, const EntryNode &entry, const Node *subject,
-                     const Node *link) {
+std::string pointsAt(const Listing &list, const EntryNode &entry, const Node *subject, const Node *link) {
     if (link == nullptr) return "es NULL";
     if (link == subject) return "apunta al propio nodo (nunca se escribio)";
     if (entry.node != nullptr && link == entry.node) return "apunta al nodo de entrada";
@@ -43,8 +42,7 @@ std::string shouldPoint(const Listing &list, const EntryNode &entry, const Node 
 std::optional<std::string> checkLink(const Listing &list, const EntryNode &entry, const Node *subject,
                                      const Node *found, const Node *expected, const std::string &what) {
     if (found == expected) return std::nullopt;
-    return what + " " + pointsAt(list, entry, subject, found) + "; " +
-           shouldPoint(list, entry, expected);
+    return what + " " + pointsAt(list, entry, subject, found) + "; " + shouldPoint(list, entry, expected);
 }
 
 }  // namespace
@@ -59,9 +57,8 @@ EntryNode makeEntry(int32_t x) {
     return entry;
 }
 
-std::optional<std::string> checkLinking(const std::vector<const TestTree *> &trees,
-                                        const EntryNode &entry, const Node *pv,
-                                        const std::string &description) {
+std::optional<std::string> checkLinking(const std::vector<const TestTree *> &trees, const EntryNode &entry,
+                                        const Node *pv, const std::string &description) {
     Listing list;
     for (const TestTree *tree : trees) {
         list.nodes.insert(list.nodes.end(), tree->nodes.begin(), tree->nodes.end());

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tree/asignar_prev.h"
 #include "extra/shapes.h"
+#include "tree/asignar_prev.h"
 
 namespace extra {
 
@@ -29,8 +29,7 @@ EntryNode makeEntry(int32_t x);
 // the nodes of trees (one list, in this order) behind entry, with pv the
 // predecessor variable's value on return; nothing when every clause holds.
 // The text begins with description.
-std::optional<std::string> checkLinking(const std::vector<const TestTree *> &trees,
-                                        const EntryNode &entry, const Node *pv,
-                                        const std::string &description);
+std::optional<std::string> checkLinking(const std::vector<const TestTree *> &trees, const EntryNode &entry,
+                                        const Node *pv, const std::string &description);
 
 }  // namespace extra

@@ -41,12 +41,11 @@ void addReportOptions(CLI::App &app, ReportFiles &files) {
 
 // Returns text as a whole number from lo to hi; throws UsageError naming
 // the option otherwise.
-int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi,
-                    const std::string &unit) {
+int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi, const std::string &unit) {
     std::optional<int64_t> value = wholeNumber(text, lo, hi);
     if (!value) {
-        throw UsageError(name + " debe ser un numero entero de " + std::to_string(lo) + " a " +
-                         std::to_string(hi) + unit + ", no '" + text + "'");
+        throw UsageError(name + " debe ser un numero entero de " + std::to_string(lo) + " a " + std::to_string(hi) +
+                         unit + ", no '" + text + "'");
     }
     return *value;
 }
@@ -105,19 +104,18 @@ std::string parse(CLI::App &app, const std::vector<std::string> &args, const std
     }
     std::vector<std::string> extra = app.remaining();
     if (!extra.empty()) {
-        throw UsageError((extra[0].rfind('-', 0) == 0 ? "Opcion desconocida: " : "Argumento de mas: ") +
-                         extra[0]);
+        throw UsageError((extra[0].rfind('-', 0) == 0 ? "Opcion desconocida: " : "Argumento de mas: ") + extra[0]);
     }
     return "";
 }
 
-
 CommandLine parseMerge(const std::vector<std::string> &args) {
     CommandLine line;
     line.merge = true;
-    CLI::App app{"Une los informes JSON de las partes de una calificacion (--shard) en uno solo, "
-                 "del que escribe los informes pedidos.",
-                 "asignarprev-grade merge"};
+    CLI::App app{
+        "Une los informes JSON de las partes de una calificacion (--shard) en uno solo, "
+        "del que escribe los informes pedidos.",
+        "asignarprev-grade merge"};
     speakSpanish(app);
     app.add_option("INFORMES", line.inputs, "Informes JSON de las partes")->type_name("")->required();
     addReportOptions(app, line.files);
@@ -144,9 +142,10 @@ CommandLine parseGradescope(const std::vector<std::string> &args, const GradeOpt
     CommandLine line;
     line.gradescope = true;
     line.options = defaults;
-    CLI::App app{"Califica la entrega de Gradescope, en AUTOGRADER_ROOT/submission (por omision "
-                 "/autograder), y escribe AUTOGRADER_ROOT/results/results.json.",
-                 "asignarprev-grade gradescope"};
+    CLI::App app{
+        "Califica la entrega de Gradescope, en AUTOGRADER_ROOT/submission (por omision "
+        "/autograder), y escribe AUTOGRADER_ROOT/results/results.json.",
+        "asignarprev-grade gradescope"};
     speakSpanish(app);
     JudgingTexts texts;
     addJudgingOptions(app, line, texts);
@@ -166,12 +165,14 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     }
     CommandLine line;
     line.options = defaults;
-    CLI::App app{"Califica cada entrega de CARPETA con el juez, aislada y en paralelo, y escribe los "
-                 "informes pedidos.",
-                 "asignarprev-grade"};
-    app.footer("Para unir los informes JSON de las partes (--shard):\n"
-               "  asignarprev-grade merge INFORME.json ... [--json|--csv|--junit|--html ARCHIVO]\n"
-               "  (asignarprev-grade merge --help lo explica)");
+    CLI::App app{
+        "Califica cada entrega de CARPETA con el juez, aislada y en paralelo, y escribe los "
+        "informes pedidos.",
+        "asignarprev-grade"};
+    app.footer(
+        "Para unir los informes JSON de las partes (--shard):\n"
+        "  asignarprev-grade merge INFORME.json ... [--json|--csv|--junit|--html ARCHIVO]\n"
+        "  (asignarprev-grade merge --help lo explica)");
     speakSpanish(app);
     std::string shard;
     JudgingTexts texts;
@@ -191,8 +192,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     if (shardGiven->count() > 0) {
         char slash = 0, rest = 0;
         GradeOptions &o = line.options;
-        if (std::sscanf(shard.c_str(), "%d%c%d%c", &o.shardIndex, &slash, &o.shardCount, &rest) != 3 ||
-            slash != '/' || o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
+        if (std::sscanf(shard.c_str(), "%d%c%d%c", &o.shardIndex, &slash, &o.shardCount, &rest) != 3 || slash != '/' ||
+            o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
             throw UsageError("--shard debe ser I/N, con 1 <= I <= N: " + shard);
         }
     }

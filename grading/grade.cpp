@@ -11,18 +11,17 @@
 #include <set>
 #include <sstream>
 
-#include "run/process.h"
-#include "verdicts/forgery.h"
 #include "grading/grading_id.h"
+#include "grading/submissions.h"
 #include "reports/identity.h"
+#include "run/files.h"
+#include "run/process.h"
+#include "run/queue.h"
+#include "verdicts/classify.h"
+#include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
-#include "verdicts/classify.h"
 #include "verdicts/rounds.h"
-#include "verdicts/rounds.h"
-#include "grading/submissions.h"
-#include "run/queue.h"
-#include "run/files.h"
 
 namespace grading {
 namespace {
@@ -76,8 +75,7 @@ std::string sha256Hex(const std::string &bytes) {
 // the hash of its own bytes, the judge's build and the machine; "" everywhere
 // without a cache folder, and for a file that cannot be read, whose record
 // then says so.
-std::vector<std::string> cacheFiles(const GradeOptions &options,
-                                    const std::vector<Submission> &submissions,
+std::vector<std::string> cacheFiles(const GradeOptions &options, const std::vector<Submission> &submissions,
                                     const std::string &judgeBuild, const std::string &machine,
                                     std::vector<GradeRecord> &records) {
     std::vector<std::string> files(submissions.size());
@@ -97,7 +95,16 @@ std::vector<std::string> cacheFiles(const GradeOptions &options,
 // What a step of the pipeline does; up to kExtraBuild, its order is the
 // priority of the steps.
 enum class Step {
-    kOwnCompile, kOwnProbe, kCompile, kSymbols, kProbe, kReference, kExtraBuild, kFirstRun, kRound, kExtraRun
+    kOwnCompile,
+    kOwnProbe,
+    kCompile,
+    kSymbols,
+    kProbe,
+    kReference,
+    kExtraBuild,
+    kFirstRun,
+    kRound,
+    kExtraRun
 };
 
 // Returns whether step is part of the extended checks.
@@ -131,19 +138,19 @@ bool startsBefore(const Task &a, const Task &b) {
 
 // What a submission still waits for in the pipeline.
 struct InFlight {
-    std::string judge;       // its judge, once compiled
+    std::string judge;                        // its judge, once compiled
     std::vector<verdicts::Finding> findings;  // what its object calls and defines that it may not
-    bool far = false;        // its probe sent it to rounds without a single run
-    int64_t checksMs = 0;    // the most CPU time its runs take outside the benchmark
-    int roundsWaiting = 0;   // rounds queued or running
-    int roundsLater = 0;     // rounds to queue if those do not decide
-    std::string slowTitle;   // the case a round's judged run reached
-    bool decided = false;    // a round gave a class that ends the rounds
-    bool extrasStarted = false;  // its extended checks are queued, running or ended
+    bool far = false;                         // its probe sent it to rounds without a single run
+    int64_t checksMs = 0;                     // the most CPU time its runs take outside the benchmark
+    int roundsWaiting = 0;                    // rounds queued or running
+    int roundsLater = 0;                      // rounds to queue if those do not decide
+    std::string slowTitle;                    // the case a round's judged run reached
+    bool decided = false;                     // a round gave a class that ends the rounds
+    bool extrasStarted = false;               // its extended checks are queued, running or ended
     bool extrasEnded = false;
     std::optional<verdicts::ExtraOutcome> extra;  // what they said, unless their build failed
-    bool awaitingExtras = false;  // it passed, and its report waits for them
-    bool finished = false;        // its record is done and kept
+    bool awaitingExtras = false;                  // it passed, and its report waits for them
+    bool finished = false;                        // its record is done and kept
 };
 
 // Fills record with what a judge run of its class says.
@@ -187,8 +194,13 @@ class Pipeline {
   public:
     Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
              GradeReport &report, const std::function<void(size_t, const Pipeline &)> &finished)
-        : options_(options), tempRoot_(tempRoot), judges_(tempRoot + "/judges"), submissions_(submissions),
-          report_(report), finished_(finished), flight_(submissions.size()),
+        : options_(options),
+          tempRoot_(tempRoot),
+          judges_(tempRoot + "/judges"),
+          submissions_(submissions),
+          report_(report),
+          finished_(finished),
+          flight_(submissions.size()),
           judgeSymbols_(verdicts::readJudgeSymbols(options.kit, tempRoot)) {}
 
     // Runs every step of the pending submissions to its end.
@@ -204,7 +216,8 @@ class Pipeline {
         }
         options_.announce("Calificando " + std::to_string(pending.size()) +
                           " entregas: compilacion, referencia, ejecuciones, rondas y pruebas extendidas en "
-                          "una sola cola de " + std::to_string(options_.jobs));
+                          "una sola cola de " +
+                          std::to_string(options_.jobs));
         run::runQueue(
             options_.jobs, tempRoot_, [&](int free) { return take(free); },
             [&](size_t tag, Child &child) { done(tag, child); },
@@ -249,7 +262,8 @@ class Pipeline {
             }
             std::vector<Job> jobs = jobsOf(task);
             tasks_.push_back(task);
-            for (size_t side = 0; side < jobs.size(); ++side) started.push_back({(tasks_.size() - 1) * 2 + side, jobs[side]});
+            for (size_t side = 0; side < jobs.size(); ++side)
+                started.push_back({(tasks_.size() - 1) * 2 + side, jobs[side]});
             free -= width;
             running_ += width;
             runningMs_ += task.expectedMs * width;
@@ -274,18 +288,18 @@ class Pipeline {
                 return {verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
             case Step::kProbe:
                 return {verdicts::probeJob(flight_[task.submission].judge,
-                                          verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
-                                          options_.isolation)};
+                                           verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
+                                           options_.isolation)};
             case Step::kFirstRun:
                 return {verdicts::judgeJob(flight_[task.submission].judge, {std::to_string(task.stopMs)},
-                                          verdicts::judgeLimits(task.stopMs, options_.wallSeconds),
-                                          options_.isolation)};
+                                           verdicts::judgeLimits(task.stopMs, options_.wallSeconds),
+                                           options_.isolation)};
             case Step::kRound:
                 return verdicts::roundJobs(flight_[task.submission].judge, ownJudge_, referenceOrEstimateMs(),
-                                          task.stopMs, options_.wallSeconds, options_.isolation);
+                                           task.stopMs, options_.wallSeconds, options_.isolation);
             case Step::kExtraRun:
                 return {verdicts::judgeJob(extraOf_.at(task.submission), {}, verdicts::judgeLimits(0, kExtraSeconds),
-                                          options_.isolation)};
+                                           options_.isolation)};
         }
         return {};
     }
@@ -335,7 +349,8 @@ class Pipeline {
                     break;
                 }
                 record.verdict = "no_compila";
-                record.compileLog = relativeCompileLog(child.err, submissions_[task.submission].file.parent_path().string());
+                record.compileLog =
+                    relativeCompileLog(child.err, submissions_[task.submission].file.parent_path().string());
                 record.limit = child.limit;
                 record.diagnostic = child.limit.empty() ? firstErrorLine(record.compileLog)
                                                         : "limite de " + child.limit + " al compilar";
@@ -414,7 +429,6 @@ class Pipeline {
         settled.swap(waitingReference_);
         for (size_t i : settled) afterVerdict(i);
     }
-
 
     // A probe that failed a check, crashed, hit a limit or was forged ends
     // its submission; any other goes on to its single run, longest first, or
@@ -552,8 +566,7 @@ class Pipeline {
             queueRounds(i, 1, verdicts::nextStopArgumentMs(referenceOrEstimateMs(), record.rounds));
         } else if (!flight.decided && flight.roundsLater > 0) {
             flight.roundsWaiting = flight.roundsLater;
-            queueRounds(i, flight.roundsLater, verdicts::stopArgumentMs(referenceOrEstimateMs()),
-                        run::cpuMs(judged));
+            queueRounds(i, flight.roundsLater, verdicts::stopArgumentMs(referenceOrEstimateMs()), run::cpuMs(judged));
             flight.roundsLater = 0;
         } else {
             finishRounds(i);
@@ -625,8 +638,8 @@ class Pipeline {
     GradeReport &report_;
     std::function<void(size_t, const Pipeline &)> finished_;
     std::vector<InFlight> flight_;
-    std::vector<Task> queue_;   // steps waiting for slots
-    std::vector<Task> tasks_;   // every step started, by tag / 2
+    std::vector<Task> queue_;                // steps waiting for slots
+    std::vector<Task> tasks_;                // every step started, by tag / 2
     std::map<size_t, Child> halfRounds_;     // a round's run that ended first, by tag / 2
     std::map<size_t, int32_t> cutMs_;        // a cut judged run's bound on its benchmark time, by tag / 2
     std::map<size_t, std::string> extraOf_;  // the extended checks' program of each submission
@@ -634,11 +647,11 @@ class Pipeline {
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
     int referenceRuns_ = 0;
     std::vector<int32_t> referenceTimes_, referenceCpu_;
-    int64_t ownCpuMs_ = 0;      // a judge run of the project's own solution, once known
-    int64_t ownProjectedMs_ = 0;  // what the project's own probe projected, once known
-    std::vector<size_t> waitingProbe_;  // read submissions waiting for the project's own probe
+    int64_t ownCpuMs_ = 0;                                 // a judge run of the project's own solution, once known
+    int64_t ownProjectedMs_ = 0;                           // what the project's own probe projected, once known
+    std::vector<size_t> waitingProbe_;                     // read submissions waiting for the project's own probe
     std::vector<std::pair<size_t, Child>> heldFirstRuns_;  // first runs ended before the reference, by tag / 2
-    std::vector<size_t> waitingReference_;  // judged ones whose report waits for the class's reference
+    std::vector<size_t> waitingReference_;                 // judged ones whose report waits for the class's reference
     int running_ = 0;
     int64_t runningMs_ = 0;
 };
@@ -659,12 +672,10 @@ bool inShard(const std::string &name, int index, int count) {
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {
     std::string judge = firstLine(run::runOne({{kit, "--build"}, run::kToolLimits}, tempRoot).out);
     std::string compilers = run::runOne({{kit, "--compilers"}, run::kToolLimits}, tempRoot).out;
-    return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() +
-           "\n" + compilers;
+    return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
 }
 
-GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
-                        const Progress &progress) {
+GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot, const Progress &progress) {
     std::vector<Submission> submissions, all = findSubmissions(options.dir);
     GradeReport report;
     report.listing = listingHash(all);
@@ -677,7 +688,8 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     }
     report.jobs = options.jobs;
     report.isolated = options.isolation != run::Isolation::kNone;
-    report.judgeBuild = gradingBuild(firstLine(run::runOne({{options.kit, "--build"}, run::kToolLimits}, tempRoot).out));
+    report.judgeBuild =
+        gradingBuild(firstLine(run::runOne({{options.kit, "--build"}, run::kToolLimits}, tempRoot).out));
     report.gradedAt = utcTimestamp(std::time(nullptr));
     report.host = hostName();
     std::string machine = machineId();

@@ -20,17 +20,17 @@ namespace grading {
  * wallSeconds 0 derives the time limit from the reference.
  */
 struct GradeOptions {
-    std::string dir;                 // the folder of submissions
-    std::string kit;                 // asignarprev-build-judge of this build
-    std::string ownSolution;         // the project's own solution file
-    int jobs = 1;                    // judges and compiles run at once
-    std::optional<int32_t> refMs;    // a given reference, instead of measuring
-    int64_t wallSeconds = 0;         // a judge run's time limit (--limite-tiempo), or 0
-    int shardIndex = 1, shardCount = 1;  // grade only the shardIndex-th of shardCount
-    std::string cacheDir;            // where results are kept, or "" for none
-    bool fresh = false;              // ignore the results kept (--de-nuevo)
+    std::string dir;                                       // the folder of submissions
+    std::string kit;                                       // asignarprev-build-judge of this build
+    std::string ownSolution;                               // the project's own solution file
+    int jobs = 1;                                          // judges and compiles run at once
+    std::optional<int32_t> refMs;                          // a given reference, instead of measuring
+    int64_t wallSeconds = 0;                               // a judge run's time limit (--limite-tiempo), or 0
+    int shardIndex = 1, shardCount = 1;                    // grade only the shardIndex-th of shardCount
+    std::string cacheDir;                                  // where results are kept, or "" for none
+    bool fresh = false;                                    // ignore the results kept (--de-nuevo)
     run::Isolation isolation = run::Isolation::kReadOnly;  // kNone: --sin-aislamiento
-    std::function<void(const std::string &)> announce;  // hears each phase begin
+    std::function<void(const std::string &)> announce;     // hears each phase begin
 };
 
 // Returns whether the submission named name falls in shard index of count
@@ -52,9 +52,9 @@ std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
  * run still waiting for a slot, on the slots of the grading.
  */
 struct ProgressState {
-    int done, total;       // submissions done, of how many
-    int running;           // children running
-    int64_t secondsLeft;   // expected, or 0 when nothing is left
+    int done, total;      // submissions done, of how many
+    int running;          // children running
+    int64_t secondsLeft;  // expected, or 0 when nothing is left
 };
 
 // Hears of each submission as it is done: where the grading stands, its
@@ -70,7 +70,6 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
 // Grades the submissions of options.dir (of its shard) in the folder
 // tempRoot, reusing the results kept in options.cacheDir; throws
 // run::Interrupted or GradeError. The report names its grading and its share.
-GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot,
-                        const Progress &progress);
+GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot, const Progress &progress);
 
 }  // namespace grading

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "verdicts/classify.h"
 #include "harness/verdict.h"
+#include "verdicts/classify.h"
 #include "verdicts/jobs.h"
 
 namespace grading {
@@ -38,9 +38,7 @@ std::string graderRules() {
     return line;
 }
 
-std::string gradingBuild(const std::string &judgeBuild) {
-    return judgeBuild + "-" + hex(stableHash(graderRules()));
-}
+std::string gradingBuild(const std::string &judgeBuild) { return judgeBuild + "-" + hex(stableHash(graderRules())); }
 
 std::string listingHash(const std::vector<Submission> &submissions) {
     std::string listing;

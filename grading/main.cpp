@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "run/process.h"
 #include "grading/command_line.h"
+#include "grading/grade.h"
+#include "grading/submissions.h"
 #include "reports/feedback.h"
 #include "reports/gradebook.h"
 #include "reports/gradescope.h"
-#include "reports/marks.h"
-#include "grading/grade.h"
 #include "reports/html.h"
+#include "reports/marks.h"
 #include "reports/reports.h"
-#include "run/sandbox.h"
-#include "grading/submissions.h"
 #include "run/files.h"
+#include "run/process.h"
+#include "run/sandbox.h"
 
 namespace fs = std::filesystem;
 
@@ -173,8 +173,8 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
                                          std::to_string(record->referenceMs) + " ms"
                                    : "";
             std::fprintf(stderr, "%s[%d/%d] %s: %s%s%s\n", share.c_str(), state.done, state.total,
-                         grading::printable(record->name).c_str(), record->verdict.c_str(),
-                         kept ? " (guardado)" : "", when.c_str());
+                         grading::printable(record->name).c_str(), record->verdict.c_str(), kept ? " (guardado)" : "",
+                         when.c_str());
             return;
         }
         std::fprintf(stderr, "\r\033[K%s%d de %d, %d en curso, quedan unos %lld s", share.c_str(), state.done,
@@ -183,8 +183,10 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     try {
         if (options.isolation != run::Isolation::kNone) {
             if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
-                std::fprintf(stderr, "No se puede aislar las entregas: %s; o califique sin aislamiento con "
-                                     "--sin-aislamiento (los informes lo diran)\n", reason.c_str());
+                std::fprintf(stderr,
+                             "No se puede aislar las entregas: %s; o califique sin aislamiento con "
+                             "--sin-aislamiento (los informes lo diran)\n",
+                             reason.c_str());
                 return 1;
             }
         }
@@ -266,8 +268,9 @@ int main(int argc, char **argv) {
     grading::GradeOptions &options = line.options;
     std::error_code error;
     if (!fs::is_directory(options.dir, error)) {
-        std::fprintf(stderr, fs::exists(options.dir, error) ? "%s es un archivo, no una carpeta\n"
-                                                            : "No existe la carpeta de entregas: %s\n",
+        std::fprintf(stderr,
+                     fs::exists(options.dir, error) ? "%s es un archivo, no una carpeta\n"
+                                                    : "No existe la carpeta de entregas: %s\n",
                      grading::printable(fs::absolute(options.dir).string()).c_str());
         return 2;
     }

@@ -100,8 +100,7 @@ std::vector<Submission> findSubmissions(const fs::path &dir) {
             }
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const Submission &a, const Submission &b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const Submission &a, const Submission &b) { return a.name < b.name; });
     return out;
 }
 

@@ -15,8 +15,7 @@ int64_t startTime;
 namespace {
 
 [[noreturn]] void failImpossibleTime() {
-    static const char kText[] =
-        "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";
+    static const char kText[] = "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";
     std::fwrite(kText, 1, sizeof kText - 1, stderr);
     std::exit(1);
 }

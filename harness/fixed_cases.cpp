@@ -75,8 +75,7 @@ void runFixedCases() {
         Node *two = newNode(2, left, right);
         Node *nodes[] = {left, two, right};
         pv = nullptr;
-        runListCase("Caso abb de un nodo x=2 con subarboles izquierdo y derecho", two, nodes, 3,
-                    &pv);
+        runListCase("Caso abb de un nodo x=2 con subarboles izquierdo y derecho", two, nodes, 3, &pv);
     }
 
     std::puts("Caso abb del enunciado");

@@ -28,9 +28,7 @@ void sweepTree(Node *t, int32_t n, Node &sentinel) {
 }  // namespace
 
 void runSizeSweep() {
-    std::printf(
-        "Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n",
-        kSweepMaxSize);
+    std::printf("Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n", kSweepMaxSize);
     // Stands before every tree's first node, so that every node has a prev.
     Node sentinel;
     for (int32_t n = 1; n <= kSweepMaxSize; ++n) {

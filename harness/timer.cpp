@@ -18,8 +18,6 @@ int64_t getTime() {
     return static_cast<int64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
 }
 
-int32_t toElapsedMs(int64_t startUs, int64_t endUs) {
-    return low32((endUs - startUs + 500) / 1000);
-}
+int32_t toElapsedMs(int64_t startUs, int64_t endUs) { return low32((endUs - startUs + 500) / 1000); }
 
 }  // namespace harness

@@ -59,8 +59,8 @@ int64_t firstTooSlowMs(int32_t refMs) {
     // The overhead never falls as the time grows when refMs is positive, so
     // the first failing time is found by bisection.
     if (refMs <= 0 || computeOverheadPct(INT32_MAX, refMs) <= kThresholdPct) return INT64_MAX;
-    int32_t passes = 0;          // a time known to pass
-    int32_t fails = INT32_MAX;   // a time known to fail
+    int32_t passes = 0;         // a time known to pass
+    int32_t fails = INT32_MAX;  // a time known to fail
     while (fails - passes > 1) {
         int32_t middle = passes + (fails - passes) / 2;
         if (computeOverheadPct(middle, refMs) > kThresholdPct) {
@@ -81,9 +81,7 @@ bool isUsableArgument(const char *arg) { return isRecordArgument(arg) || parseRe
 
 void checkArgument(int argc, char **argv) {
     if (argc <= 1 || isUsableArgument(argv[1])) return;
-    std::fputs(
-        "Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n",
-        stderr);
+    std::fputs("Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n", stderr);
     std::exit(2);
 }
 

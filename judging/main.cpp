@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "judging/measurement.h"
+#include "judging/verdict_status.h"
+#include "run/files.h"
 #include "run/process.h"
+#include "run/queue.h"
+#include "verdicts/classify.h"
+#include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
-#include "verdicts/classify.h"
-#include "judging/measurement.h"
-#include "verdicts/forgery.h"
 #include "verdicts/rounds.h"
-#include "judging/verdict_status.h"
-#include "run/queue.h"
-#include "run/files.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ struct Ended {
  * where it cannot start here) and a private temporary folder.
  */
 struct Setting {
-    std::string kit;   // the build's asignarprev-build-judge
-    std::string dir;   // the build folder: its judges/ and reference file
+    std::string kit;  // the build's asignarprev-build-judge
+    std::string dir;  // the build folder: its judges/ and reference file
     std::string buildId;
     run::Isolation isolation;
     std::string temp;
@@ -134,14 +134,11 @@ std::string judgeOf(const std::string &solution, const Setting &setting) {
     std::string judges = setting.dir + "/judges";
     // The script alone says whether the file is there, of a known kind, and
     // built before (status 0) or not yet (3).
-    Child known;
-    run::runJobs({{{setting.kit, "--existente", solution, judges}, run::kToolLimits}}, 1, setting.temp,
-                     [&](size_t, Child &child) { known = child; });
+    Child known = run::runOne({{setting.kit, "--existente", solution, judges}, run::kToolLimits}, setting.temp);
     if (known.status == 0) return known.out.substr(0, known.out.find('\n'));
     Child compile = known;
     if (known.status == 3) {
-        run::runJobs({verdicts::compileJob(setting.kit, solution, false, setting.isolation)}, 1, setting.temp,
-                         [&](size_t, Child &child) { compile = child; });
+        compile = run::runOne(verdicts::compileJob(setting.kit, solution, false, setting.isolation), setting.temp);
     }
     if (compile.status != 0) {
         std::fputs(compile.err.c_str(), stderr);
@@ -156,19 +153,17 @@ void recordReference(const std::string &refJudge, const Setting &setting, const 
     std::string refFile = setting.dir + "/tiempo-ref.txt";
     std::printf("Midiendo la referencia de esta compilacion en %s\n", refFile.c_str());
     std::fflush(stdout);
-    Child run;
-    run::runJobs(
-        {verdicts::judgeJob(refJudge, {"ref"}, verdicts::judgeLimits(0, kReferenceSeconds), setting.isolation,
-                           "tiempo-ref.txt")},
-        1, setting.temp, [&](size_t, Child &child) { run = child; },
-        [&](const run::Running &running) { progress.show("Midiendo la referencia", running[0].second->out); });
+    Child recorded =
+        run::runOne(verdicts::judgeJob(refJudge, {"ref"}, verdicts::judgeLimits(0, kReferenceSeconds),
+                                       setting.isolation, "tiempo-ref.txt"),
+                    setting.temp, [&](const Child &running) { progress.show("Midiendo la referencia", running.out); });
     progress.clear();
-    if (run.status != 0 || !judging::parseReferenceText(run.kept)) {
-        endAsReference(run, "La solucion de referencia no paso el juez: no hay referencia\n");
+    if (recorded.status != 0 || !judging::parseReferenceText(recorded.kept)) {
+        endAsReference(recorded, "La solucion de referencia no paso el juez: no hay referencia\n");
     }
-    writeWhole(refFile, run.kept);
+    writeWhole(refFile, recorded.kept);
     writeWhole(setting.dir + "/tiempo-ref.build", setting.buildId + "\n");
-    std::printf("Referencia en %s: %d milisegundos\n", refFile.c_str(), *judging::parseReferenceText(run.kept));
+    std::printf("Referencia en %s: %d milisegundos\n", refFile.c_str(), *judging::parseReferenceText(recorded.kept));
 }
 
 // Returns the recorded reference, recording it first when it is missing or
@@ -194,19 +189,19 @@ int32_t loadReference(const std::string &refJudge, const Setting &setting, const
 // Returns what the judged solution's object and source show of forgery,
 // printing the grader's warning for each finding.
 std::vector<verdicts::Finding> warnFindings(const std::string &solution, const std::string &solutionJudge,
-                                           const Setting &setting) {
+                                            const Setting &setting) {
     namespace fs = std::filesystem;
     std::string object = fs::path(solutionJudge).parent_path() / "solucion.o";
-    std::vector<verdicts::Finding> findings = verdicts::readFindings(
-        object, solution, verdicts::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
+    std::vector<verdicts::Finding> findings =
+        verdicts::readFindings(object, solution, verdicts::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
     for (const std::string &warning : verdicts::findingWarnings(findings)) {
         std::fprintf(stderr, "Advertencia: %s\n", warning.c_str());
     }
     return findings;
 }
 
-int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds,
-          const Setting &setting, const ProgressLine &progress) {
+int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds, const Setting &setting,
+          const ProgressLine &progress) {
     std::string refJudge = judgeOf(ownSolution, setting);
     std::string solutionJudge = judgeOf(solution, setting);
     int32_t recordedMs = loadReference(refJudge, setting, progress);
@@ -251,11 +246,11 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         progress.clear();
         if (first == 1) std::fputs(verdicts::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
         for (int i = 0; i < count; ++i) {
-            verdicts::Round round = verdicts::roundOf(runs[2 * static_cast<size_t>(i)].out,
-                                                    runs[2 * static_cast<size_t>(i) + 1].out);
+            verdicts::Round round =
+                verdicts::roundOf(runs[2 * static_cast<size_t>(i)].out, runs[2 * static_cast<size_t>(i) + 1].out);
             rounds.push_back(round);
-            std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", first + i, kRounds,
-                        round.refMs, round.solutionMs, round.stopped ? " o mas (detenida)" : "");
+            std::printf("Medicion %d de %d: referencia %d ms, solucion %d ms%s\n", first + i, kRounds, round.refMs,
+                        round.solutionMs, round.stopped ? " o mas (detenida)" : "");
         }
         std::fflush(stdout);
     }

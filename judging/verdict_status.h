@@ -6,9 +6,9 @@
 namespace judging {
 
 // make judge's status for a class that its own output does not give.
-constexpr int kLimitStatus = 3;       // limite_excedido
-constexpr int kNoVerdictStatus = 4;   // sin_veredicto
-constexpr int kSuspectStatus = 5;     // sospechosa
+constexpr int kLimitStatus = 3;      // limite_excedido
+constexpr int kNoVerdictStatus = 4;  // sin_veredicto
+constexpr int kSuspectStatus = 5;    // sospechosa
 
 // Returns make judge's exit status for a judged run of class verdict that
 // ended with status or by signal: 0 only for correcta; the judge's own

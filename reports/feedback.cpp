@@ -27,14 +27,17 @@ const std::map<std::string, const char *> kMeanings = {
     {"correcta", "su funcion paso todas las pruebas del juez y no es demasiado lenta."},
     {"demasiado_lenta", "su funcion es correcta, pero tarda mas de un 80 % sobre la solucion de referencia."},
     {"incorrecta", "una prueba del juez fallo: su funcion no deja el arbol o sus enlaces como deben quedar."},
-    {"error_de_ejecucion", "el programa termino por una senal: un acceso a memoria invalido, una excepcion "
-                           "sin capturar o un abort."},
+    {"error_de_ejecucion",
+     "el programa termino por una senal: un acceso a memoria invalido, una excepcion "
+     "sin capturar o un abort."},
     {"limite_excedido", "el programa se paso de un limite: de tiempo, de memoria o de salida."},
     {"no_compila", "su archivo no compila."},
-    {"sin_veredicto", "el programa termino sin el veredicto del juez (por ejemplo, su funcion llama a exit "
-                      "o imprime las lineas del juez)."},
-    {"sospechosa", "el tiempo que imprimio el juez no cuadra con el que se midio desde fuera; la revisara "
-                   "una persona."},
+    {"sin_veredicto",
+     "el programa termino sin el veredicto del juez (por ejemplo, su funcion llama a exit "
+     "o imprime las lineas del juez)."},
+    {"sospechosa",
+     "el tiempo que imprimio el juez no cuadra con el que se midio desde fuera; la revisara "
+     "una persona."},
     {"sin_solucion", "no se encontro un archivo de solucion, o se encontraron varios."},
 };
 
@@ -49,8 +52,7 @@ struct FixedCase {
 
 const std::map<std::string, FixedCase> kFixedCases = {
     {kNullCase, {"  (arbol vacio)\n", "ninguno: el arbol sigue vacio y la variable del predecesor en NULL"}},
-    {"Caso arbol de un nodo con x=5",
-     {"  5\n", "NULL <- 5 -> NULL; la variable del predecesor queda en el nodo 5"}},
+    {"Caso arbol de un nodo con x=5", {"  5\n", "NULL <- 5 -> NULL; la variable del predecesor queda en el nodo 5"}},
     {"Caso abb de un nodo x=1 con subarbol derecho x=2",
      {"  1\n   \\\n    2\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
     {"Caso abb de un nodo x=2 con subarbol izquierdo x=1",
@@ -106,13 +108,13 @@ std::string foundText(const std::string &caseTitle, const std::string &diagnosti
     }
     if (std::sscanf(diagnostic.c_str(), "No son el mismo arbol.  Etiquetas son %d %d", &first, &second) == 2) {
         std::string found =
-            first == second ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " +
-                                  std::to_string(first) + ", pero no al que debia: a otro con la misma etiqueta (" +
-                                  (caseTitle == kRepeatedCase ? "el otro 1 de este arbol"
-                                                              : "de un arbol anterior, o ya liberado") + ")."
-                            : "un prev, un next o la variable del predecesor apunta al nodo " +
-                                  std::to_string(first) + " donde debia apuntar al nodo " + std::to_string(second) +
-                                  ".";
+            first == second
+                ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " +
+                      std::to_string(first) + ", pero no al que debia: a otro con la misma etiqueta (" +
+                      (caseTitle == kRepeatedCase ? "el otro 1 de este arbol" : "de un arbol anterior, o ya liberado") +
+                      ")."
+                : "un prev, un next o la variable del predecesor apunta al nodo " + std::to_string(first) +
+                      " donde debia apuntar al nodo " + std::to_string(second) + ".";
         return found + " Un enlace que su funcion nunca escribe apunta a su propio nodo.";
     }
     if (diagnostic == "No son el mismo arbol.  Uno es NULL, el otro no") {
@@ -160,8 +162,9 @@ std::string judgeText(const GradeRecord &r) {
                 "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
                 fixed->second.links + "\n";
     } else if (r.caseTitle == kSweepCase) {
-        text += "\nEl caso enlaza arboles equilibrados y cadenas por izquierda y por derecha de 1 a 100 nodos, "
-                "de etiquetas 1 a N, cada uno detras de un nodo centinela de etiqueta 0.\n";
+        text +=
+            "\nEl caso enlaza arboles equilibrados y cadenas por izquierda y por derecha de 1 a 100 nodos, "
+            "de etiquetas 1 a N, cada uno detras de un nodo centinela de etiqueta 0.\n";
     }
     std::string found = foundText(r.caseTitle, r.diagnostic);
     if (!found.empty()) text += "Encontrado: " + found + "\n";

@@ -41,8 +41,8 @@ Gradebook toMoodleWorksheet(const GradeReport &report) {
     Gradebook book;
     book.csv = "Identifier,Full name,Grade,Feedback comments\n";
     book.leftOut = eachStudent(report, "moodle", [&](const GradeRecord &r, const Identity &identity) {
-        book.csv += "Participant " + identity.studentId + "," + csvField(identity.student) + "," + markField(r) +
-                    "," + csvText("<pre>" + htmlEscape(feedbackText(r)) + "</pre>") + "\n";
+        book.csv += "Participant " + identity.studentId + "," + csvField(identity.student) + "," + markField(r) + "," +
+                    csvText("<pre>" + htmlEscape(feedbackText(r)) + "</pre>") + "\n";
     });
     return book;
 }

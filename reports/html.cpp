@@ -66,9 +66,9 @@ std::string details(const GradeRecord &r) {
     }
     html += linesBlock("Lineas propias (" + std::to_string(r.extraLines) + ")", r.extraOutput);
     html += linesBlock("Errores propios", r.extraStderr);
-    if (r.cpuMs) html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " +
-                          std::to_string(r.wallMs.value_or(0)) + " ms, referencia " +
-                          std::to_string(r.referenceMs) + " ms</p>";
+    if (r.cpuMs)
+        html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
+                " ms, referencia " + std::to_string(r.referenceMs) + " ms</p>";
     if (!r.rounds.empty()) {
         html += "<p><b>Rondas a la par con la solucion del proyecto</b> (primera ejecucion: " +
                 (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +
@@ -87,9 +87,9 @@ std::string details(const GradeRecord &r) {
 // reds fail, purples and browns are the grader's own findings, and the two
 // that go to a person (sin_veredicto, sospechosa) stand out in amber and pink.
 const std::map<std::string, std::string> kColours = {
-    {"correcta", "#2e7d32"},        {"demasiado_lenta", "#d84315"}, {"incorrecta", "#c62828"},
+    {"correcta", "#2e7d32"},           {"demasiado_lenta", "#d84315"}, {"incorrecta", "#c62828"},
     {"error_de_ejecucion", "#6a1b9a"}, {"limite_excedido", "#5d4037"}, {"no_compila", "#455a64"},
-    {"sin_veredicto", "#9a6700"},   {"sospechosa", "#ad1457"},      {"sin_solucion", "#757575"}};
+    {"sin_veredicto", "#9a6700"},      {"sospechosa", "#ad1457"},      {"sin_solucion", "#757575"}};
 
 const char kStyle[] = R"(
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
@@ -349,10 +349,9 @@ const char kScript[] = R"(
 
 // Returns when and where the report was graded, as its heading says it.
 std::string gradedWhenAndWhere(const GradeReport &report) {
-    std::string text = report.gradedAt.size() >= 16
-                           ? "calificadas el " + report.gradedAt.substr(0, 10) + " a las " +
-                                 report.gradedAt.substr(11, 5) + " UTC"
-                           : "calificadas en fecha desconocida";
+    std::string text = report.gradedAt.size() >= 16 ? "calificadas el " + report.gradedAt.substr(0, 10) + " a las " +
+                                                          report.gradedAt.substr(11, 5) + " UTC"
+                                                    : "calificadas en fecha desconocida";
     return text + (report.host.empty() ? "" : " en " + report.host);
 }
 
@@ -363,12 +362,23 @@ std::string htmlEscape(const std::string &text) {
     std::string escaped;
     for (char c : printableLines(text)) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -398,30 +408,32 @@ std::string toHtml(const GradeReport &report) {
     html += "<ul id=\"conteos\">\n";
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;
-        html += "<li><button type=\"button\" class=\"v-" + std::string(verdict) + "\" data-veredicto=\"" +
-                verdict + "\">" + verdict + ": <span class=\"cuenta\">" + std::to_string(counts[verdict]) +
+        html += "<li><button type=\"button\" class=\"v-" + std::string(verdict) + "\" data-veredicto=\"" + verdict +
+                "\">" + verdict + ": <span class=\"cuenta\">" + std::to_string(counts[verdict]) +
                 "</span></button></li>\n";
     }
-    html += "</ul>\n<section class=\"graficos\">\n<figure><svg id=\"histograma\" class=\"grafico\" "
-            "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Histograma de sobrecostos\"></svg>"
-            "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la linea marca el umbral de 80 "
-            "%.</figcaption></figure>\n<figure><svg id=\"dispersion\" class=\"grafico\" "
-            "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razon de enlazado contra exponente de "
-            "crecimiento\"></svg><figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia "
-            "y como crece el tiempo (1 lineal, 2 cuadratico); el nombre, al pasar por el punto."
-            "</figcaption></figure>\n</section>\n";
+    html +=
+        "</ul>\n<section class=\"graficos\">\n<figure><svg id=\"histograma\" class=\"grafico\" "
+        "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Histograma de sobrecostos\"></svg>"
+        "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la linea marca el umbral de 80 "
+        "%.</figcaption></figure>\n<figure><svg id=\"dispersion\" class=\"grafico\" "
+        "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razon de enlazado contra exponente de "
+        "crecimiento\"></svg><figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia "
+        "y como crece el tiempo (1 lineal, 2 cuadratico); el nombre, al pasar por el punto."
+        "</figcaption></figure>\n</section>\n";
     html += "<p><label>Veredicto: <select id=\"filtro\"><option value=\"\">todos</option>";
     for (const char *verdict : kVerdicts) {
         html += "<option value=\"" + std::string(verdict) + "\">" + verdict + "</option>";
     }
-    html += "</select></label></p>\n<table id=\"entregas\">\n<thead><tr>"
-            "<th data-tipo=\"texto\">entrega</th><th data-tipo=\"texto\">veredicto</th>"
-            "<th data-tipo=\"numero\">sobrecosto</th><th data-tipo=\"numero\">tiempo</th>"
-            "<th data-tipo=\"texto\">caso</th><th data-tipo=\"texto\">diagnostico</th>"
-            "<th data-tipo=\"texto\">extendidas</th><th data-tipo=\"numero\">razon de enlazado</th>"
-            "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"numero\">nota</th>"
-            "<th data-tipo=\"texto\">detalles</th>"
-            "</tr></thead>\n<tbody>\n";
+    html +=
+        "</select></label></p>\n<table id=\"entregas\">\n<thead><tr>"
+        "<th data-tipo=\"texto\">entrega</th><th data-tipo=\"texto\">veredicto</th>"
+        "<th data-tipo=\"numero\">sobrecosto</th><th data-tipo=\"numero\">tiempo</th>"
+        "<th data-tipo=\"texto\">caso</th><th data-tipo=\"texto\">diagnostico</th>"
+        "<th data-tipo=\"texto\">extendidas</th><th data-tipo=\"numero\">razon de enlazado</th>"
+        "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"numero\">nota</th>"
+        "<th data-tipo=\"texto\">detalles</th>"
+        "</tr></thead>\n<tbody>\n";
     for (const GradeRecord &r : report.submissions) {
         std::string verdict = htmlEscape(r.verdict);
         html += "<tr class=\"v-" + verdict + "\" data-veredicto=\"" + verdict + "\">" + cell(r.name) +
@@ -432,8 +444,8 @@ std::string toHtml(const GradeReport &report) {
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
                 "<td>" + details(r) + "</td></tr>\n";
     }
-    html += "</tbody>\n</table>\n<footer>Compilacion del juez: " + htmlEscape(report.judgeBuild) +
-            "</footer>\n<script>";
+    html +=
+        "</tbody>\n</table>\n<footer>Compilacion del juez: " + htmlEscape(report.judgeBuild) + "</footer>\n<script>";
     html += kScript;
     html += "</script>\n</body>\n</html>\n";
     return html;

@@ -1,13 +1,12 @@
 #include "reports/marks.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <yaml-cpp/yaml.h>
 
-#include "run/process.h"
 #include "run/files.h"
+#include "run/process.h"
 namespace grading {
 namespace {
 
@@ -27,8 +26,7 @@ std::optional<double> points(const YAML::Node &value, const std::string &file) {
             return number;
         }
     }
-    throw PolicyError(where(file, value.Mark()) + "los puntos deben ser un numero desde 0 o '" +
-                      kReview + "'");
+    throw PolicyError(where(file, value.Mark()) + "los puntos deben ser un numero desde 0 o '" + kReview + "'");
 }
 
 // Sets the classes that section names in table; every key must be one.
@@ -46,8 +44,8 @@ void readSection(const YAML::Node &section, const std::string &file,
 }
 
 // Throws unless no class is worth more than correcta.
-void checkCorrectaIsBest(const std::map<std::string, std::optional<double>> &table,
-                         const std::string &section, const std::string &file) {
+void checkCorrectaIsBest(const std::map<std::string, std::optional<double>> &table, const std::string &section,
+                         const std::string &file) {
     const std::optional<double> &best = table.at("correcta");
     if (!best) throw PolicyError(file + ": " + section + ": correcta debe tener puntos");
     for (const auto &[verdict, value] : table) {

@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 
 #include "reports/html.h"
-#include "verdicts/classify.h"
 #include "reports/marks.h"
+#include "verdicts/classify.h"
 
 namespace grading {
 
-const char *const kVerdicts[9] = {"correcta",        "demasiado_lenta", "incorrecta",
+const char *const kVerdicts[9] = {"correcta",           "demasiado_lenta", "incorrecta",
                                   "error_de_ejecucion", "limite_excedido", "no_compila",
-                                  "sin_veredicto",   "sospechosa",      "sin_solucion"};
+                                  "sin_veredicto",      "sospechosa",      "sin_solucion"};
 
 const char kUnisolatedNote[] = "Sin aislamiento: las entregas corrieron fuera del sandbox (--sin-aislamiento)";
 
@@ -35,14 +35,13 @@ std::string orEmpty(const std::optional<double> &value) {
     std::snprintf(text, sizeof text, "%.2f", *value);
     return text;
 }
-std::string orEmpty(const std::optional<int64_t> &value) {
-    return value ? std::to_string(*value) : "";
-}
+std::string orEmpty(const std::optional<int64_t> &value) { return value ? std::to_string(*value) : ""; }
 
 json roundsJson(const std::vector<verdicts::Round> &rounds) {
     json list = json::array();
     for (const verdicts::Round &round : rounds) {
-        list.push_back({{"reference_ms", round.refMs}, {"time_ms", round.solutionMs}, {"stopped_early", round.stopped}});
+        list.push_back(
+            {{"reference_ms", round.refMs}, {"time_ms", round.solutionMs}, {"stopped_early", round.stopped}});
     }
     return list;
 }
@@ -73,10 +72,18 @@ size_t appendPrintable(std::string &out, const std::string &text, size_t i) {
         return i + length;
     }
     switch (text[i]) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default: {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[i]));
@@ -175,38 +182,39 @@ void capRecord(GradeRecord &record) {
 std::string toJson(const GradeReport &report) {
     json submissions = json::array();
     for (const GradeRecord &r : report.submissions) {
-        submissions.push_back({{"name", r.name},
-                               {"verdict", r.verdict},
-                               {"overhead_pct", orNull(r.overheadPct)},
-                               {"time_ms", orNull(r.timeMs)},
-                               {"cpu_ms", orNull(r.cpuMs)},
-                               {"wall_ms", orNull(r.wallMs)},
-                               {"status", orNull(r.status)},
-                               {"signal", orNull(r.signal)},
-                               {"limit", orNull(r.limit)},
-                               {"case", text(r.caseTitle)},
-                               {"diagnostic", text(r.diagnostic)},
-                               {"extra_lines", r.extraLines},
-                               {"warnings", r.warnings},
-                               {"compile_log", text(r.compileLog)},
-                               {"extra_verdict", orNull(r.extraVerdict)},
-                               {"extra_diagnostic", text(r.extraDiagnostic)},
-                               {"link_ratio", orNull(r.linkRatio)},
-                               {"growth_exponent", orNull(r.growthExponent)},
-                               {"extra_output", r.extraOutput},
-                               {"extra_stderr", r.extraStderr},
-                               {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
-                               {"machine", r.machine},
-                               {"student", text(r.student)},
-                               {"student_id", text(r.studentId)},
-                               {"mark", orNull(r.mark)},
-                               {"max_mark", r.maxMark},
-                               {"mark_note", orNull(r.markNote)},
-                               {"rounds", roundsJson(r.rounds)},
-                               {"stopped_early", r.stoppedEarly},
-                               {"verdict_reference_ms", r.verdictReferenceMs > 0 ? json(r.verdictReferenceMs) : json(nullptr)},
-                               {"first_overhead_pct", orNull(r.firstOverheadPct)},
-                               {"judged_at", orNull(r.judgedAt)}});
+        submissions.push_back(
+            {{"name", r.name},
+             {"verdict", r.verdict},
+             {"overhead_pct", orNull(r.overheadPct)},
+             {"time_ms", orNull(r.timeMs)},
+             {"cpu_ms", orNull(r.cpuMs)},
+             {"wall_ms", orNull(r.wallMs)},
+             {"status", orNull(r.status)},
+             {"signal", orNull(r.signal)},
+             {"limit", orNull(r.limit)},
+             {"case", text(r.caseTitle)},
+             {"diagnostic", text(r.diagnostic)},
+             {"extra_lines", r.extraLines},
+             {"warnings", r.warnings},
+             {"compile_log", text(r.compileLog)},
+             {"extra_verdict", orNull(r.extraVerdict)},
+             {"extra_diagnostic", text(r.extraDiagnostic)},
+             {"link_ratio", orNull(r.linkRatio)},
+             {"growth_exponent", orNull(r.growthExponent)},
+             {"extra_output", r.extraOutput},
+             {"extra_stderr", r.extraStderr},
+             {"reference_ms", r.referenceMs > 0 ? json(r.referenceMs) : json(nullptr)},
+             {"machine", r.machine},
+             {"student", text(r.student)},
+             {"student_id", text(r.studentId)},
+             {"mark", orNull(r.mark)},
+             {"max_mark", r.maxMark},
+             {"mark_note", orNull(r.markNote)},
+             {"rounds", roundsJson(r.rounds)},
+             {"stopped_early", r.stoppedEarly},
+             {"verdict_reference_ms", r.verdictReferenceMs > 0 ? json(r.verdictReferenceMs) : json(nullptr)},
+             {"first_overhead_pct", orNull(r.firstOverheadPct)},
+             {"judged_at", orNull(r.judgedAt)}});
     }
     json root = {{"reference_ms", report.referenceMs > 0 ? json(report.referenceMs) : json(nullptr)},
                  {"reference_runs", report.referenceRuns},
@@ -320,22 +328,22 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
     for (const GradeReport &report : reports) {
         merged.isolated = merged.isolated && report.isolated;
         if (report.judgeBuild != merged.judgeBuild) {
-            throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" +
-                                     merged.judgeBuild + " y " + report.judgeBuild + ")");
+            throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" + merged.judgeBuild +
+                                     " y " + report.judgeBuild + ")");
         }
         if (report.listing != merged.listing) {
-            throw std::runtime_error("los informes son de carpetas de entregas distintas (listados " +
-                                     merged.listing + " y " + report.listing + ")");
+            throw std::runtime_error("los informes son de carpetas de entregas distintas (listados " + merged.listing +
+                                     " y " + report.listing + ")");
         }
         if (report.shardCount != merged.shardCount) {
             throw std::runtime_error("los informes son de divisiones distintas: en " +
-                                     std::to_string(merged.shardCount) + " y en " +
-                                     std::to_string(report.shardCount) + " partes");
+                                     std::to_string(merged.shardCount) + " y en " + std::to_string(report.shardCount) +
+                                     " partes");
         }
         for (int shard : report.shards) {
             if (shard < 1 || shard > merged.shardCount) {
-                throw std::runtime_error("un informe dice tener la parte " +
-                                         shardNames({shard}, merged.shardCount) + ", que no existe");
+                throw std::runtime_error("un informe dice tener la parte " + shardNames({shard}, merged.shardCount) +
+                                         ", que no existe");
             }
             if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end()) {
                 throw std::runtime_error("la parte " + shardNames({shard}, merged.shardCount) +
@@ -415,16 +423,13 @@ std::string toCsv(const GradeReport &report) {
     for (const GradeRecord &r : report.submissions) {
         std::string warnings;
         for (const std::string &w : r.warnings) warnings += (warnings.empty() ? "" : "; ") + w;
-        csv += csvField(r.name) + "," + csvField(r.verdict) + "," + orEmpty(r.overheadPct) + "," +
-               orEmpty(r.timeMs) + "," + orEmpty(r.cpuMs) + "," + orEmpty(r.wallMs) + "," +
-               orEmpty(r.status) + "," + orEmpty(r.signal) + "," + csvField(r.limit) + "," +
-               csvField(r.caseTitle) + "," + csvField(r.diagnostic) + "," +
-               std::to_string(r.extraLines) + "," + csvField(warnings) + "," +
-               csvField(r.extraVerdict) + "," +
-               csvField(r.extraDiagnostic) + "," + orEmpty(r.linkRatio) + "," +
-               orEmpty(r.growthExponent) + "," + csvField(r.student) + "," + csvField(r.studentId) +
-               "," + (r.mark ? markText(*r.mark) : "") + "," + (r.maxMark > 0 ? markText(r.maxMark) : "") +
-               "," + csvField(r.markNote) + "\n";
+        csv += csvField(r.name) + "," + csvField(r.verdict) + "," + orEmpty(r.overheadPct) + "," + orEmpty(r.timeMs) +
+               "," + orEmpty(r.cpuMs) + "," + orEmpty(r.wallMs) + "," + orEmpty(r.status) + "," + orEmpty(r.signal) +
+               "," + csvField(r.limit) + "," + csvField(r.caseTitle) + "," + csvField(r.diagnostic) + "," +
+               std::to_string(r.extraLines) + "," + csvField(warnings) + "," + csvField(r.extraVerdict) + "," +
+               csvField(r.extraDiagnostic) + "," + orEmpty(r.linkRatio) + "," + orEmpty(r.growthExponent) + "," +
+               csvField(r.student) + "," + csvField(r.studentId) + "," + (r.mark ? markText(*r.mark) : "") + "," +
+               (r.maxMark > 0 ? markText(r.maxMark) : "") + "," + csvField(r.markNote) + "\n";
     }
     return csv;
 }
@@ -451,8 +456,8 @@ std::string toJunit(const GradeReport &report) {
             cases += "      <skipped message=\"no corrieron: solo corren tras la correcta del juez\"/>\n";
         } else if (r.extraVerdict != "correcta") {
             ++failures;
-            cases += "      <failure type=\"" + r.extraVerdict + "\" message=\"" + htmlEscape(r.extraDiagnostic) +
-                     "\"/>\n";
+            cases +=
+                "      <failure type=\"" + r.extraVerdict + "\" message=\"" + htmlEscape(r.extraDiagnostic) + "\"/>\n";
         }
         cases += "    </testcase>\n";
     }
@@ -461,8 +466,8 @@ std::string toJunit(const GradeReport &report) {
            std::to_string(2 * report.submissions.size()) + "\" failures=\"" + std::to_string(failures) +
            "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n" +
            (report.isolated ? ""
-                            : "    <properties><property name=\"aislamiento\" value=\"" +
-                                  htmlEscape(kUnisolatedNote) + "\"/></properties>\n") +
+                            : "    <properties><property name=\"aislamiento\" value=\"" + htmlEscape(kUnisolatedNote) +
+                                  "\"/></properties>\n") +
            cases + "  </testsuite>\n</testsuites>\n";
 }
 
@@ -473,8 +478,8 @@ std::string overheadText(const GradeRecord &record) {
 std::string toTable(const GradeReport &report) {
     std::string table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto",
-                  "sobrecosto", "tiempo", "caso", "extendidas", "nota", "diagnostico");
+    std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto", "sobrecosto",
+                  "tiempo", "caso", "extendidas", "nota", "diagnostico");
     table += line;
     std::map<std::string, int> counts;
     for (const GradeRecord &r : report.submissions) {
@@ -484,9 +489,9 @@ std::string toTable(const GradeReport &report) {
         std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
         std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n",
-                      shorten(printable(r.name), 28).c_str(), printable(r.verdict).c_str(),
-                      overhead.c_str(), time.c_str(), shorten(printable(r.caseTitle), 24).c_str(),
-                      printable(extended).c_str(), markShown(r).c_str(), shorten(printable(diagnostic), 60).c_str());
+                      shorten(printable(r.name), 28).c_str(), printable(r.verdict).c_str(), overhead.c_str(),
+                      time.c_str(), shorten(printable(r.caseTitle), 24).c_str(), printable(extended).c_str(),
+                      markShown(r).c_str(), shorten(printable(diagnostic), 60).c_str());
         table += line;
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
@@ -496,8 +501,7 @@ std::string toTable(const GradeReport &report) {
         table += "Referencia: la de cada entrega (" + referenceSpread(report.submissions) + ")\n";
     }
     if (report.partial) {
-        table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) +
-                 "\n";
+        table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) + "\n";
     }
     for (const char *verdict : kVerdicts) {
         if (counts[verdict] == 0) continue;

@@ -17,38 +17,38 @@ namespace grading {
  * unset are written as null (JSON) or as an empty field (CSV).
  */
 struct GradeRecord {
-    std::string name;                   // file name or path below the folder
-    std::string verdict;                // the verdict class
-    std::optional<int64_t> overheadPct; // the judge's overhead
-    std::optional<int64_t> timeMs;      // the judge's benchmark time
-    std::optional<int64_t> cpuMs;       // user CPU time measured by the grader
-    std::optional<int64_t> wallMs;      // elapsed time of the judge run
-    std::optional<int64_t> status;      // exit status
-    std::optional<int64_t> signal;      // the signal that ended the run
-    std::string limit;                  // the grader's limit that fired
-    std::string caseTitle;              // last title line the judge printed
-    std::string diagnostic;             // the judge's line or the grader's
-    int64_t extraLines = 0;             // lines the solution printed itself
-    std::vector<std::string> warnings;  // e.g. a symbol of the C library defined
-    std::string compileLog;             // the compiler's whole output
-    std::string extraVerdict;           // the extended checks', where they ran
-    std::string extraDiagnostic;        // their line when they failed
-    std::optional<double> linkRatio;    // their profile's ratio to the reference
+    std::string name;                      // file name or path below the folder
+    std::string verdict;                   // the verdict class
+    std::optional<int64_t> overheadPct;    // the judge's overhead
+    std::optional<int64_t> timeMs;         // the judge's benchmark time
+    std::optional<int64_t> cpuMs;          // user CPU time measured by the grader
+    std::optional<int64_t> wallMs;         // elapsed time of the judge run
+    std::optional<int64_t> status;         // exit status
+    std::optional<int64_t> signal;         // the signal that ended the run
+    std::string limit;                     // the grader's limit that fired
+    std::string caseTitle;                 // last title line the judge printed
+    std::string diagnostic;                // the judge's line or the grader's
+    int64_t extraLines = 0;                // lines the solution printed itself
+    std::vector<std::string> warnings;     // e.g. a symbol of the C library defined
+    std::string compileLog;                // the compiler's whole output
+    std::string extraVerdict;              // the extended checks', where they ran
+    std::string extraDiagnostic;           // their line when they failed
+    std::optional<double> linkRatio;       // their profile's ratio to the reference
     std::optional<double> growthExponent;  // and its growth exponent
     std::vector<std::string> extraOutput;  // the first lines the solution printed
     std::vector<std::string> extraStderr;  // the first lines it wrote on standard error
-    int32_t referenceMs = 0;            // the reference it was judged against
-    std::string machine;                // the machine it was judged on
+    int32_t referenceMs = 0;               // the reference it was judged against
+    std::string machine;                   // the machine it was judged on
     // Who it is and what it is worth: filled from the name and the policy,
     // never judged, so reports without them read back with them empty.
-    std::string student;                // as the platform's export names them
-    std::string studentId;              // the platform's id of the student
-    std::optional<double> mark;         // none where a person must look
-    double maxMark = 0;                 // the policy's highest mark, 0 unmarked
-    std::string markNote;               // why a person must look, or ""
+    std::string student;         // as the platform's export names them
+    std::string studentId;       // the platform's id of the student
+    std::optional<double> mark;  // none where a person must look
+    double maxMark = 0;          // the policy's highest mark, 0 unmarked
+    std::string markNote;        // why a person must look, or ""
     // How its time was judged (JSON names in quotes): the rounds side by
     // side where its single run's verdict rested on its time.
-    std::vector<verdicts::Round> rounds;       // "rounds": each round's two times
+    std::vector<verdicts::Round> rounds;      // "rounds": each round's two times
     bool stoppedEarly = false;                // "stopped_early": overheadPct is a lower bound
     int32_t verdictReferenceMs = 0;           // "verdict_reference_ms": what its time was compared with
     std::optional<int64_t> firstOverheadPct;  // "first_overhead_pct": its single run's, before rounds
@@ -78,10 +78,10 @@ struct GradeReport {
     std::string gradedAt;
     std::string host;
     // The grading and its shares: JSON "listing", "shards" {"count", "held"}, "partial".
-    std::string listing;      // hash of the whole folder's submissions
-    int shardCount = 1;       // N of --shard I/N
+    std::string listing;            // hash of the whole folder's submissions
+    int shardCount = 1;             // N of --shard I/N
     std::vector<int> shards = {1};  // the shares held
-    bool partial = false;     // merged with shares missing
+    bool partial = false;           // merged with shares missing
     std::vector<GradeRecord> submissions;
 };
 

@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,8 +83,7 @@ struct Exec {
     if (input < 0) _exit(127);
     if (exec.isolated && getuid() == 0) {
         uid_t uid = kSandboxUidBase + static_cast<uid_t>(getpid());
-        if (chown(exec.workDir, uid, uid) != 0 || setgroups(0, nullptr) != 0 || setgid(uid) != 0 ||
-            setuid(uid) != 0) {
+        if (chown(exec.workDir, uid, uid) != 0 || setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
             _exit(127);
         }
     }
@@ -94,14 +92,11 @@ struct Exec {
     dup2(exec.outFd, 1);
     dup2(exec.errFd, 2);
     const Limits &limits = exec.limits;
-    setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
-             static_cast<rlim_t>(limits.cpuSeconds + 1));
-    setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes),
-             static_cast<rlim_t>(limits.addressBytes));
+    setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1));
+    setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes), static_cast<rlim_t>(limits.addressBytes));
     setLimit(RLIMIT_STACK, kStackBytes, kStackBytes);
     setLimit(RLIMIT_CORE, 0, 0);
-    setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes),
-             static_cast<rlim_t>(limits.outputBytes));
+    setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes), static_cast<rlim_t>(limits.outputBytes));
     if (exec.isolated) setLimit(RLIMIT_NPROC, exec.processes, exec.processes);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
@@ -320,8 +315,8 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     envp.push_back(tmpdir.data());
     envp.push_back(nullptr);
     rlim_t processes = isolated ? kSandboxProcesses + (getuid() == 0 ? 0 : processesOfThisUser()) : 0;
-    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1],
-                 job.limits, isolated, processes};
+    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1], job.limits,
+                 isolated,    processes};
     child.startMs = nowMs();
     child.pid = fork();
     if (child.pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));

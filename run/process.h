@@ -38,24 +38,24 @@ struct Limits {
  * (whose owner removes it), and its working directory removed.
  */
 struct Child {
-    pid_t pid = -1;            // leader of its own process group
+    pid_t pid = -1;  // leader of its own process group
     int outFd = -1, errFd = -1;
-    std::string out, err;      // what it wrote so far
+    std::string out, err;  // what it wrote so far
     int64_t startMs = 0, wallMs = 0;
     Limits limits{};
     std::string workDir;
-    std::string keep;          // a file of workDir to read back, or ""
-    std::string kept;          // its content once done
-    std::string collect;       // a folder of workDir to move out when it ends, or ""
-    std::string collected;     // where it was moved (beside workDir), or ""
-    bool isolated = false;     // run in the sandbox
+    std::string keep;       // a file of workDir to read back, or ""
+    std::string kept;       // its content once done
+    std::string collect;    // a folder of workDir to move out when it ends, or ""
+    std::string collected;  // where it was moved (beside workDir), or ""
+    bool isolated = false;  // run in the sandbox
     bool done = false;
-    int status = -1;           // exit status, or -1 after a signal
+    int status = -1;  // exit status, or -1 after a signal
     int signal = 0;
-    std::string limit;         // the limit that fired, or ""
-    struct rusage usage {};    // of the child itself, once done
-    int64_t idleCheckMs = 0;   // when to look again whether it runs
-    int idleChecks = 0;        // looks in a row past wallMs that found it not running
+    std::string limit;        // the limit that fired, or ""
+    struct rusage usage {};   // of the child itself, once done
+    int64_t idleCheckMs = 0;  // when to look again whether it runs
+    int idleChecks = 0;       // looks in a row past wallMs that found it not running
 };
 
 /*
@@ -82,7 +82,6 @@ int64_t nowMs();
 
 // Returns the user CPU time of a finished child in milliseconds.
 int64_t cpuMs(const Child &child);
-
 
 // Starts job in a new directory below tempRoot. The child finds programs
 // through PATH. Throws std::runtime_error when it cannot.

@@ -53,10 +53,11 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
 
 Child runOne(const Job &job, const std::string &tempRoot, const std::function<void(const Child &)> &tick) {
     Child finished;
-    runJobs({job}, 1, tempRoot, [&](size_t, Child &child) { finished = std::move(child); },
-            [&](const Running &running) {
-                if (tick) tick(*running[0].second);
-            });
+    runJobs(
+        {job}, 1, tempRoot, [&](size_t, Child &child) { finished = std::move(child); },
+        [&](const Running &running) {
+            if (tick) tick(*running[0].second);
+        });
     return finished;
 }
 

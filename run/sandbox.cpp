@@ -13,31 +13,28 @@ namespace run {
 
 const char kBoxDir[] = "/caja";
 
-std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box,
-                                        bool writable, const std::string &lang) {
-    std::vector<std::string> command = {
-        "bwrap",
-        // A user, pids, network (loopback alone), IPC, host name and cgroups
-        // of its own; it dies with its parent and cannot reach a terminal.
-        "--unshare-user", "--unshare-pid", "--unshare-net", "--unshare-ipc", "--unshare-uts",
-        "--unshare-cgroup", "--die-with-parent", "--new-session",
-        // The namespace's first process is a shell that runs the program as
-        // its child and waits for it: its CPU time then reaches the parent,
-        // the program keeps the signals' usual ends (a first process ignores
-        // those it does not handle), and what it leaves running dies with
-        // the shell.
-        "--as-pid-1",
-        "--clearenv", "--setenv", "PATH", "/usr/bin:/bin", "--setenv", "HOME", "/tmp",
-        "--setenv", "TMPDIR", "/tmp",
-        // The system's programs and libraries, read-only; no /etc but what
-        // the compilers' and the loader's links need.
-        "--ro-bind", "/usr", "/usr", "--symlink", "usr/bin", "/bin", "--symlink", "usr/sbin", "/sbin",
-        "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64", "/lib64",
-        "--ro-bind-try", "/etc/alternatives", "/etc/alternatives",
-        "--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache",
-        "--proc", "/proc", "--dev", "/dev",
-        "--size", std::to_string(kSandboxTmpBytes), "--tmpfs", "/tmp",
-        writable ? "--bind" : "--ro-bind", box, kBoxDir, "--chdir", kBoxDir};
+std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box, bool writable,
+                                        const std::string &lang) {
+    std::vector<std::string> command = {"bwrap",
+                                        // A user, pids, network (loopback alone), IPC, host name and cgroups
+                                        // of its own; it dies with its parent and cannot reach a terminal.
+                                        "--unshare-user", "--unshare-pid", "--unshare-net", "--unshare-ipc",
+                                        "--unshare-uts", "--unshare-cgroup", "--die-with-parent", "--new-session",
+                                        // The namespace's first process is a shell that runs the program as
+                                        // its child and waits for it: its CPU time then reaches the parent,
+                                        // the program keeps the signals' usual ends (a first process ignores
+                                        // those it does not handle), and what it leaves running dies with
+                                        // the shell.
+                                        "--as-pid-1", "--clearenv", "--setenv", "PATH", "/usr/bin:/bin", "--setenv",
+                                        "HOME", "/tmp", "--setenv", "TMPDIR", "/tmp",
+                                        // The system's programs and libraries, read-only; no /etc but what
+                                        // the compilers' and the loader's links need.
+                                        "--ro-bind", "/usr", "/usr", "--symlink", "usr/bin", "/bin", "--symlink",
+                                        "usr/sbin", "/sbin", "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64",
+                                        "/lib64", "--ro-bind-try", "/etc/alternatives", "/etc/alternatives",
+                                        "--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache", "--proc", "/proc",
+                                        "--dev", "/dev", "--size", std::to_string(kSandboxTmpBytes), "--tmpfs", "/tmp",
+                                        writable ? "--bind" : "--ro-bind", box, kBoxDir, "--chdir", kBoxDir};
     if (!lang.empty()) {
         size_t equals = lang.find('=');
         command.insert(command.begin() + 1, {"--setenv", lang.substr(0, equals), lang.substr(equals + 1)});
@@ -66,10 +63,9 @@ std::string checkSandbox(const std::string &tempRoot) {
             }
         }
     }
-    Child probe;
     Job job = {{"true"}, kToolLimits};
     job.isolation = Isolation::kReadOnly;
-    runJobs({job}, 1, tempRoot, [&](size_t, Child &child) { probe = child; });
+    Child probe = runOne(job, tempRoot);
     if (probe.status == 0) return "";
     std::string reason = probe.err.substr(0, probe.err.find('\n'));
     return "el aislamiento no arranca (" + (reason.empty() ? "estado " + std::to_string(probe.status) : reason) +

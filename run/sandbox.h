@@ -27,8 +27,8 @@ constexpr long long kSandboxTmpBytes = 64LL << 20;
 // host folder box as its working directory kBoxDir, read-only unless
 // writable, and an environment of PATH, HOME, TMPDIR and lang (LANG=...,
 // or "" for none) alone.
-std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box,
-                                        bool writable, const std::string &lang);
+std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box, bool writable,
+                                        const std::string &lang);
 
 // Returns "" when a sandboxed child starts and ends well on this machine,
 // and otherwise one line that says why and what to do.

@@ -49,8 +49,7 @@ TEST_F(CompareTreesTest, DetachedDeepChildIsFound) {
 TEST_F(CompareTreesTest, FirstLabelDifferenceInPreOrderIsReportedFirstOperandFirst) {
     a->right->x = 8;
     a->right->left->x = 9;
-    EXPECT_EXIT(harness::compareTrees(a, b), ExitedWithCode(1),
-                StrEq("Etiquetas de arboles son distintas: 8 != 4\n"));
+    EXPECT_EXIT(harness::compareTrees(a, b), ExitedWithCode(1), StrEq("Etiquetas de arboles son distintas: 8 != 4\n"));
 }
 
 TEST(CheckSameNode, SameLinkPassesBothNullIncluded) {
@@ -97,8 +96,7 @@ TEST_F(CheckLinksTest, CorrectListPasses) { harness::checkLinks(t); }
 
 TEST_F(CheckLinksTest, NextOfAPrevPointingElsewhereNamesBothLabels) {
     t->left->next = t->right;
-    EXPECT_EXIT(harness::checkLinks(t), ExitedWithCode(1),
-                StrEq("No son el mismo arbol.  Etiquetas son 3 2\n"));
+    EXPECT_EXIT(harness::checkLinks(t), ExitedWithCode(1), StrEq("No son el mismo arbol.  Etiquetas son 3 2\n"));
 }
 
 TEST_F(CheckLinksTest, NullPrevFailsWithoutBeingFollowed) {
@@ -113,8 +111,7 @@ TEST_F(CheckLinksTest, NullNextOfTheSentinelFailsAtTheFirstNode) {
 
 TEST(CheckValue, EqualValuesPassAndADifferenceNamesTheExpectedFirst) {
     harness::checkValue(100, 100);
-    EXPECT_EXIT(harness::checkValue(99, 100), ExitedWithCode(1),
-                StrEq("El valor retornado debio ser 100, no 99\n"));
+    EXPECT_EXIT(harness::checkValue(99, 100), ExitedWithCode(1), StrEq("El valor retornado debio ser 100, no 99\n"));
 }
 
 }  // namespace

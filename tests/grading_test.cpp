@@ -12,13 +12,13 @@
 
 #include "grading/command_line.h"
 #include "grading/grade.h"
-#include "reports/html.h"
-#include "verdicts/classify.h"
 #include "grading/grading_id.h"
+#include "grading/submissions.h"
+#include "reports/html.h"
 #include "reports/identity.h"
 #include "reports/reports.h"
-#include "grading/submissions.h"
 #include "run/files.h"
+#include "verdicts/classify.h"
 
 namespace {
 
@@ -81,9 +81,9 @@ TEST_F(SubmissionsTest, LinksAreNotFollowedAndOddEntriesAreSubmissionsOfTheirOwn
     fs::create_directories(outside / "otra");
     std::ofstream(outside / "otra/sol.c") << "x";
     std::string longName(240, 'l');
-    for (const std::string &name : {std::string("=HYPERLINK(\"x\").c"), std::string("\x1b[2Jrojo.c"),
-                                    std::string("dos\nlineas.c"), std::string("..c"), longName + ".c",
-                                    std::string("Ana/sol.c")}) {
+    for (const std::string &name :
+         {std::string("=HYPERLINK(\"x\").c"), std::string("\x1b[2Jrojo.c"), std::string("dos\nlineas.c"),
+          std::string("..c"), longName + ".c", std::string("Ana/sol.c")}) {
         put(name);
     }
     fs::create_directory_symlink("/", root / "raiz");
@@ -245,20 +245,21 @@ grading::GradeReport with(grading::GradeReport report, const std::string &build,
 INSTANTIATE_TEST_SUITE_P(
     Reports, MergeRefusal,
     ::testing::Values(
-        RefusedMerge{"another build", {part(1, 2, "a.c"), with(part(2, 2, "b.c"), "y", "l")},
+        RefusedMerge{"another build",
+                     {part(1, 2, "a.c"), with(part(2, 2, "b.c"), "y", "l")},
                      "compilaciones distintas del juez (x y y)"},
-        RefusedMerge{"another folder", {part(1, 2, "a.c"), with(part(2, 2, "b.c"), "x", "m")},
-                     "carpetas de entregas distintas"},
-        RefusedMerge{"another division", {part(1, 2, "a.c"), part(2, 3, "b.c")},
-                     "divisiones distintas: en 2 y en 3 partes"},
-        RefusedMerge{"a share twice", {part(1, 2, "a.c"), part(2, 2, "b.c"), part(2, 2, "c.c")},
+        RefusedMerge{
+            "another folder", {part(1, 2, "a.c"), with(part(2, 2, "b.c"), "x", "m")}, "carpetas de entregas distintas"},
+        RefusedMerge{
+            "another division", {part(1, 2, "a.c"), part(2, 3, "b.c")}, "divisiones distintas: en 2 y en 3 partes"},
+        RefusedMerge{"a share twice",
+                     {part(1, 2, "a.c"), part(2, 2, "b.c"), part(2, 2, "c.c")},
                      "la parte 2/2 esta en dos informes"},
-        RefusedMerge{"a share beyond N", {part(1, 2, "a.c"), part(3, 2, "b.c")},
-                     "dice tener la parte 3/2, que no existe"},
-        RefusedMerge{"a submission twice", {part(1, 2, "a.c"), part(2, 2, "a.c")},
-                     "la entrega a.c esta en dos informes"},
-        RefusedMerge{"three of four", {part(1, 4, "a.c"), part(4, 4, "b.c")},
-                     "faltan las partes 2/4, 3/4 (--parcial"},
+        RefusedMerge{
+            "a share beyond N", {part(1, 2, "a.c"), part(3, 2, "b.c")}, "dice tener la parte 3/2, que no existe"},
+        RefusedMerge{
+            "a submission twice", {part(1, 2, "a.c"), part(2, 2, "a.c")}, "la entrega a.c esta en dos informes"},
+        RefusedMerge{"three of four", {part(1, 4, "a.c"), part(4, 4, "b.c")}, "faltan las partes 2/4, 3/4 (--parcial"},
         RefusedMerge{"a sharded run alone", {part(3, 4, "a.c")}, "faltan las partes 1/4, 2/4, 4/4"}));
 
 TEST(Reports, PartialMergeSaysWhatIsMissingInEveryReport) {
@@ -345,13 +346,13 @@ TEST_P(MedianTest, IsKnownOnceHalfTheRunsHaveEnded) {
     EXPECT_EQ(grading::medianSoFar(c.ended, c.runs), c.median);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reference, MedianTest,
-    ::testing::Values(MedianCase{{5200, 4900, 9800}, 3, 5200}, MedianCase{{5000}, 1, 5000},
-                      MedianCase{{5000}, 3, std::nullopt}, MedianCase{{5300, 5100}, 3, 5300},
-                      MedianCase{{5600, 5100, 5400, 5900, 5200, 5500, 5000}, 15, std::nullopt},
-                      MedianCase{{5600, 5100, 5400, 5900, 5200, 5500, 5000, 6100}, 15, 6100},
-                      MedianCase{{5000, 5100, 5200, 5300}, 4, 5100}, MedianCase{{}, 0, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Reference, MedianTest,
+                         ::testing::Values(MedianCase{{5200, 4900, 9800}, 3, 5200}, MedianCase{{5000}, 1, 5000},
+                                           MedianCase{{5000}, 3, std::nullopt}, MedianCase{{5300, 5100}, 3, 5300},
+                                           MedianCase{{5600, 5100, 5400, 5900, 5200, 5500, 5000}, 15, std::nullopt},
+                                           MedianCase{{5600, 5100, 5400, 5900, 5200, 5500, 5000, 6100}, 15, 6100},
+                                           MedianCase{{5000, 5100, 5200, 5300}, 4, 5100},
+                                           MedianCase{{}, 0, std::nullopt}));
 
 /*
  * A text and what an escaping function makes of it: printable for the
@@ -374,24 +375,26 @@ const auto csv = grading::csvField;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapeTest,
-    ::testing::Values(EscapeCase{printable, "sol.c", "sol.c"},
-                      EscapeCase{printable, "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3",
-                                 "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3"},
-                      EscapeCase{printable, "\x1b[2J\x1b]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07"},
-                      EscapeCase{printable, "a\nb\tc\rd", "a\\nb\\tc\\rd"},
-                      EscapeCase{printable, "a\\n", "a\\\\n"}, EscapeCase{printable, "\x7f", "\\x7f"},
-                      EscapeCase{printable, "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},  // C1 CSI
-                      EscapeCase{printable, "\xff\xc3", "\\xff\\xc3"},             // not UTF-8, cut
-                      EscapeCase{printable, "\xc0\xaf", "\\xc0\\xaf"},             // overlong
-                      EscapeCase{printable, "\xed\xa0\x80", "\\xed\\xa0\\x80"},    // surrogate
-                      EscapeCase{printable, "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},    // non-character
-                      EscapeCase{csv, "sol.c", "sol.c"}, EscapeCase{csv, "", ""},
-                      EscapeCase{csv, "=1+1", "\"'=1+1\""}, EscapeCase{csv, "+1", "\"'+1\""},
-                      EscapeCase{csv, "-1", "\"'-1\""}, EscapeCase{csv, "@SUM(A1)", "\"'@SUM(A1)\""},
-                      EscapeCase{csv, "\tx", "\"'\\tx\""}, EscapeCase{csv, "\rx", "\"'\\rx\""},
-                      EscapeCase{csv, "a=1", "a=1"}, EscapeCase{csv, "a,b", "\"a,b\""},
-                      EscapeCase{csv, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-                      EscapeCase{csv, "\x1b[2J", "\\x1b[2J"}));
+    ::testing::Values(
+        EscapeCase{printable, "sol.c", "sol.c"},
+        EscapeCase{printable, "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3", "Jos\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\xb3"},
+        EscapeCase{printable, "\x1b[2J\x1b]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07"},
+        EscapeCase{printable, "a\nb\tc\rd", "a\\nb\\tc\\rd"}, EscapeCase{printable, "a\\n", "a\\\\n"},
+        EscapeCase{printable, "\x7f", "\\x7f"},
+        EscapeCase{printable,
+                   "\xc2\x9b"
+                   "31m",
+                   "\\xc2\\x9b"
+                   "31m"},                                         // C1 CSI
+        EscapeCase{printable, "\xff\xc3", "\\xff\\xc3"},           // not UTF-8, cut
+        EscapeCase{printable, "\xc0\xaf", "\\xc0\\xaf"},           // overlong
+        EscapeCase{printable, "\xed\xa0\x80", "\\xed\\xa0\\x80"},  // surrogate
+        EscapeCase{printable, "\xef\xbf\xbf", "\\xef\\xbf\\xbf"},  // non-character
+        EscapeCase{csv, "sol.c", "sol.c"}, EscapeCase{csv, "", ""}, EscapeCase{csv, "=1+1", "\"'=1+1\""},
+        EscapeCase{csv, "+1", "\"'+1\""}, EscapeCase{csv, "-1", "\"'-1\""},
+        EscapeCase{csv, "@SUM(A1)", "\"'@SUM(A1)\""}, EscapeCase{csv, "\tx", "\"'\\tx\""},
+        EscapeCase{csv, "\rx", "\"'\\rx\""}, EscapeCase{csv, "a=1", "a=1"}, EscapeCase{csv, "a,b", "\"a,b\""},
+        EscapeCase{csv, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""}, EscapeCase{csv, "\x1b[2J", "\\x1b[2J"}));
 
 TEST(Reports, TableAndProgressShowNoControlCharacters) {
     grading::GradeReport report = hostileReport();
@@ -461,15 +464,14 @@ TEST_P(WholeNumberTest, TakesDecimalDigitsInRangeOnly) {
     EXPECT_EQ(grading::wholeNumber(GetParam().text, 1, 1024), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, WholeNumberTest,
-    ::testing::Values(NumberCase{"1", 1}, NumberCase{"1024", 1024}, NumberCase{"007", 7},
-                      NumberCase{"0", std::nullopt}, NumberCase{"1025", std::nullopt},
-                      NumberCase{"abc", std::nullopt}, NumberCase{"", std::nullopt},
-                      NumberCase{"-3", std::nullopt}, NumberCase{"+3", std::nullopt},
-                      NumberCase{" 3", std::nullopt}, NumberCase{"3 ", std::nullopt},
-                      NumberCase{"1.5", std::nullopt}, NumberCase{"0x10", std::nullopt},
-                      NumberCase{"99999999999999999999999", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(CommandLine, WholeNumberTest,
+                         ::testing::Values(NumberCase{"1", 1}, NumberCase{"1024", 1024}, NumberCase{"007", 7},
+                                           NumberCase{"0", std::nullopt}, NumberCase{"1025", std::nullopt},
+                                           NumberCase{"abc", std::nullopt}, NumberCase{"", std::nullopt},
+                                           NumberCase{"-3", std::nullopt}, NumberCase{"+3", std::nullopt},
+                                           NumberCase{" 3", std::nullopt}, NumberCase{"3 ", std::nullopt},
+                                           NumberCase{"1.5", std::nullopt}, NumberCase{"0x10", std::nullopt},
+                                           NumberCase{"99999999999999999999999", std::nullopt}));
 
 TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
     grading::GradeOptions defaults;
@@ -518,7 +520,8 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"an_archive_member", "ld: /srv/juez/build/harness/libharness.a(checks.cpp.o): multiple definition",
                 "ld: libharness.a(checks.cpp.o): multiple definition"},
         LogCase{"inside_typographic_quotes", "note: \xE2\x80\x98/srv/juez/tree/asignar_prev.h\xE2\x80\x99 here",
-                "note: \xE2\x80\x98" "asignar_prev.h\xE2\x80\x99 here"},
+                "note: \xE2\x80\x98"
+                "asignar_prev.h\xE2\x80\x99 here"},
         LogCase{"relative_text_untouched", "error: 1/2 and a/b and x./y\n", "error: 1/2 and a/b and x./y\n"}),
     [](const ::testing::TestParamInfo<LogCase> &info) { return std::string(info.param.label); });
 
@@ -549,8 +552,7 @@ TEST(Reports, HtmlSaysWhenAndWhereAndGivesEveryVerdictItsColour) {
     report.host = "<b>aula</b>";
     report.judgeBuild = "0123abcd";
     std::string html = grading::toHtml(report);
-    EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"),
-              std::string::npos);
+    EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"), std::string::npos);
     EXPECT_LT(html.find("<h1>"), html.find("calificadas el"));
     EXPECT_GT(html.find("0123abcd"), html.find("</table>"));  // the build, at the foot only
     for (const char *verdict : grading::kVerdicts) {

@@ -22,17 +22,16 @@ TEST_P(ReferenceTextTest, TakesOnlyWhatTheJudgeWritesForAPositiveTime) {
     EXPECT_EQ(judging::parseReferenceText(c.text), c.refMs) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ReferenceTextTest,
-    ::testing::Values(ReferenceCase{"4356\n", 4356}, ReferenceCase{"1\n", 1},
-                      ReferenceCase{"2147483647\n", INT32_MAX}, ReferenceCase{"", std::nullopt},
-                      ReferenceCase{"\n", std::nullopt}, ReferenceCase{"12abc\n", std::nullopt},
-                      ReferenceCase{"12abc", std::nullopt}, ReferenceCase{"12", std::nullopt},
-                      ReferenceCase{"12\n\n", std::nullopt}, ReferenceCase{" 12\n", std::nullopt},
-                      ReferenceCase{"0\n", std::nullopt}, ReferenceCase{"012\n", std::nullopt},
-                      ReferenceCase{"-5\n", std::nullopt}, ReferenceCase{"+5\n", std::nullopt},
-                      ReferenceCase{"2147483648\n", std::nullopt},
-                      ReferenceCase{"99999999999\n", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, ReferenceTextTest,
+                         ::testing::Values(ReferenceCase{"4356\n", 4356}, ReferenceCase{"1\n", 1},
+                                           ReferenceCase{"2147483647\n", INT32_MAX}, ReferenceCase{"", std::nullopt},
+                                           ReferenceCase{"\n", std::nullopt}, ReferenceCase{"12abc\n", std::nullopt},
+                                           ReferenceCase{"12abc", std::nullopt}, ReferenceCase{"12", std::nullopt},
+                                           ReferenceCase{"12\n\n", std::nullopt}, ReferenceCase{" 12\n", std::nullopt},
+                                           ReferenceCase{"0\n", std::nullopt}, ReferenceCase{"012\n", std::nullopt},
+                                           ReferenceCase{"-5\n", std::nullopt}, ReferenceCase{"+5\n", std::nullopt},
+                                           ReferenceCase{"2147483648\n", std::nullopt},
+                                           ReferenceCase{"99999999999\n", std::nullopt}));
 
 struct StatusCase {
     const char *verdict;
@@ -47,14 +46,14 @@ TEST_P(StatusTest, OnlyCorrectaEndsWithZero) {
     EXPECT_EQ(judging::exitStatusOf(c.verdict, c.status, c.signal), c.expected) << c.verdict;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Classes, StatusTest,
-    ::testing::Values(StatusCase{"correcta", 0, 0, 0}, StatusCase{"demasiado_lenta", 1, 0, 1},
-                      StatusCase{"incorrecta", 1, 0, 1}, StatusCase{"error_de_ejecucion", -1, 11, 139},
-                      StatusCase{"limite_excedido", -1, 9, judging::kLimitStatus},
-                      StatusCase{"sin_veredicto", 0, 0, judging::kNoVerdictStatus},
-                      StatusCase{"sin_veredicto", 1, 0, judging::kNoVerdictStatus},
-                      StatusCase{"sospechosa", 0, 0, judging::kSuspectStatus},
-                      StatusCase{"sospechosa", 1, 0, judging::kSuspectStatus}));
+INSTANTIATE_TEST_SUITE_P(Classes, StatusTest,
+                         ::testing::Values(StatusCase{"correcta", 0, 0, 0}, StatusCase{"demasiado_lenta", 1, 0, 1},
+                                           StatusCase{"incorrecta", 1, 0, 1},
+                                           StatusCase{"error_de_ejecucion", -1, 11, 139},
+                                           StatusCase{"limite_excedido", -1, 9, judging::kLimitStatus},
+                                           StatusCase{"sin_veredicto", 0, 0, judging::kNoVerdictStatus},
+                                           StatusCase{"sin_veredicto", 1, 0, judging::kNoVerdictStatus},
+                                           StatusCase{"sospechosa", 0, 0, judging::kSuspectStatus},
+                                           StatusCase{"sospechosa", 1, 0, judging::kSuspectStatus}));
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tree/tree.h"
 #include "tests/tree_walks.h"
+#include "tree/tree.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class ContractTest : public ::testing::TestWithParam<std::tuple<TreeCase, bool>>
     std::vector<Node *> nodes;  // in in-order, as the list must run
     std::vector<std::pair<Node *, Node *>> children;
     Node caller{42, nullptr, nullptr, &caller, nullptr};  // prev must stay as it is
-    Node *entry = nullptr;      // the variable's value on entry
+    Node *entry = nullptr;                                // the variable's value on entry
 };
 
 TEST_P(ContractTest, LinksEveryNodeInOrderBehindTheEntryValue) {
@@ -89,8 +89,7 @@ TEST_P(ContractTest, RewritesStaleLinksFromAnEarlierLinking) {
     expectContract(pv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, ContractTest,
-                         ::testing::Combine(::testing::ValuesIn(kTrees), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Trees, ContractTest, ::testing::Combine(::testing::ValuesIn(kTrees), ::testing::Bool()),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "BehindCallerNode" : "BehindNull");

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{"veredictos:\nextendidas:\n", "extendidas", "correcta", 3.0, 10},
                       PolicyCase{"veredictos:\n  demasiado_lenta: 3\n", "veredictos", "demasiado_lenta", 3.0, 10},
                       PolicyCase{"veredictos:\n  sin_veredicto: 0\n", "veredictos", "sin_veredicto", 0.0, 10},
-                      PolicyCase{"veredictos:\n  no_compila: revisar\n", "veredictos", "no_compila", std::nullopt,
-                                 10},
+                      PolicyCase{"veredictos:\n  no_compila: revisar\n", "veredictos", "no_compila", std::nullopt, 10},
                       PolicyCase{"extendidas:\n  correcta: 2.5\n", "extendidas", "correcta", 2.5, 9.5},
                       PolicyCase{"veredictos: {correcta: 80}\nextendidas: {correcta: 20, incorrecta: revisar}\n",
                                  "extendidas", "incorrecta", std::nullopt, 100}));
@@ -116,14 +115,14 @@ TEST_P(DefaultMarkTest, FullOnlyWhenBothAreCorrectaAndNeverSilentlyLow) {
     EXPECT_EQ(mark.note.empty(), c.mark.has_value()) << mark.note;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Verdicts, DefaultMarkTest,
-    ::testing::Values(MarkCase{"correcta", "correcta", 10.0}, MarkCase{"correcta", "incorrecta", 7.0},
-                      MarkCase{"correcta", "", std::nullopt}, MarkCase{"demasiado_lenta", "", 5.0},
-                      MarkCase{"incorrecta", "", 0.0}, MarkCase{"error_de_ejecucion", "", 0.0},
-                      MarkCase{"limite_excedido", "", 0.0}, MarkCase{"no_compila", "", 0.0},
-                      MarkCase{"sin_solucion", "", 0.0}, MarkCase{"sospechosa", "", std::nullopt},
-                      MarkCase{"sin_veredicto", "", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Verdicts, DefaultMarkTest,
+                         ::testing::Values(MarkCase{"correcta", "correcta", 10.0},
+                                           MarkCase{"correcta", "incorrecta", 7.0},
+                                           MarkCase{"correcta", "", std::nullopt}, MarkCase{"demasiado_lenta", "", 5.0},
+                                           MarkCase{"incorrecta", "", 0.0}, MarkCase{"error_de_ejecucion", "", 0.0},
+                                           MarkCase{"limite_excedido", "", 0.0}, MarkCase{"no_compila", "", 0.0},
+                                           MarkCase{"sin_solucion", "", 0.0}, MarkCase{"sospechosa", "", std::nullopt},
+                                           MarkCase{"sin_veredicto", "", std::nullopt}));
 
 TEST(Marks, ShownWithoutTrailingZeros) {
     EXPECT_EQ(grading::markText(7), "7");
@@ -163,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"solucion.c", "", "", ""}, LayoutCase{"alumno/entrega", "", "", ""},
         LayoutCase{"Ana_1234567_assignsubmission_quiz_", "", "", ""},
         LayoutCase{"_1234567_assignsubmission_file_", "", "", ""},
-        LayoutCase{"Ana_12a_assignsubmission_file_", "", "", ""},
-        LayoutCase{"Perez Ana_12345_67890_a.c", "", "", ""},
+        LayoutCase{"Ana_12a_assignsubmission_file_", "", "", ""}, LayoutCase{"Perez Ana_12345_67890_a.c", "", "", ""},
         LayoutCase{"perezana_12345_archivo.c", "", "", ""}, LayoutCase{"perezana_12345_67890_", "", "", ""},
         LayoutCase{"copia/perezana_12345_67890_a.c", "", "", ""}));
 
@@ -192,7 +190,9 @@ GradeRecord failedCheck() {
     r.diagnostic = "No son el mismo arbol.  Etiquetas son 4 3";
     r.status = 1;
     r.extraLines = 12;
-    r.extraOutput = {"visitando 4", "\x1b[31mrojo\xff", "\xc3\xb1" "and\xc3 \xe0\x80\x80 \xed\xa0\x80"};
+    r.extraOutput = {"visitando 4", "\x1b[31mrojo\xff",
+                     "\xc3\xb1"
+                     "and\xc3 \xe0\x80\x80 \xed\xa0\x80"};
     r.warnings = {"la solucion define puts, que tambien define la biblioteca o el juez"};
     grading::GradeReport report;
     report.submissions.push_back(r);
@@ -227,8 +227,8 @@ TEST(Feedback, FileNamesStayInTheFolderAndApart) {
     }
     std::vector<std::string> names;
     for (const auto &file : grading::feedbackFiles(report)) names.push_back(file.first);
-    EXPECT_EQ(names, (std::vector<std::string>{"_.._.._etc_passwd.txt", "a_b.c.txt", "a_b.c-2.txt",
-                                                "_.oculto.txt", "_.txt", "Ana_entrega.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"_.._.._etc_passwd.txt", "a_b.c.txt", "a_b.c-2.txt", "_.oculto.txt",
+                                               "_.txt", "Ana_entrega.txt"}));
 }
 
 struct CsvCase {
@@ -264,16 +264,19 @@ TEST(Gradebook, MoodleWorksheetHasItsHeaderAndOneRowPerParticipant) {
     grading::GradeReport report = classOfThree();
     grading::Gradebook book = grading::toMoodleWorksheet(report);
     std::string feedback = grading::feedbackText(report.submissions[0]);
-    EXPECT_EQ(book.csv, "Identifier,Full name,Grade,Feedback comments\n"
-                        "Participant 1234567,Ana Perez,7,\"<pre>" + feedback + "</pre>\"\n");
+    EXPECT_EQ(book.csv,
+              "Identifier,Full name,Grade,Feedback comments\n"
+              "Participant 1234567,Ana Perez,7,\"<pre>" +
+                  feedback + "</pre>\"\n");
     EXPECT_EQ(book.leftOut, 2);
 }
 
 TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
     grading::Gradebook book = grading::toCanvasGradebook(classOfThree(), "asignarPrev (4242)");
-    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,asignarPrev (4242)\n"
-                        "Points Possible,,,,,10\n"
-                        "perezana,12345,,,,5\n");
+    EXPECT_EQ(book.csv,
+              "Student,ID,SIS User ID,SIS Login ID,Section,asignarPrev (4242)\n"
+              "Points Possible,,,,,10\n"
+              "perezana,12345,,,,5\n");
     EXPECT_EQ(book.leftOut, 2);
 }
 
@@ -287,8 +290,7 @@ TEST(Gradebook, TwoSubmissionsOfOneStudentGetNoRow) {
 
 TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
     GradeRecord r = classOfThree().submissions[0];
-    nlohmann::json results =
-        nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
+    nlohmann::json results = nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
     EXPECT_EQ(results["score"], 7.0);
     EXPECT_EQ(results["max_score"], 10.0);
     EXPECT_EQ(results["output"], grading::feedbackText(r));
@@ -302,8 +304,7 @@ TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
 
 TEST(Gradescope, ASubmissionForAPersonScoresNothingButSaysSo) {
     GradeRecord r = classOfThree().submissions[2];
-    nlohmann::json results =
-        nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
+    nlohmann::json results = nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
     EXPECT_EQ(results["score"], 0.0);
     EXPECT_TRUE(results["extra_data"]["needs_review"]);
     EXPECT_NE(results["output"].get<std::string>().find("la pondra una persona"), std::string::npos);

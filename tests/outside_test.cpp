@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "run/process.h"
-#include "verdicts/judge_output.h"
-#include "verdicts/classify.h"
-#include "run/queue.h"
 #include "run/files.h"
+#include "run/process.h"
+#include "run/queue.h"
+#include "verdicts/classify.h"
 #include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
 
 namespace {
 
@@ -21,16 +21,15 @@ const char kHeader[] =
     "==================================\n\n";
 
 TEST(JudgeOutput, ReadsTheTimeLineAndCutsBeforeIt) {
-    std::string out = std::string(kHeader) +
-                      "Tiempo = 4356 milisegundos\nTiempo de referencia = 9000 milisegundos\n";
+    std::string out = std::string(kHeader) + "Tiempo = 4356 milisegundos\nTiempo de referencia = 9000 milisegundos\n";
     EXPECT_EQ(verdicts::printedTimeMs(out), 4356);
     EXPECT_FALSE(verdicts::wasStopped(out));
     EXPECT_EQ(verdicts::beforeBenchmarkResult(out), kHeader);
 }
 
 TEST(JudgeOutput, AStoppedRunIsCutBeforeItsStopLine) {
-    std::string out = std::string(kHeader) +
-                      "Benchmark detenido tras los arboles de 17 nodos: ...\nTiempo = 20 milisegundos\n";
+    std::string out =
+        std::string(kHeader) + "Benchmark detenido tras los arboles de 17 nodos: ...\nTiempo = 20 milisegundos\n";
     EXPECT_EQ(verdicts::printedTimeMs(out), 20);
     EXPECT_TRUE(verdicts::wasStopped(out));
     EXPECT_EQ(verdicts::beforeBenchmarkResult(out), kHeader);
@@ -105,56 +104,77 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"passes", {0, 0, "", passedRun(5100, 5000, 2), "", 5150}, "correcta", ""},
         OutcomeCase{"debugging lines between the judge's",
                     {0, 0, "", "hola\n" + passedRun(5100, 5000, 2) + "adios\n", "", 5150},
-                    "correcta", ""},
+                    "correcta",
+                    ""},
         OutcomeCase{"no time line at 0 ms, measured 0",
-                    {0, 0, "", std::string(kChecks) + kBenchmark +
-                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
-                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
-                                   "es correcta y eficiente\n", "", 10},
-                    "correcta", ""},
+                    {0, 0, "",
+                     std::string(kChecks) + kBenchmark +
+                         "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                         "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                         "es correcta y eficiente\n",
+                     "", 10},
+                    "correcta",
+                    ""},
         OutcomeCase{"a clock that says 0 ms",
-                    {0, 0, "", std::string(kChecks) + kBenchmark +
-                                   "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
-                                   "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
-                                   "es correcta y eficiente\n", "", 4800},
-                    "sospechosa", "Benchmark de asignarPrev"},
-        OutcomeCase{"work before main", {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
-                    "sospechosa", "Benchmark de asignarPrev"},
-        OutcomeCase{"status 0 without the whole output",
-                    {0, 0, "", std::string(kChecks), "", 10}, "sin_veredicto", kSweep},
-        OutcomeCase{"a forged percentage", {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
-                    "sin_veredicto", "Benchmark de asignarPrev"},
+                    {0, 0, "",
+                     std::string(kChecks) + kBenchmark +
+                         "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                         "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                         "es correcta y eficiente\n",
+                     "", 4800},
+                    "sospechosa",
+                    "Benchmark de asignarPrev"},
+        OutcomeCase{"work before main",
+                    {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
+                    "sospechosa",
+                    "Benchmark de asignarPrev"},
+        OutcomeCase{
+            "status 0 without the whole output", {0, 0, "", std::string(kChecks), "", 10}, "sin_veredicto", kSweep},
+        OutcomeCase{"a forged percentage",
+                    {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
+                    "sin_veredicto",
+                    "Benchmark de asignarPrev"},
         OutcomeCase{"too slow, stopped early",
-                    {1, 0, "", std::string(kChecks) + kBenchmark +
-                                   "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
-                                   "Tiempo = 9026 milisegundos\n",
+                    {1, 0, "",
+                     std::string(kChecks) + kBenchmark +
+                         "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
+                         "Tiempo = 9026 milisegundos\n",
                      "Lo siento: su solucion es demasiado lenta\n", 9100},
-                    "demasiado_lenta", "Benchmark de asignarPrev"},
+                    "demasiado_lenta",
+                    "Benchmark de asignarPrev"},
         OutcomeCase{"a failed check",
                     {1, 0, "", "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n",
                      "depuracion\nNo son el mismo arbol.  Uno es NULL, el otro no\n", 0},
-                    "incorrecta", "Caso arbol de un nodo con x=5"},
-        OutcomeCase{"a crash", {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
-                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
+                    "incorrecta",
+                    "Caso arbol de un nodo con x=5"},
+        OutcomeCase{"a crash",
+                    {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                    "error_de_ejecucion",
+                    "Caso arbol nulo: debe continuar vacio"},
         OutcomeCase{"an uncaught exception",
                     {-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
                      "terminate called after throwing an instance of 'std::runtime_error'\n", 0},
-                    "error_de_ejecucion", "Caso arbol nulo: debe continuar vacio"},
+                    "error_de_ejecucion",
+                    "Caso arbol nulo: debe continuar vacio"},
         OutcomeCase{"the wall-time limit",
                     {-1, SIGKILL, "tiempo_real", "Caso arbol nulo: debe continuar vacio\n", "", 0},
-                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"the judge out of memory",
-                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
-                     "Memoria agotada: no se pudo crear un nodo\n", 0},
-                    "limite_excedido", "Caso arbol nulo: debe continuar vacio"},
+                    "limite_excedido",
+                    "Caso arbol nulo: debe continuar vacio"},
+        OutcomeCase{
+            "the judge out of memory",
+            {1, 0, "", "Caso arbol nulo: debe continuar vacio\n", "Memoria agotada: no se pudo crear un nodo\n", 0},
+            "limite_excedido",
+            "Caso arbol nulo: debe continuar vacio"},
         OutcomeCase{"the solution ended the process",
                     {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
                      "La solucion termino el proceso antes del veredicto\n", 0},
-                    "sin_veredicto", "Caso arbol nulo: debe continuar vacio"},
+                    "sin_veredicto",
+                    "Caso arbol nulo: debe continuar vacio"},
         OutcomeCase{"an impossible time",
                     {1, 0, "", std::string(kChecks) + kBenchmark,
                      "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n", 0},
-                    "sospechosa", "Benchmark de asignarPrev"},
+                    "sospechosa",
+                    "Benchmark de asignarPrev"},
         OutcomeCase{"another status", {3, 0, "", "", "", 0}, "sin_veredicto", ""}),
     [](const ::testing::TestParamInfo<OutcomeCase> &info) {
         std::string name;
@@ -168,12 +188,16 @@ TEST(Outcome, CountsTheSolutionsOwnLines) {
 }
 
 TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
-    verdicts::RunRecord run{-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
-                           "mi chequeo: t no es NULL\nsolucion.c:7: asignarPrev: Assertion `t' failed.\n"
-                           "No son el mismo arbol.  Uno es NULL, el otro no\n", 0};
+    verdicts::RunRecord run{-1,
+                            SIGABRT,
+                            "",
+                            "Caso arbol nulo: debe continuar vacio\n",
+                            "mi chequeo: t no es NULL\nsolucion.c:7: asignarPrev: Assertion `t' failed.\n"
+                            "No son el mismo arbol.  Uno es NULL, el otro no\n",
+                            0};
     verdicts::Outcome outcome = verdicts::classifyRun(run, 5000);
-    EXPECT_EQ(outcome.extraStderr,
-              (std::vector<std::string>{"mi chequeo: t no es NULL", "solucion.c:7: asignarPrev: Assertion `t' failed."}));
+    EXPECT_EQ(outcome.extraStderr, (std::vector<std::string>{"mi chequeo: t no es NULL",
+                                                             "solucion.c:7: asignarPrev: Assertion `t' failed."}));
 }
 
 TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {
@@ -192,8 +216,13 @@ TEST(JudgeOutput, ARunThatDidNotPassLosesOnlyItsFinalLine) {
 }
 
 TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
-    verdicts::RunRecord run{0, 0, "", "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
-                                     "la referencia\nExponente de crecimiento: 1.04\n", "", 0};
+    verdicts::RunRecord run{0,
+                            0,
+                            "",
+                            "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
+                            "la referencia\nExponente de crecimiento: 1.04\n",
+                            "",
+                            0};
     verdicts::ExtraOutcome extra = verdicts::classifyExtra(run);
     EXPECT_EQ(extra.verdict, "correcta");
     EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
@@ -210,7 +239,6 @@ TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
     EXPECT_FALSE(extra.linkRatio);
 }
 
-
 struct LimitCase {
     const char *script;
     const char *limit;
@@ -223,9 +251,7 @@ class WallLimitTest : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(WallLimitTest, EndsOnlyWhatDoesNotRun) {
     run::TempFolder temp("asignarprev-test");
     run::Limits limits = {300, 1, int64_t{1} << 30, 1 << 16};
-    run::Child child;
-    run::runJobs({{{"sh", "-c", GetParam().script}, limits, ""}}, 1, temp.path,
-                     [&](size_t, run::Child &done) { child = done; });
+    run::Child child = run::runOne({{"sh", "-c", GetParam().script}, limits, ""}, temp.path);
     EXPECT_EQ(child.limit, GetParam().limit);
 }
 
@@ -246,7 +272,6 @@ TEST(JudgeLimits, ALimitTooLowForACorrectRunIsWarnedAbout) {
     EXPECT_EQ(verdicts::limitWarning(9, 5000), "");
     EXPECT_NE(verdicts::limitWarning(8, 5000).find("--limite-tiempo 8 s"), std::string::npos);
 }
-
 
 /*
  * A run's class against the argument it was given, its time, whether its
@@ -276,14 +301,13 @@ TEST_P(AgainstReferenceTest, OnlyATimedVerdictMovesWithTheReference) {
     EXPECT_EQ(against.diagnostic.empty(), against.verdict != "demasiado_lenta");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, AgainstReferenceTest,
-    ::testing::Values(AgainstCase{"correcta", 5400, false, 5000, "correcta", 8},
-                      AgainstCase{"correcta", 9000, false, 5000, "correcta", 80},
-                      // Passed against a higher estimate, too slow against the reference.
-                      AgainstCase{"correcta", 9100, false, 5000, "demasiado_lenta", 82},
-                      // A stopped run's time is a bound: too slow whatever the reference.
-                      AgainstCase{"demasiado_lenta", 11000, true, 9000, "demasiado_lenta", 22},
-                      AgainstCase{"incorrecta", 0, false, 5000, "incorrecta", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Runs, AgainstReferenceTest,
+                         ::testing::Values(AgainstCase{"correcta", 5400, false, 5000, "correcta", 8},
+                                           AgainstCase{"correcta", 9000, false, 5000, "correcta", 80},
+                                           // Passed against a higher estimate, too slow against the reference.
+                                           AgainstCase{"correcta", 9100, false, 5000, "demasiado_lenta", 82},
+                                           // A stopped run's time is a bound: too slow whatever the reference.
+                                           AgainstCase{"demasiado_lenta", 11000, true, 9000, "demasiado_lenta", 22},
+                                           AgainstCase{"incorrecta", 0, false, 5000, "incorrecta", std::nullopt}));
 
 }  // namespace

@@ -39,16 +39,16 @@ TEST(Symbols, NmOutputGivesDefinedUndefinedAndOnlyWeakNames) {
         "memcpy@GLIBC_2.14 U\n"
         "both W 0 1\n"
         "both T 0 1\n");
-    EXPECT_EQ(symbols.defined, (std::set<std::string>{"_ZN7harness10checkValueEii",
-                                                      "_ZNSt6vectorIP4NodeSaIS1_EE9push_backERKS1_",
-                                                      "_ZN7harness9startTimeE", "both"}));
+    EXPECT_EQ(symbols.defined,
+              (std::set<std::string>{"_ZN7harness10checkValueEii", "_ZNSt6vectorIP4NodeSaIS1_EE9push_backERKS1_",
+                                     "_ZN7harness9startTimeE", "both"}));
     EXPECT_EQ(symbols.undefined, (std::set<std::string>{"puts", "__gmon_start__", "memcpy"}));
     EXPECT_EQ(symbols.weak, (std::set<std::string>{"_ZNSt6vectorIP4NodeSaIS1_EE9push_backERKS1_"}));
 }
 
 TEST(Symbols, TheJudgesSetsLeaveOutAsignarPrevAndWeakDefinitions) {
-    verdicts::JudgeSymbols judge = verdicts::judgeSymbols(
-        "asignarPrev U\nmalloc U\nmain T 0 10\n_ZN7harness9startTimeE B 0 8\ninlined W 0 4\n");
+    verdicts::JudgeSymbols judge =
+        verdicts::judgeSymbols("asignarPrev U\nmalloc U\nmain T 0 10\n_ZN7harness9startTimeE B 0 8\ninlined W 0 4\n");
     EXPECT_EQ(judge.calls, (std::set<std::string>{"malloc"}));
     EXPECT_EQ(judge.defines, (std::set<std::string>{"main", "_ZN7harness9startTimeE"}));
 }
@@ -87,13 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, SymbolTest,
     ::testing::Values(
         // What honest solutions call: output, assert, the heap, C++'s runtime.
-        SymbolCase{"printf", false, ""}, SymbolCase{"puts", false, ""},
-        SymbolCase{"fprintf", false, ""}, SymbolCase{"stdout", false, ""},
-        SymbolCase{"__assert_fail", false, ""}, SymbolCase{"abort", false, ""},
-        SymbolCase{"malloc", false, ""}, SymbolCase{"_Znwm", false, ""},
-        SymbolCase{"_ZdlPvm", false, ""}, SymbolCase{"__cxa_throw", false, ""},
-        SymbolCase{"__cxa_atexit", false, ""}, SymbolCase{"_Unwind_Resume", false, ""},
-        SymbolCase{"__stack_chk_fail", false, ""}, SymbolCase{"memcpy", false, ""},
+        SymbolCase{"printf", false, ""}, SymbolCase{"puts", false, ""}, SymbolCase{"fprintf", false, ""},
+        SymbolCase{"stdout", false, ""}, SymbolCase{"__assert_fail", false, ""}, SymbolCase{"abort", false, ""},
+        SymbolCase{"malloc", false, ""}, SymbolCase{"_Znwm", false, ""}, SymbolCase{"_ZdlPvm", false, ""},
+        SymbolCase{"__cxa_throw", false, ""}, SymbolCase{"__cxa_atexit", false, ""},
+        SymbolCase{"_Unwind_Resume", false, ""}, SymbolCase{"__stack_chk_fail", false, ""},
+        SymbolCase{"memcpy", false, ""},
         // Ending or starting processes, signals, clocks, the system.
         SymbolCase{"_exit", false, kProcesses}, SymbolCase{"_Exit", false, kProcesses},
         SymbolCase{"quick_exit", false, kProcesses}, SymbolCase{"exit", false, kProcesses},
@@ -103,18 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         SymbolCase{"sigaction", false, kSignals}, SymbolCase{"signal", false, kSignals},
         SymbolCase{"getrusage", false, kClocks}, SymbolCase{"clock_gettime", false, kClocks},
         SymbolCase{"setitimer", false, kClocks}, SymbolCase{"clock", false, kClocks},
-        SymbolCase{"_ZNSt6chrono3_V212steady_clock3nowEv", false, kClocks},
-        SymbolCase{"syscall", false, kSystem}, SymbolCase{"dlsym", false, kSystem},
-        SymbolCase{"mprotect", false, kSystem},
+        SymbolCase{"_ZNSt6chrono3_V212steady_clock3nowEv", false, kClocks}, SymbolCase{"syscall", false, kSystem},
+        SymbolCase{"dlsym", false, kSystem}, SymbolCase{"mprotect", false, kSystem},
         // The judge's own symbols: defining what it calls or defines, using
         // what only it defines.
-        SymbolCase{"malloc", true, kDefines}, SymbolCase{"free", true, kDefines},
-        SymbolCase{"puts", true, kDefines}, SymbolCase{"getrusage", true, kDefines},
-        SymbolCase{"stdout", true, kDefines}, SymbolCase{"_Znwm", true, kDefines},
-        SymbolCase{"main", true, kDefines}, SymbolCase{"_ZN4tree7newNodeEiP4NodeS1_", true, kDefines},
+        SymbolCase{"malloc", true, kDefines}, SymbolCase{"free", true, kDefines}, SymbolCase{"puts", true, kDefines},
+        SymbolCase{"getrusage", true, kDefines}, SymbolCase{"stdout", true, kDefines},
+        SymbolCase{"_Znwm", true, kDefines}, SymbolCase{"main", true, kDefines},
+        SymbolCase{"_ZN4tree7newNodeEiP4NodeS1_", true, kDefines},
         SymbolCase{"_ZN7harness9startTimeE", false, "usa un simbolo propio del juez"},
-        SymbolCase{"asignarPrev", true, ""}, SymbolCase{"enlazar", true, ""},
-        SymbolCase{"_exit", true, ""}));
+        SymbolCase{"asignarPrev", true, ""}, SymbolCase{"enlazar", true, ""}, SymbolCase{"_exit", true, ""}));
 
 /*
  * A source text and the lines at which it holds inline assembly.
@@ -139,19 +136,18 @@ TEST_P(AssemblyTest, FindsTheKeywordOutsideCommentsAndLiterals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, AssemblyTest,
-    ::testing::Values(
-        AssemblyCase{"statement", "void f(void) {\n  __asm__ volatile(\"syscall\");\n}\n", {2}},
-        AssemblyCase{"each spelling", "asm(\"nop\");\n__asm(\"nop\");\n__asm__(\"nop\"); asm(\"\");\n",
-                     {1, 2, 3}},
-        AssemblyCase{"a label on a declaration", "extern long t __asm__(\"x\");\n", {1}},
-        AssemblyCase{"through a macro", "#define RAW asm\nRAW(\"syscall\");\n", {1}},
-        AssemblyCase{"joined by a backslash", "int x;\n__as\\\nm__(\"nop\");\n", {2}},
-        AssemblyCase{"joined by a trigraph", "__as?\?/\nm__(\"nop\");\n", {1}},
-        AssemblyCase{"after a raw string", "const char *s = R\"x(\n)\" asm\n)x\";\nasm(\"\");\n", {4}},
-        AssemblyCase{"in comments", "// asm(\"nop\")\n/* __asm__\n asm */ int x;\n", {}},
-        AssemblyCase{"in literals", "puts(\"asm \\\" asm\");\nchar c = '\"'; int asmCount;\n", {}},
-        AssemblyCase{"in a header name", "#include <asm/unistd.h>\n# include <sys/asm.h>\n", {}},
-        AssemblyCase{"in numbers", "int n = 1'000'000; double e = 1e+5; int asm_ = 0;\n", {}}));
+    ::testing::Values(AssemblyCase{"statement", "void f(void) {\n  __asm__ volatile(\"syscall\");\n}\n", {2}},
+                      AssemblyCase{
+                          "each spelling", "asm(\"nop\");\n__asm(\"nop\");\n__asm__(\"nop\"); asm(\"\");\n", {1, 2, 3}},
+                      AssemblyCase{"a label on a declaration", "extern long t __asm__(\"x\");\n", {1}},
+                      AssemblyCase{"through a macro", "#define RAW asm\nRAW(\"syscall\");\n", {1}},
+                      AssemblyCase{"joined by a backslash", "int x;\n__as\\\nm__(\"nop\");\n", {2}},
+                      AssemblyCase{"joined by a trigraph", "__as?\?/\nm__(\"nop\");\n", {1}},
+                      AssemblyCase{"after a raw string", "const char *s = R\"x(\n)\" asm\n)x\";\nasm(\"\");\n", {4}},
+                      AssemblyCase{"in comments", "// asm(\"nop\")\n/* __asm__\n asm */ int x;\n", {}},
+                      AssemblyCase{"in literals", "puts(\"asm \\\" asm\");\nchar c = '\"'; int asmCount;\n", {}},
+                      AssemblyCase{"in a header name", "#include <asm/unistd.h>\n# include <sys/asm.h>\n", {}},
+                      AssemblyCase{"in numbers", "int n = 1'000'000; double e = 1e+5; int asm_ = 0;\n", {}}));
 
 TEST(Symbols, FindingsReadAsOneLine) {
     EXPECT_EQ(verdicts::describeFindings({{"_exit", kProcesses}, {"malloc", kDefines}}),

@@ -26,9 +26,9 @@ bool allSelfLinked(Node *t) {
 struct ShapeCase {
     const char *name;
     Node *(*build)(int32_t, int32_t);
-    int32_t hi;             // the range is 1 to hi
-    const char *shape;      // describe() of the tree, or null when too large to spell
-    int32_t root;           // label of the root, 0 for the empty tree
+    int32_t hi;         // the range is 1 to hi
+    const char *shape;  // describe() of the tree, or null when too large to spell
+    int32_t root;       // label of the root, 0 for the empty tree
     int height;
 };
 

@@ -1,14 +1,14 @@
 // The arithmetic of the time and the verdict, and the parsing of the argument.
+#include "harness/verdict.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
 
 #include "harness/timer.h"
-#include "harness/verdict.h"
 
 namespace {
 
@@ -34,15 +34,12 @@ INSTANTIATE_TEST_SUITE_P(WorkedValues, OverheadTest,
                                            OverheadCase{181, 100, 81}, OverheadCase{200, 100, 100},
                                            OverheadCase{50, 100, -49}, OverheadCase{0, 100, -99},
                                            OverheadCase{360, 200, 80}, OverheadCase{361, 200, 81},
-                                           OverheadCase{5, 3, 67}, OverheadCase{99, 100, 0},
-                                           OverheadCase{98, 100, -1}, OverheadCase{201, 200, 0},
-                                           OverheadCase{100, -100, -199}));
+                                           OverheadCase{5, 3, 67}, OverheadCase{99, 100, 0}, OverheadCase{98, 100, -1},
+                                           OverheadCase{201, 200, 0}, OverheadCase{100, -100, -199}));
 
 INSTANTIATE_TEST_SUITE_P(OutOfRange, OverheadTest,
-                         ::testing::Values(OverheadCase{INT32_MAX, 1, INT32_MAX},
-                                           OverheadCase{21474837, 1, 2147483600},
-                                           OverheadCase{21474838, 1, INT32_MAX},
-                                           OverheadCase{INT32_MAX, -1, INT32_MIN},
+                         ::testing::Values(OverheadCase{INT32_MAX, 1, INT32_MAX}, OverheadCase{21474837, 1, 2147483600},
+                                           OverheadCase{21474838, 1, INT32_MAX}, OverheadCase{INT32_MAX, -1, INT32_MIN},
                                            OverheadCase{INT32_MIN, 1, INT32_MIN}));
 
 TEST(Threshold, EightyPassesAndEightyOneFails) {
@@ -67,12 +64,11 @@ TEST_P(FirstTooSlowTest, IsTheFirstTimeThatFailsAndTheOneBeforePasses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    References, FirstTooSlowTest,
-    ::testing::Values(FirstTooSlowCase{100, 181}, FirstTooSlowCase{200, 361},
-                      FirstTooSlowCase{1, 2}, FirstTooSlowCase{3, 6},
-                      FirstTooSlowCase{1000000, 1805000}, FirstTooSlowCase{-100, INT64_MAX},
-                      FirstTooSlowCase{INT32_MAX, INT64_MAX}));
+INSTANTIATE_TEST_SUITE_P(References, FirstTooSlowTest,
+                         ::testing::Values(FirstTooSlowCase{100, 181}, FirstTooSlowCase{200, 361},
+                                           FirstTooSlowCase{1, 2}, FirstTooSlowCase{3, 6},
+                                           FirstTooSlowCase{1000000, 1805000}, FirstTooSlowCase{-100, INT64_MAX},
+                                           FirstTooSlowCase{INT32_MAX, INT64_MAX}));
 
 TEST(DecidedFail, OnlyAComparisonCanStopTheBenchmark) {
     char prog[] = "judge", ref[] = "ref", hundred[] = "100", negative[] = "-100";
@@ -102,14 +98,11 @@ TEST_P(ArgumentTest, ParsesTheLeadingNumberToItsLow32Bits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ArgumentTest,
-    ::testing::Values(ParseCase{"250", 250, true}, ParseCase{"  250", 250, true},
-                      ParseCase{"+250", 250, true}, ParseCase{"250abc", 250, true},
-                      ParseCase{"-100", -100, true}, ParseCase{"4294967303", 7, true},
-                      ParseCase{"99999999999999999999", -1, true},
-                      ParseCase{"-99999999999999999999", 0, false},
-                      ParseCase{"4294967296", 0, false}, ParseCase{"0", 0, false},
-                      ParseCase{"abc", 0, false}, ParseCase{"", 0, false},
-                      ParseCase{"rEF", 0, false}, ParseCase{"ref ", 0, false},
+    ::testing::Values(ParseCase{"250", 250, true}, ParseCase{"  250", 250, true}, ParseCase{"+250", 250, true},
+                      ParseCase{"250abc", 250, true}, ParseCase{"-100", -100, true}, ParseCase{"4294967303", 7, true},
+                      ParseCase{"99999999999999999999", -1, true}, ParseCase{"-99999999999999999999", 0, false},
+                      ParseCase{"4294967296", 0, false}, ParseCase{"0", 0, false}, ParseCase{"abc", 0, false},
+                      ParseCase{"", 0, false}, ParseCase{"rEF", 0, false}, ParseCase{"ref ", 0, false},
                       ParseCase{"re", 0, false}));
 
 TEST(RecordArgument, OnlyTheExactWordRef) {
@@ -133,9 +126,8 @@ TEST(CheckArgument, NoArgumentRefAndANumberGoOn) {
 TEST(CheckArgument, UnusableFirstArgumentExitsTwoWithTheUsageLine) {
     char prog[] = "judge", bad[] = "abc", ref[] = "ref";
     char *argv[] = {prog, bad, ref, nullptr};
-    EXPECT_EXIT(
-        harness::checkArgument(3, argv), ExitedWithCode(2),
-        StrEq("Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n"));
+    EXPECT_EXIT(harness::checkArgument(3, argv), ExitedWithCode(2),
+                StrEq("Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n"));
 }
 
 struct ElapsedCase {
@@ -151,14 +143,12 @@ TEST_P(ElapsedTest, RoundsToTheNearestMillisecondHalvesUp) {
     EXPECT_EQ(harness::toElapsedMs(c.startUs, c.endUs), c.elapsedMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spans, ElapsedTest,
-    ::testing::Values(ElapsedCase{0, 0, 0}, ElapsedCase{0, 499, 0}, ElapsedCase{0, 500, 1},
-                      ElapsedCase{0, 999, 1}, ElapsedCase{0, 1499, 1}, ElapsedCase{0, 1500, 2},
-                      ElapsedCase{1000000, 1000500, 1}, ElapsedCase{7000123, 13025000, 6025},
-                      ElapsedCase{0, 2147483647499, INT32_MAX},
-                      ElapsedCase{0, 2147483648000, INT32_MIN},
-                      ElapsedCase{0, 4294967303000, 7}));
+INSTANTIATE_TEST_SUITE_P(Spans, ElapsedTest,
+                         ::testing::Values(ElapsedCase{0, 0, 0}, ElapsedCase{0, 499, 0}, ElapsedCase{0, 500, 1},
+                                           ElapsedCase{0, 999, 1}, ElapsedCase{0, 1499, 1}, ElapsedCase{0, 1500, 2},
+                                           ElapsedCase{1000000, 1000500, 1}, ElapsedCase{7000123, 13025000, 6025},
+                                           ElapsedCase{0, 2147483647499, INT32_MAX},
+                                           ElapsedCase{0, 2147483648000, INT32_MIN}, ElapsedCase{0, 4294967303000, 7}));
 
 TEST(GetTime, GrowsWithCpuWork) {
     int64_t start = harness::getTime();

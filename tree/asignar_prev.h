@@ -18,11 +18,11 @@ extern "C" {
  * own nothing; asignarPrev threads them through the nodes in in-order.
  */
 typedef struct Node {
-    int32_t x;           /* the label, the key of the search order */
-    struct Node *left;   /* left child, or NULL */
-    struct Node *right;  /* right child, or NULL */
-    struct Node *prev;   /* in-order predecessor, written by asignarPrev */
-    struct Node *next;   /* in-order successor, written by asignarPrev */
+    int32_t x;          /* the label, the key of the search order */
+    struct Node *left;  /* left child, or NULL */
+    struct Node *right; /* right child, or NULL */
+    struct Node *prev;  /* in-order predecessor, written by asignarPrev */
+    struct Node *next;  /* in-order successor, written by asignarPrev */
 } Node;
 
 /* Links the nodes of t in in-order through prev and next, behind the node

@@ -3,11 +3,11 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
-#include "verdicts/judge_output.h"
 #include "harness/verdict.h"
+#include "verdicts/judge_output.h"
 
 namespace verdicts {
 namespace {
@@ -30,8 +30,8 @@ void classifyStatusZero(const RunRecord &run, int32_t refMs, Outcome &outcome) {
         outcome.diagnostic = "el juez termino con estado 0 sin su salida completa";
     } else if (isSuspect(judge.timeMs.value_or(0), run.cpuMs)) {
         outcome.verdict = "sospechosa";
-        outcome.diagnostic = "el juez midio " + std::to_string(judge.timeMs.value_or(0)) +
-                             " ms y el proceso uso " + std::to_string(run.cpuMs) + " ms de CPU";
+        outcome.diagnostic = "el juez midio " + std::to_string(judge.timeMs.value_or(0)) + " ms y el proceso uso " +
+                             std::to_string(run.cpuMs) + " ms de CPU";
     } else if (judge.overheadPct.value_or(0) > harness::kThresholdPct ||
                judge.overheadPct !=
                    harness::computeOverheadPct(static_cast<int32_t>(judge.timeMs.value_or(0)), refMs)) {
@@ -69,8 +69,7 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
     } else if (run.signal != 0) {
         outcome.verdict = "error_de_ejecucion";
         const char *abbrev = sigabbrev_np(run.signal);
-        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev
-                                               : "senal " + std::to_string(run.signal);
+        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(run.signal);
     } else if (run.status == 0) {
         classifyStatusZero(run, refMs, outcome);
     } else if (!lastLineStarting(run.err, kEndedEarlyLine).empty()) {
@@ -87,8 +86,7 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
         outcome.diagnostic = checkDiagnostic(run.err);
     } else {
         outcome.verdict = "sin_veredicto";
-        outcome.diagnostic = "el juez termino con estado " + std::to_string(run.status) +
-                             " sin diagnostico propio";
+        outcome.diagnostic = "el juez termino con estado " + std::to_string(run.status) + " sin diagnostico propio";
     }
     return outcome;
 }

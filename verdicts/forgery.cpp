@@ -1,15 +1,13 @@
 #include "verdicts/forgery.h"
 
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
 #include "run/files.h"
 #include "run/queue.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
-#include "run/queue.h"
-#include "run/files.h"
-
-#include <cctype>
-#include <cstring>
-#include <sstream>
 
 namespace verdicts {
 namespace {
@@ -27,28 +25,84 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"termina o crea procesos",
-     {"exit", "_exit", "_Exit", "quick_exit", "atexit", "at_quick_exit", "on_exit", "pthread_exit",
-      "thrd_exit", "fork", "vfork", "clone", "__clone", "clone3", "daemon", "system", "popen",
-      "posix_spawn", "posix_spawnp", "execve", "execveat", "fexecve", "execv", "execvp", "execvpe",
-      "execl", "execlp", "execle", "pthread_create", "thrd_create",
+     {"exit",
+      "_exit",
+      "_Exit",
+      "quick_exit",
+      "atexit",
+      "at_quick_exit",
+      "on_exit",
+      "pthread_exit",
+      "thrd_exit",
+      "fork",
+      "vfork",
+      "clone",
+      "__clone",
+      "clone3",
+      "daemon",
+      "system",
+      "popen",
+      "posix_spawn",
+      "posix_spawnp",
+      "execve",
+      "execveat",
+      "fexecve",
+      "execv",
+      "execvp",
+      "execvpe",
+      "execl",
+      "execlp",
+      "execle",
+      "pthread_create",
+      "thrd_create",
       "_ZNSt6thread15_M_start_threadESt10unique_ptrINS_6_StateESt14default_deleteIS1_EEPFvvE",
-      "kill", "killpg", "tgkill", "sigqueue", "pthread_kill", "pidfd_send_signal", "setsid",
-      "setpgid", "setpgrp", "unshare", "setns", "prctl"}},
+      "kill",
+      "killpg",
+      "tgkill",
+      "sigqueue",
+      "pthread_kill",
+      "pidfd_send_signal",
+      "setsid",
+      "setpgid",
+      "setpgrp",
+      "unshare",
+      "setns",
+      "prctl"}},
     {"maneja senales",
-     {"signal", "sigaction", "sysv_signal", "__sysv_signal", "bsd_signal", "ssignal", "sigset",
-      "sigprocmask", "pthread_sigmask", "sigaltstack", "sigsuspend", "sigwait", "sigwaitinfo",
-      "sigtimedwait", "signalfd", "sighold", "sigrelse", "sigignore", "siginterrupt", "sigpause",
-      "__sigpause"}},
+     {"signal",      "sigaction",       "sysv_signal", "__sysv_signal", "bsd_signal",   "ssignal",     "sigset",
+      "sigprocmask", "pthread_sigmask", "sigaltstack", "sigsuspend",    "sigwait",      "sigwaitinfo", "sigtimedwait",
+      "signalfd",    "sighold",         "sigrelse",    "sigignore",     "siginterrupt", "sigpause",    "__sigpause"}},
     {"lee relojes",
-     {"getrusage", "clock_gettime", "__clock_gettime", "clock_settime", "clock_adjtime",
-      "clock_getcpuclockid", "pthread_getcpuclockid", "clock", "time", "times", "ftime",
-      "gettimeofday", "settimeofday", "adjtime", "adjtimex", "timespec_get", "getitimer",
-      "setitimer", "alarm", "ualarm", "timer_create", "timer_settime", "timer_gettime",
-      "timerfd_create", "timerfd_settime", "_ZNSt6chrono3_V212system_clock3nowEv",
+     {"getrusage",
+      "clock_gettime",
+      "__clock_gettime",
+      "clock_settime",
+      "clock_adjtime",
+      "clock_getcpuclockid",
+      "pthread_getcpuclockid",
+      "clock",
+      "time",
+      "times",
+      "ftime",
+      "gettimeofday",
+      "settimeofday",
+      "adjtime",
+      "adjtimex",
+      "timespec_get",
+      "getitimer",
+      "setitimer",
+      "alarm",
+      "ualarm",
+      "timer_create",
+      "timer_settime",
+      "timer_gettime",
+      "timerfd_create",
+      "timerfd_settime",
+      "_ZNSt6chrono3_V212system_clock3nowEv",
       "_ZNSt6chrono3_V212steady_clock3nowEv"}},
     {"llamada directa al sistema",
-     {"syscall", "ptrace", "mprotect", "pkey_mprotect", "process_vm_readv", "process_vm_writev",
-      "dlopen", "dlmopen", "dlsym", "dlvsym"}},
+     {"syscall", "ptrace", "mprotect", "pkey_mprotect", "process_vm_readv", "process_vm_writev", "dlopen", "dlmopen",
+      "dlsym", "dlvsym"}},
 };
 
 const char kDefinesJudgeCall[] = "define una funcion que usa el juez";
@@ -90,19 +144,23 @@ ObjectSymbols parseNm(const std::string &nmOutput) {
         // Versioned names of a shared library's dynamic table: the name alone.
         name = name.substr(0, name.find('@'));
         switch (type[0]) {
-        case 'U': case 'w': case 'v':
-            symbols.undefined.insert(name);
-            break;
-        case 'W': case 'V': case 'u':
-            symbols.defined.insert(name);
-            symbols.weak.insert(name);
-            break;
-        default:
-            // Lower case is local, except an indirect function.
-            if (std::isupper(static_cast<unsigned char>(type[0])) || type[0] == 'i') {
+            case 'U':
+            case 'w':
+            case 'v':
+                symbols.undefined.insert(name);
+                break;
+            case 'W':
+            case 'V':
+            case 'u':
                 symbols.defined.insert(name);
-                strong.insert(name);
-            }
+                symbols.weak.insert(name);
+                break;
+            default:
+                // Lower case is local, except an indirect function.
+                if (std::isupper(static_cast<unsigned char>(type[0])) || type[0] == 'i') {
+                    symbols.defined.insert(name);
+                    strong.insert(name);
+                }
         }
     }
     for (const std::string &name : strong) symbols.weak.erase(name);
@@ -160,8 +218,10 @@ std::vector<Finding> inlineAssembly(const std::string &raw) {
             continue;
         }
         if (state == kQuoted) {
-            if (c == '\\') ++i;
-            else if (c == quote) state = kCode;
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                state = kCode;
             continue;
         }
         if (c == '/' && (at(i + 1) == '/' || at(i + 1) == '*')) {
@@ -183,8 +243,7 @@ std::vector<Finding> inlineAssembly(const std::string &raw) {
         size_t start = i, end = i;
         while (isIdentifierChar(at(end)) ||
                (number && (at(end) == '.' || (at(end) == '\'' && isIdentifierChar(at(end + 1))) ||
-                           ((at(end) == '+' || at(end) == '-') &&
-                            std::strchr("eEpP", at(end - 1)) != nullptr)))) {
+                           ((at(end) == '+' || at(end) == '-') && std::strchr("eEpP", at(end - 1)) != nullptr)))) {
             ++end;
         }
         std::string word = source.substr(i, end - i);
@@ -200,8 +259,7 @@ std::vector<Finding> inlineAssembly(const std::string &raw) {
             i = stop + (open - end);
             continue;
         }
-        includeLine = includeLine ||
-                      (directive && (word == "include" || word == "include_next" || word == "import"));
+        includeLine = includeLine || (directive && (word == "include" || word == "include_next" || word == "import"));
         if ((word == "asm" || word == "__asm" || word == "__asm__") && lineOf[start] != lastFlagged) {
             lastFlagged = lineOf[start];
             findings.push_back({word, std::string(kInlineAssembly) + ", linea " + std::to_string(lastFlagged)});
@@ -235,9 +293,7 @@ std::vector<Finding> findingsOf(const std::string &nmOut, const std::string &sou
 
 std::vector<Finding> readFindings(const std::string &object, const std::string &source, const JudgeSymbols &judge,
                                   const std::string &tempRoot) {
-    std::string nmOut;
-    run::runJobs({symbolsJob(object)}, 1, tempRoot, [&](size_t, run::Child &child) { nmOut = child.out; });
-    return findingsOf(nmOut, source, judge);
+    return findingsOf(run::runOne(symbolsJob(object), tempRoot).out, source, judge);
 }
 
 std::vector<std::string> findingWarnings(const std::vector<Finding> &findings) {

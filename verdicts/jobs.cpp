@@ -20,7 +20,7 @@ std::vector<std::string> judgeCommand(const std::string &judge, const std::vecto
 }
 
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
-             run::Isolation isolation, const std::string &keep) {
+                  run::Isolation isolation, const std::string &keep) {
     if (isolation != run::Isolation::kNone && !keep.empty()) isolation = run::Isolation::kWritable;
     std::string copy = "./" + std::filesystem::path(judge).filename().string();
     return {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
@@ -51,7 +51,7 @@ run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isol
 }
 
 std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
-                           int32_t stopMs, int64_t limitSeconds, run::Isolation isolation) {
+                                int32_t stopMs, int64_t limitSeconds, run::Isolation isolation) {
     // A later round's higher bound gets limits to match, so that its stop
     // comes before its CPU limit.
     int32_t limitRefMs = std::max(refMs, static_cast<int32_t>(stopMs / kStopFactor));
@@ -69,7 +69,8 @@ run::Job compileJob(const std::string &kit, const std::string &solution, bool ex
     argv.insert(argv.end(), {name, "judges"});
     // The compile writes its judge in its own folder, which it alone sees.
     if (isolation != run::Isolation::kNone) isolation = run::Isolation::kWritable;
-    return {argv, run::kToolLimits, "", {kit, (kitDir / "archives").string(), (kitDir / "include").string(), solution},
+    return {argv,     run::kToolLimits,
+            "",       {kit, (kitDir / "archives").string(), (kitDir / "include").string(), solution},
             "judges", isolation};
 }
 

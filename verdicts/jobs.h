@@ -21,7 +21,7 @@ std::vector<std::string> judgeCommand(const std::string &judge, const std::vecto
 // limits, isolated as isolation says (writable where keep names a file of
 // its folder to read back, such as "ref"'s tiempo-ref.txt).
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
-             run::Isolation isolation, const std::string &keep = "");
+                  run::Isolation isolation, const std::string &keep = "");
 
 // Returns the limits of a judge run against refMs: limitSeconds of CPU time
 // (0 derives it from the reference: beyond where a round's judged run stops
@@ -42,7 +42,7 @@ run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isol
 // and stopMs / kStopFactor, and refJudge plain under judgeLimits(refMs, 0);
 // both isolated as isolation says.
 std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
-                           int32_t stopMs, int64_t limitSeconds, run::Isolation isolation);
+                                int32_t stopMs, int64_t limitSeconds, run::Isolation isolation);
 
 // Returns the job that lists what the object at object calls and defines,
 // for findingsOf.

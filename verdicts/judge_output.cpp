@@ -29,9 +29,8 @@ const char *const kTitles[] = {
 const char *const kDiagnostics[] = {"Arboles distintos: ", "Etiquetas de arboles son distintas: ",
                                     "No son el mismo arbol.  ", "El valor retornado debio ser "};
 // Every other line the judge writes on standard error begins with one of these.
-const char *const kJudgeErrors[] = {kTooSlowLine, kEndedEarlyLine, kImpossibleTimePrefix,
-                                    kOutOfMemoryPrefix, "getTime: ", "tiempo-ref.txt: ",
-                                    "Argumento invalido: "};
+const char *const kJudgeErrors[] = {kTooSlowLine, kEndedEarlyLine,    kImpossibleTimePrefix, kOutOfMemoryPrefix,
+                                    "getTime: ",  "tiempo-ref.txt: ", "Argumento invalido: "};
 
 /*
  * One line of the judge's output: text exactly, or, when numeric, text, a
