@@ -1,13 +1,14 @@
 // Rounds side by side: which single runs get them, and the verdict that make
 // judge and the grader take from them.
+#include "verdicts/rounds.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "verdicts/rounds.h"
-#include "verdicts/rounds.h"
 #include "verdicts/jobs.h"
+#include "verdicts/rounds.h"
 
 namespace {
 
@@ -27,13 +28,14 @@ TEST_P(BandTest, OnlyVerdictsThatRestOnTheTimeGetRounds) {
     EXPECT_EQ(verdicts::needsRounds(outcome), c.rounds) << c.verdict << " " << c.overheadPct.value_or(-999);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, BandTest,
-    ::testing::Values(BandCase{"correcta", -30, false}, BandCase{"correcta", verdicts::kBandLowPct - 1, false},
-                      BandCase{"correcta", verdicts::kBandLowPct, true}, BandCase{"correcta", 80, true},
-                      BandCase{"demasiado_lenta", 81, true}, BandCase{"demasiado_lenta", 400, true},
-                      BandCase{"incorrecta", 90, false}, BandCase{"limite_excedido", std::nullopt, false},
-                      BandCase{"sospechosa", 50, false}, BandCase{"sin_veredicto", 50, false}));
+INSTANTIATE_TEST_SUITE_P(Outcomes, BandTest,
+                         ::testing::Values(BandCase{"correcta", -30, false},
+                                           BandCase{"correcta", verdicts::kBandLowPct - 1, false},
+                                           BandCase{"correcta", verdicts::kBandLowPct, true},
+                                           BandCase{"correcta", 80, true}, BandCase{"demasiado_lenta", 81, true},
+                                           BandCase{"demasiado_lenta", 400, true}, BandCase{"incorrecta", 90, false},
+                                           BandCase{"limite_excedido", std::nullopt, false},
+                                           BandCase{"sospechosa", 50, false}, BandCase{"sin_veredicto", 50, false}));
 
 TEST(Rounds, TheLeastOfEachSideMayComeFromDifferentRounds) {
     verdicts::Round least = verdicts::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
@@ -64,17 +66,17 @@ TEST_P(DecideTest, OnlyAStopAboveTheThresholdDecides) {
     EXPECT_EQ(verdicts::stoppedShort(c.rounds), c.stoppedShort);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rounds, DecideTest,
-    ::testing::Values(DecideCase{{}, false, false}, DecideCase{{{5000, 9500}, {5000, 4000}}, false, false},
-                      DecideCase{{{5000, 18100, true}}, true, false},
-                      // A measured time below the bound is what the verdict compares.
-                      DecideCase{{{5000, 9500}, {5000, 18100, true}}, false, false},
-                      // The reference beside it was slower than the stop's bound.
-                      DecideCase{{{9000, 9100, true}}, false, true},
-                      DecideCase{{{9000, 9100, true}, {9500, 9900, true}}, false, true},
-                      DecideCase{{{9000, 9100, true}, {5000, 14000, true}}, true, false},
-                      DecideCase{{{9000, 9100, true}, {5000, 7000}}, false, false}));
+INSTANTIATE_TEST_SUITE_P(Rounds, DecideTest,
+                         ::testing::Values(DecideCase{{}, false, false},
+                                           DecideCase{{{5000, 9500}, {5000, 4000}}, false, false},
+                                           DecideCase{{{5000, 18100, true}}, true, false},
+                                           // A measured time below the bound is what the verdict compares.
+                                           DecideCase{{{5000, 9500}, {5000, 18100, true}}, false, false},
+                                           // The reference beside it was slower than the stop's bound.
+                                           DecideCase{{{9000, 9100, true}}, false, true},
+                                           DecideCase{{{9000, 9100, true}, {9500, 9900, true}}, false, true},
+                                           DecideCase{{{9000, 9100, true}, {5000, 14000, true}}, true, false},
+                                           DecideCase{{{9000, 9100, true}, {5000, 7000}}, false, false}));
 
 struct CombineCase {
     std::vector<verdicts::Round> rounds;
@@ -92,17 +94,17 @@ TEST_P(CombineTest, ComparesEachSidesLeastTime) {
 }
 
 // A spike on either side of one round does not move the verdict.
-INSTANTIATE_TEST_SUITE_P(
-    Rounds, CombineTest,
-    ::testing::Values(CombineCase{{{5000, 9000}}, 80, false}, CombineCase{{{5000, 9030}}, 81, true},
-                      CombineCase{{{5000, 9000}, {9000, 9500}, {5200, 12000}}, 80, false},
-                      CombineCase{{{5000, 12000}, {5100, 9100}, {9800, 9200}}, 82, true},
-                      CombineCase{{{5000, 18000, true}}, 260, true},
-                      // Every bound tried was passed: far too slow.
-                      CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 11, true},
-                      // A bound that a measured round passed tells nothing.
-                      CombineCase{{{9000, 9100, true}, {5000, 7000}}, 40, false},
-                      CombineCase{{{9000, 9100, true}, {5000, 14000, true}}, 180, true}));
+INSTANTIATE_TEST_SUITE_P(Rounds, CombineTest,
+                         ::testing::Values(CombineCase{{{5000, 9000}}, 80, false},
+                                           CombineCase{{{5000, 9030}}, 81, true},
+                                           CombineCase{{{5000, 9000}, {9000, 9500}, {5200, 12000}}, 80, false},
+                                           CombineCase{{{5000, 12000}, {5100, 9100}, {9800, 9200}}, 82, true},
+                                           CombineCase{{{5000, 18000, true}}, 260, true},
+                                           // Every bound tried was passed: far too slow.
+                                           CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 11, true},
+                                           // A bound that a measured round passed tells nothing.
+                                           CombineCase{{{9000, 9100, true}, {5000, 7000}}, 40, false},
+                                           CombineCase{{{9000, 9100, true}, {5000, 14000, true}}, 180, true}));
 
 TEST(Rounds, AJudgedRunStopsAtTwiceTheReference) {
     EXPECT_EQ(verdicts::stopArgumentMs(4356), 8712);
@@ -187,5 +189,50 @@ INSTANTIATE_TEST_SUITE_P(Probes, FarTest,
                          ::testing::Values(FarCase{18000, 6000, true}, FarCase{17999, 6000, false},
                                            FarCase{90000, 6000, true}, FarCase{6000, 6000, false},
                                            FarCase{18000, 0, false}));
+
+/*
+ * One case of the round driver: the first batch, the rounds that each batch
+ * gives back in turn, and the batches the plan asks for after each.
+ */
+struct PlanCase {
+    const char *name;
+    int first;
+    std::vector<std::vector<verdicts::Round>> given;  // what each batch gave, in order
+    std::vector<int> counts;                          // the count of each batch asked for after it
+    int most = verdicts::kRounds;
+};
+
+class PlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTest, AsksForTheBatchesThatTheRoundsSoFarNeed) {
+    const PlanCase &c = GetParam();
+    verdicts::RoundPlan plan(c.first, 2000);
+    EXPECT_EQ(plan.next({}, 1000, c.most).count, c.first);
+    std::vector<verdicts::Round> rounds;
+    for (size_t i = 0; i < c.given.size(); ++i) {
+        rounds.insert(rounds.end(), c.given[i].begin(), c.given[i].end());
+        EXPECT_EQ(plan.next(rounds, 1000, c.most).count, c.counts[i]) << "after batch " << i + 1;
+    }
+}
+
+// A passing round, a stop that decides (far beyond 1.8 times 1000) and one
+// that stops short of it.
+const verdicts::Round kPasses = {1000, 1200, false};
+const verdicts::Round kDecides = {1000, 3000, true};
+const verdicts::Round kShort = {1000, 1500, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, PlanTest,
+    ::testing::Values(PlanCase{"three_at_once_then_done", 3, {{kPasses, kPasses, kPasses}}, {0}},
+                      PlanCase{"one_that_decides_ends_them", 1, {{kDecides}}, {0}},
+                      PlanCase{"one_then_the_rest_of_three", 1, {{kPasses}, {kPasses, kPasses}}, {2, 0}},
+                      PlanCase{"a_short_stop_is_run_again_higher", 1, {{kShort}, {kDecides}}, {1, 0}},
+                      PlanCase{"short_stops_give_way_to_the_rest_at_the_most_rounds",
+                               1,
+                               {{kShort}, {kShort}, {kShort}, {kShort}, {kShort}},
+                               {1, 1, 1, 1, 2}},
+                      PlanCase{
+                          "the_rest_comes_in_batches_of_the_most", 1, {{kPasses}, {kPasses}, {kPasses}}, {1, 1, 0}, 1}),
+    [](const ::testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "verdicts/judge_output.h"
 #include "harness/benchmark.h"
 #include "harness/verdict.h"
+#include "verdicts/judge_output.h"
 
 namespace verdicts {
 
@@ -61,6 +61,25 @@ Round leastOfEach(const std::vector<Round> &rounds) {
         }
     }
     return least;
+}
+
+RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int most) {
+    RoundBatch batch;
+    if (!begun_) {
+        begun_ = true;
+        batch = firstBatch_;
+    } else if (roundsDecided(rounds)) {
+        return batch;
+    } else if (stoppedShort(rounds) && started_ < kMaxRounds) {
+        batch = {1, nextStopArgumentMs(refMs, rounds)};
+        started_ += 1;
+        return batch;
+    } else if (planned_ < kRounds) {
+        batch = {std::min(kRounds - planned_, most), stopArgumentMs(refMs)};
+    }
+    planned_ += batch.count;
+    started_ += batch.count;
+    return batch;
 }
 
 RoundsVerdict combineRounds(const std::vector<Round> &rounds) {

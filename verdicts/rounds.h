@@ -42,8 +42,8 @@ constexpr int64_t kBandLowPct = 15;
  * (the judged run's benchmark stopped early).
  */
 struct Round {
-    int32_t refMs;        // benchmark time of the project's own solution
-    int32_t solutionMs;   // benchmark time of the judged solution
+    int32_t refMs;       // benchmark time of the project's own solution
+    int32_t solutionMs;  // benchmark time of the judged solution
     bool stopped = false;
 };
 
@@ -95,6 +95,41 @@ bool stoppedShort(const std::vector<Round> &rounds);
 // stopped short of deciding unless all did; stopped when the least judged
 // time is a bound.
 Round leastOfEach(const std::vector<Round> &rounds);
+
+/*
+ * Rounds to start together: count of them, each judged run with the
+ * argument stopMs. A count of 0 means the rounds are done.
+ */
+struct RoundBatch {
+    int count = 0;
+    int32_t stopMs = 0;
+};
+
+/*
+ * The one driver of a submission's rounds, for make judge and the grader.
+ * The first batch is given; each later one is asked for once every round
+ * started before has ended. Rounds stop once they decide; while every round
+ * stopped short of deciding, one more runs against a higher bound (at most
+ * kMaxRounds in all); otherwise the rest of kRounds follow, at most so many
+ * at once. planned counts the rounds of kRounds started, started every
+ * round, those against a higher bound included.
+ */
+class RoundPlan {
+  public:
+    // Plans rounds whose first batch is first rounds against stopMs.
+    RoundPlan(int first, int32_t stopMs) : firstBatch_{first, stopMs} {}
+
+    // Returns the batch to start now: the first batch, and then, given the
+    // rounds that ended (those that gave a time) and the reference refMs,
+    // the next one, of at most most rounds.
+    RoundBatch next(const std::vector<Round> &rounds, int32_t refMs, int most = kRounds);
+
+  private:
+    RoundBatch firstBatch_;
+    bool begun_ = false;
+    int planned_ = 0;
+    int started_ = 0;
+};
 
 /*
  * The verdict of a set of rounds: the least times it compared, the overhead
