@@ -20,7 +20,7 @@
 #include "reports/reports.h"
 #include "run/files.h"
 #include "run/process.h"
-#include "run/sandbox.h"
+#include "run/sandbox_check.h"
 
 namespace fs = std::filesystem;
 

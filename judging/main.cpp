@@ -18,6 +18,7 @@
 #include "run/files.h"
 #include "run/process.h"
 #include "run/queue.h"
+#include "run/sandbox_check.h"
 #include "verdicts/classify.h"
 #include "verdicts/forgery.h"
 #include "verdicts/jobs.h"

@@ -1,13 +1,7 @@
 #include "run/sandbox.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
-
-#include "run/queue.h"
+#include <string>
+#include <vector>
 
 namespace run {
 
@@ -42,35 +36,6 @@ std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, co
     command.insert(command.end(), {"--", "/bin/sh", "-c", "\"$@\"; exit $?", "sh"});
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
-}
-
-std::string checkSandbox(const std::string &tempRoot) {
-    const char *path = std::getenv("PATH");
-    bool found = false;
-    std::istringstream dirs(path != nullptr ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && access((dir + "/bwrap").c_str(), X_OK) == 0) found = true;
-    }
-    if (!found) return "no esta bubblewrap (bwrap): instalelo con apt-get install bubblewrap";
-    // Under root each sandbox runs as a user of its own, who must be able
-    // to pass through every folder above its own.
-    if (getuid() == 0) {
-        for (std::filesystem::path dir = tempRoot; dir != dir.root_path(); dir = dir.parent_path()) {
-            struct stat info;
-            if (stat(dir.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
-                return "la carpeta temporal " + dir.string() +
-                       " no deja pasar a otros usuarios: use TMPDIR=/tmp o chmod o+x en ella";
-            }
-        }
-    }
-    Job job = {{"true"}, kToolLimits};
-    job.isolation = Isolation::kReadOnly;
-    Child probe = runOne(job, tempRoot);
-    if (probe.status == 0) return "";
-    std::string reason = probe.err.substr(0, probe.err.find('\n'));
-    return "el aislamiento no arranca (" + (reason.empty() ? "estado " + std::to_string(probe.status) : reason) +
-           "): hacen falta espacios de nombres de usuario (sysctl kernel.unprivileged_userns_clone=1, "
-           "o un contenedor que los permita)";
 }
 
 }  // namespace run

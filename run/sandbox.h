@@ -30,8 +30,4 @@ constexpr long long kSandboxTmpBytes = 64LL << 20;
 std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box, bool writable,
                                         const std::string &lang);
 
-// Returns "" when a sandboxed child starts and ends well on this machine,
-// and otherwise one line that says why and what to do.
-std::string checkSandbox(const std::string &tempRoot);
-
 }  // namespace run
