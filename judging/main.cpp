@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/judge_lines.h"
 #include "judging/measurement.h"
 #include "judging/verdict_status.h"
 #include "run/files.h"
@@ -32,8 +33,6 @@ using verdicts::kRounds;
 
 // The project's own solution never loops: only a broken machine meets this.
 constexpr int64_t kReferenceSeconds = 3600;
-
-const char kTooSlow[] = "Lo siento: su solucion es demasiado lenta\n";
 
 // Thrown to end make judge with status once every child has been killed and
 // the temporary folder can go.
@@ -256,15 +255,15 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     }
 
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(rounds);
-    std::printf("Tiempo = %d milisegundos\n", verdict.least.solutionMs);
-    std::printf("Tiempo de referencia = %d milisegundos\n", verdict.least.refMs);
-    std::printf("Porcentaje de sobrecosto de asignarPrev: %d %%\n", verdict.overheadPct);
+    std::printf(harness::kTimeFormat, verdict.least.solutionMs);
+    std::printf(harness::kReferenceFormat, verdict.least.refMs);
+    std::printf(harness::kOverheadFormat, verdict.overheadPct);
     if (verdict.tooSlow) {
         std::fflush(stdout);
-        std::fputs(kTooSlow, stderr);
+        std::fputs(harness::kTooSlowText, stderr);
         return 1;
     }
-    std::puts("Felicitaciones: su solucion es correcta y eficiente");
+    std::puts(harness::kPassedLine);
     return 0;
 }
 

@@ -61,6 +61,43 @@ TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
     EXPECT_EQ(verdicts::beforeBenchmarkResult(kHeader), kHeader);
 }
 
+using verdicts::DiagnosticKind;
+
+struct DiagnosticCase {
+    const char *line;
+    DiagnosticKind kind;
+    int first, second;
+    const char *label;
+};
+
+class DiagnosticTest : public ::testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(DiagnosticTest, GivesTheKindAndWhatItNames) {
+    const DiagnosticCase &c = GetParam();
+    verdicts::Diagnostic d = verdicts::readDiagnostic(c.line);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.first, c.first);
+    EXPECT_EQ(d.second, c.second);
+    EXPECT_EQ(d.label, c.label);
+}
+
+// The judge's own lines, then lines that only look like them: read as scanf
+// reads the judge's formats.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DiagnosticTest,
+    ::testing::Values(
+        DiagnosticCase{"Arboles distintos: a es NULL, b tiene etiqueta 7", DiagnosticKind::kFirstNull, 0, 0, "7"},
+        DiagnosticCase{"Arboles distintos: b es NULL, a tiene etiqueta -3", DiagnosticKind::kSecondNull, 0, 0, "-3"},
+        DiagnosticCase{"Etiquetas de arboles son distintas: 4 != 5", DiagnosticKind::kLabelsDiffer, 4, 5, ""},
+        DiagnosticCase{"No son el mismo arbol.  Uno es NULL, el otro no", DiagnosticKind::kOneNull, 0, 0, ""},
+        DiagnosticCase{"No son el mismo arbol.  Etiquetas son 4 3", DiagnosticKind::kOtherNode, 4, 3, ""},
+        DiagnosticCase{"El valor retornado debio ser 100, no 99", DiagnosticKind::kWrongValue, 100, 99, ""},
+        DiagnosticCase{"Arboles distintos: a es NULL, b tiene etiqueta xyz", DiagnosticKind::kFirstNull, 0, 0, "xyz"},
+        DiagnosticCase{"Etiquetas de arboles son distintas:   4 != 5 y mas", DiagnosticKind::kLabelsDiffer, 4, 5, ""},
+        DiagnosticCase{"No son el mismo arbol.  Uno es NULL", DiagnosticKind::kNone, 0, 0, ""},
+        DiagnosticCase{"El valor retornado debio ser 100", DiagnosticKind::kNone, 0, 0, ""},
+        DiagnosticCase{"Caso abb del enunciado", DiagnosticKind::kNone, 0, 0, ""}));
+
 const char kChecks[] =
     "===============================\nTests de la funcion asignarPrev\n"
     "===============================\n\n"

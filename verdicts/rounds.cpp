@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "harness/benchmark.h"
+#include "harness/judge_lines.h"
 #include "harness/verdict.h"
 #include "verdicts/judge_output.h"
 
