@@ -237,6 +237,40 @@ TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
                                                              "solucion.c:7: asignarPrev: Assertion `t' failed."}));
 }
 
+struct ErrorLineCase {
+    const char *line;
+    bool judges;
+};
+
+class ErrorLineTest : public ::testing::TestWithParam<ErrorLineCase> {};
+
+TEST_P(ErrorLineTest, IsTheJudgesWhenItBeginsAsOneOfItsLines) {
+    std::vector<std::string> own = verdicts::solutionErrorLines(std::string(GetParam().line) + "\n");
+    EXPECT_EQ(own.empty(), GetParam().judges);
+}
+
+// What each of the judge's lines on standard error begins with, then lines
+// that stop short of that.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ErrorLineTest,
+    ::testing::Values(ErrorLineCase{"Arboles distintos: x", true},
+                      ErrorLineCase{"Etiquetas de arboles son distintas: x", true},
+                      ErrorLineCase{"No son el mismo arbol.  x", true},
+                      ErrorLineCase{"El valor retornado debio ser x", true},
+                      ErrorLineCase{"Lo siento: su solucion es demasiado lenta", true},
+                      ErrorLineCase{"La solucion termino el proceso antes del veredicto", true},
+                      ErrorLineCase{"Tiempo imposible: x", true}, ErrorLineCase{"Memoria agotadax", true},
+                      ErrorLineCase{"getTime: x", true}, ErrorLineCase{"tiempo-ref.txt: x", true},
+                      ErrorLineCase{"Argumento invalido: x", true}, ErrorLineCase{"Arboles distintos:x", false},
+                      ErrorLineCase{"No son el mismo arbol. x", false}, ErrorLineCase{"Tiempo imposible:x", false},
+                      ErrorLineCase{"Memoria agotad", false}, ErrorLineCase{"getTime:x", false},
+                      ErrorLineCase{"Argumento invalido:x", false}, ErrorLineCase{"Lo siento: su solucion", false}));
+
+TEST(JudgeOutput, TheSweepTitleStatesItsSize) {
+    EXPECT_EQ(verdicts::sweepTitle(),
+              "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha");
+}
+
 TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {
     verdicts::RunRecord looped{-1, SIGKILL, "tiempo_cpu", "Caso arbol nulo: debe continuar vacio\n", "", 0};
     EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(looped, 5000)),

@@ -22,6 +22,12 @@ std::string leadOf(const char *text) {
     return line.substr(0, line.find(": ") + 2);
 }
 
+// Returns text's subject: what stands before its first colon.
+std::string subjectOf(const char *text) {
+    std::string line = text;
+    return line.substr(0, line.find(':'));
+}
+
 // Returns the line that format prints for value.
 std::string formattedLine(const char *format, int32_t value) {
     char line[256];
@@ -43,7 +49,8 @@ const std::string kPassedLine = harness::kPassedLine;
 const std::string kTooSlowLine = lineOf(harness::kTooSlowText);
 const std::string kEndedEarlyLine = lineOf(harness::kEndedEarlyText);
 const std::string kImpossibleTimePrefix = leadOf(harness::kImpossibleTimeText);
-const std::string kOutOfMemoryPrefix = leadOf(harness::kOutOfMemoryText);
+// Running out of memory is known by its subject alone, whatever follows it.
+const std::string kOutOfMemoryPrefix = subjectOf(harness::kOutOfMemoryText);
 
 namespace {
 
