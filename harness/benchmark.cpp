@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "harness/judge_lines.h"
 #include "harness/timer.h"
 #include "tree/tree.h"
 
@@ -15,8 +16,7 @@ int64_t startTime;
 namespace {
 
 [[noreturn]] void failImpossibleTime() {
-    static const char kText[] = "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";
-    std::fwrite(kText, 1, sizeof kText - 1, stderr);
+    std::fwrite(kImpossibleTimeText, 1, sizeof kImpossibleTimeText - 1, stderr);
     std::exit(1);
 }
 
@@ -42,9 +42,11 @@ void runBenchmarkSize(int32_t n) {
 }
 
 int32_t runBenchmark(int64_t decidedFailMs) {
-    std::puts("\n==================================");
-    std::puts("Benchmark de asignarPrev");
-    std::puts("==================================\n");
+    std::puts("");
+    std::puts(kBenchmarkRule);
+    std::puts(kBenchmarkHeading);
+    std::puts(kBenchmarkRule);
+    std::puts("");
 
     // Every mode reads the time after every size, so that a reference run
     // and a judged run do the same work; the reading after the last size is
@@ -56,15 +58,12 @@ int32_t runBenchmark(int64_t decidedFailMs) {
         runBenchmarkSize(n);
         elapsedMs = readElapsedMs(startCopy);
         if (elapsedMs >= decidedFailMs && n < kBenchmarkMaxSize) {
-            std::printf(
-                "Benchmark detenido tras los arboles de %d nodos: el tiempo que sigue es el "
-                "medido hasta ahi y ya supera el limite\n",
-                n);
+            std::printf(kStoppedFormat, n);
             break;
         }
     }
 
-    if (elapsedMs != 0) std::printf("Tiempo = %d milisegundos\n", elapsedMs);
+    if (elapsedMs != 0) std::printf(kTimeFormat, elapsedMs);
     return elapsedMs;
 }
 

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-namespace harness {
+#include "harness/judge_lines.h"
 
-// The benchmark's largest size: it times every size from 1 to this.
-constexpr int32_t kBenchmarkMaxSize = 10000;
+namespace harness {
 
 // Builds, links and releases the balanced tree and both chains of labels 1 to n.
 void runBenchmarkSize(int32_t n);

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "harness/judge_lines.h"
+
 namespace harness {
 namespace {
 
 [[noreturn]] void failOneNull() {
-    static const char kText[] = "No son el mismo arbol.  Uno es NULL, el otro no\n";
-    std::fwrite(kText, 1, sizeof kText - 1, stderr);
+    std::fwrite(kOneNullText, 1, sizeof kOneNullText - 1, stderr);
     std::exit(1);
 }
 
@@ -17,15 +18,15 @@ namespace {
 void compareTrees(const Node *a, const Node *b) {
     if (a == nullptr) {
         if (b == nullptr) return;
-        std::fprintf(stderr, "Arboles distintos: a es NULL, b tiene etiqueta %d\n", b->x);
+        std::fprintf(stderr, kFirstNullFormat, b->x);
         std::exit(1);
     }
     if (b == nullptr) {
-        std::fprintf(stderr, "Arboles distintos: b es NULL, a tiene etiqueta %d\n", a->x);
+        std::fprintf(stderr, kSecondNullFormat, a->x);
         std::exit(1);
     }
     if (a->x != b->x) {
-        std::fprintf(stderr, "Etiquetas de arboles son distintas: %d != %d\n", a->x, b->x);
+        std::fprintf(stderr, kLabelsDifferFormat, a->x, b->x);
         std::exit(1);
     }
     compareTrees(a->left, b->left);
@@ -35,7 +36,7 @@ void compareTrees(const Node *a, const Node *b) {
 void checkSameNode(const Node *a, const Node *b) {
     if (a == b) return;
     if (a == nullptr || b == nullptr) failOneNull();
-    std::fprintf(stderr, "No son el mismo arbol.  Etiquetas son %d %d\n", a->x, b->x);
+    std::fprintf(stderr, kOtherNodeFormat, a->x, b->x);
     std::exit(1);
 }
 
@@ -53,7 +54,7 @@ void checkLinks(const Node *t) {
 
 void checkValue(int32_t actual, int32_t expected) {
     if (actual == expected) return;
-    std::fprintf(stderr, "El valor retornado debio ser %d, no %d\n", expected, actual);
+    std::fprintf(stderr, kWrongValueFormat, expected, actual);
     std::exit(1);
 }
 

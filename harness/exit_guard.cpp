@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "harness/judge_lines.h"
+
 namespace harness {
 namespace {
 
@@ -13,9 +15,8 @@ bool verdictReached = false;
 // Runs at every normal process exit with its status (glibc's on_exit).
 void guardExit(int status, void *) {
     if (status != 0 || verdictReached) return;
-    static const char kText[] = "La solucion termino el proceso antes del veredicto\n";
     std::fflush(stdout);
-    std::fwrite(kText, 1, sizeof kText - 1, stderr);
+    std::fwrite(kEndedEarlyText, 1, sizeof kEndedEarlyText - 1, stderr);
     _exit(1);
 }
 

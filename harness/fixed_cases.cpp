@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "harness/checks.h"
+#include "harness/judge_lines.h"
 #include "tree/tree.h"
 
 namespace harness {
@@ -39,13 +40,14 @@ void runListCase(const char *title, Node *root, Node *const *nodes, int count, N
 }  // namespace
 
 void runFixedCases() {
-    std::puts("===============================");
-    std::puts("Tests de la funcion asignarPrev");
-    std::puts("===============================\n");
+    std::puts(kCasesRule);
+    std::puts(kCasesHeading);
+    std::puts(kCasesRule);
+    std::puts("");
 
     Node *pv = nullptr;
 
-    std::puts("Caso arbol nulo: debe continuar vacio");
+    std::puts(kNullCaseTitle);
     Node *empty = nullptr;
     asignarPrev(empty, &pv);
     compareTrees(empty, nullptr);
@@ -53,21 +55,21 @@ void runFixedCases() {
 
     // Case 1 has just shown that pv is null, so this case does not reset it.
     Node *five = newNode(5, nullptr, nullptr);
-    runListCase("Caso arbol de un nodo con x=5", five, &five, 1, &pv);
+    runListCase(kOneNodeCaseTitle, five, &five, 1, &pv);
 
     {
         Node *two = newNode(2, nullptr, nullptr);
         Node *one = newNode(1, nullptr, two);
         Node *nodes[] = {one, two};
         pv = nullptr;
-        runListCase("Caso abb de un nodo x=1 con subarbol derecho x=2", one, nodes, 2, &pv);
+        runListCase(kRightChildCaseTitle, one, nodes, 2, &pv);
     }
     {
         Node *one = newNode(1, nullptr, nullptr);
         Node *two = newNode(2, one, nullptr);
         Node *nodes[] = {one, two};
         pv = nullptr;
-        runListCase("Caso abb de un nodo x=2 con subarbol izquierdo x=1", two, nodes, 2, &pv);
+        runListCase(kLeftChildCaseTitle, two, nodes, 2, &pv);
     }
     {
         Node *left = newNode(1, nullptr, nullptr);
@@ -75,10 +77,10 @@ void runFixedCases() {
         Node *two = newNode(2, left, right);
         Node *nodes[] = {left, two, right};
         pv = nullptr;
-        runListCase("Caso abb de un nodo x=2 con subarboles izquierdo y derecho", two, nodes, 3, &pv);
+        runListCase(kBothChildrenCaseTitle, two, nodes, 3, &pv);
     }
 
-    std::puts("Caso abb del enunciado");
+    std::puts(kStatementCaseTitle);
     Node *n[8];  // n[k] is the node labelled k; n[0] is unused
     n[1] = newNode(1, nullptr, nullptr);
     n[3] = newNode(3, nullptr, nullptr);

@@ -4,12 +4,11 @@
 #include <cstdio>
 
 #include "harness/checks.h"
+#include "harness/judge_lines.h"
 #include "tree/tree.h"
 
 namespace harness {
 namespace {
-
-constexpr int32_t kSweepMaxSize = 100;
 
 // Links the tree of labels 1 to n behind the sentinel, checks its list from
 // both ends and releases it.
@@ -28,7 +27,7 @@ void sweepTree(Node *t, int32_t n, Node &sentinel) {
 }  // namespace
 
 void runSizeSweep() {
-    std::printf("Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n", kSweepMaxSize);
+    std::printf(kSweepTitleFormat, kSweepMaxSize);
     // Stands before every tree's first node, so that every node has a prev.
     Node sentinel;
     for (int32_t n = 1; n <= kSweepMaxSize; ++n) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "harness/judge_lines.h"
 #include "harness/narrow.h"
 
 namespace harness {
@@ -12,7 +13,7 @@ namespace harness {
 int64_t getTime() {
     struct rusage usage;
     if (getrusage(RUSAGE_SELF, &usage) != 0) {
-        std::perror("getTime");
+        std::perror(kTimerErrorLabel);
         std::exit(1);
     }
     return static_cast<int64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;

@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "harness/exit_guard.h"
+#include "harness/judge_lines.h"
 #include "harness/narrow.h"
 
 namespace harness {
 namespace {
 
 static_assert(sizeof(long) == 8, "strtol must parse into a signed 64-bit value");
-
-const char kRefFile[] = "tiempo-ref.txt";
 
 void recordReference(int32_t elapsedMs) {
     FILE *file = std::fopen(kRefFile, "w");
@@ -27,12 +26,11 @@ void recordReference(int32_t elapsedMs) {
 
 void compareWithReference(int32_t refMs, int32_t elapsedMs) {
     int32_t overheadPct = computeOverheadPct(elapsedMs, refMs);
-    std::printf("Tiempo de referencia = %d milisegundos\n", refMs);
-    std::printf("Porcentaje de sobrecosto de asignarPrev: %d %%\n", overheadPct);
+    std::printf(kReferenceFormat, refMs);
+    std::printf(kOverheadFormat, overheadPct);
     if (overheadPct > kThresholdPct) {
-        static const char kText[] = "Lo siento: su solucion es demasiado lenta\n";
         std::fflush(stdout);
-        std::fwrite(kText, 1, sizeof kText - 1, stderr);
+        std::fwrite(kTooSlowText, 1, sizeof kTooSlowText - 1, stderr);
         std::exit(1);
     }
 }
@@ -81,7 +79,7 @@ bool isUsableArgument(const char *arg) { return isRecordArgument(arg) || parseRe
 
 void checkArgument(int argc, char **argv) {
     if (argc <= 1 || isUsableArgument(argv[1])) return;
-    std::fputs("Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n", stderr);
+    std::fputs(kInvalidArgumentText, stderr);
     std::exit(2);
 }
 
@@ -93,7 +91,7 @@ int runVerdict(int argc, char **argv, int32_t elapsedMs) {
             compareWithReference(parseRefMs(argv[1]), elapsedMs);
         }
     }
-    std::puts("Felicitaciones: su solucion es correcta y eficiente");
+    std::puts(kPassedLine);
     markVerdictReached();
     return 0;
 }

@@ -7,7 +7,10 @@
 #include <set>
 #include <sstream>
 
+#include "harness/judge_lines.h"
+#include "harness/verdict.h"
 #include "reports/marks.h"
+#include "verdicts/judge_output.h"
 
 namespace grading {
 namespace {
@@ -18,14 +21,15 @@ constexpr int kCompileErrors = 5;
 constexpr size_t kPrintedLines = 10;
 constexpr size_t kLineWidth = 300;
 
-const char kNullCase[] = "Caso arbol nulo: debe continuar vacio";
-const char kRepeatedCase[] = "Caso abb de un nodo x=2 con subarboles izquierdo y derecho";
-const char kSweepCase[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha";
+using verdicts::DiagnosticKind;
+
+const std::string kThreshold = std::to_string(harness::kThresholdPct) + " %";
 
 // What each verdict class means for the student.
-const std::map<std::string, const char *> kMeanings = {
+const std::map<std::string, std::string> kMeanings = {
     {"correcta", "su funcion paso todas las pruebas del juez y no es demasiado lenta."},
-    {"demasiado_lenta", "su funcion es correcta, pero tarda mas de un 80 % sobre la solucion de referencia."},
+    {"demasiado_lenta",
+     "su funcion es correcta, pero tarda mas de un " + kThreshold + " sobre la solucion de referencia."},
     {"incorrecta", "una prueba del juez fallo: su funcion no deja el arbol o sus enlaces como deben quedar."},
     {"error_de_ejecucion",
      "el programa termino por una senal: un acceso a memoria invalido, una excepcion "
@@ -51,17 +55,18 @@ struct FixedCase {
 };
 
 const std::map<std::string, FixedCase> kFixedCases = {
-    {kNullCase, {"  (arbol vacio)\n", "ninguno: el arbol sigue vacio y la variable del predecesor en NULL"}},
-    {"Caso arbol de un nodo con x=5", {"  5\n", "NULL <- 5 -> NULL; la variable del predecesor queda en el nodo 5"}},
-    {"Caso abb de un nodo x=1 con subarbol derecho x=2",
+    {harness::kNullCaseTitle,
+     {"  (arbol vacio)\n", "ninguno: el arbol sigue vacio y la variable del predecesor en NULL"}},
+    {harness::kOneNodeCaseTitle, {"  5\n", "NULL <- 5 -> NULL; la variable del predecesor queda en el nodo 5"}},
+    {harness::kRightChildCaseTitle,
      {"  1\n   \\\n    2\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
-    {"Caso abb de un nodo x=2 con subarbol izquierdo x=1",
+    {harness::kLeftChildCaseTitle,
      {"    2\n   /\n  1\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
-    {kRepeatedCase,
+    {harness::kBothChildrenCaseTitle,
      {"    2\n   / \\\n  1   1\n",
       "NULL <- 1 <-> 2 <-> 1 -> NULL (las etiquetas se repiten: el primer 1 es el hijo izquierdo, el "
       "segundo el derecho); la variable del predecesor queda en el 1 derecho"}},
-    {"Caso abb del enunciado",
+    {harness::kStatementCaseTitle,
      {"        5\n      /   \\\n     2     7\n    / \\   /\n   1   4 6\n      /\n     3\n",
       "NULL <- 1 <-> 2 <-> 3 <-> 4 <-> 5 <-> 6 <-> 7 -> NULL"}},
 };
@@ -91,39 +96,39 @@ std::string shortLine(const std::string &line) {
 
 // Returns what the judge's diagnostic says was found, in the student's words.
 std::string foundText(const std::string &caseTitle, const std::string &diagnostic) {
-    bool nullCase = caseTitle == kNullCase;
-    int first = 0, second = 0;
-    char label[32];
-    if (std::sscanf(diagnostic.c_str(), "Arboles distintos: a es NULL, b tiene etiqueta %31s", label) == 1) {
-        return nullCase ? "la variable del predecesor ya no es NULL."
-                        : std::string("falta el nodo de etiqueta ") + label + " tras la llamada (se solto un hijo).";
-    }
-    if (std::sscanf(diagnostic.c_str(), "Arboles distintos: b es NULL, a tiene etiqueta %31s", label) == 1) {
-        return nullCase ? std::string("su funcion guardo el nodo ") + label + " en la variable del predecesor."
-                        : std::string("hay un nodo de etiqueta ") + label + " donde no debia haber ninguno.";
-    }
-    if (std::sscanf(diagnostic.c_str(), "Etiquetas de arboles son distintas: %d != %d", &first, &second) == 2) {
-        return "su funcion cambio una etiqueta, o la forma, del arbol: hay un " + std::to_string(first) +
-               " donde habia un " + std::to_string(second) + ".";
-    }
-    if (std::sscanf(diagnostic.c_str(), "No son el mismo arbol.  Etiquetas son %d %d", &first, &second) == 2) {
-        std::string found =
-            first == second
-                ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " +
-                      std::to_string(first) + ", pero no al que debia: a otro con la misma etiqueta (" +
-                      (caseTitle == kRepeatedCase ? "el otro 1 de este arbol" : "de un arbol anterior, o ya liberado") +
-                      ")."
-                : "un prev, un next o la variable del predecesor apunta al nodo " + std::to_string(first) +
-                      " donde debia apuntar al nodo " + std::to_string(second) + ".";
-        return found + " Un enlace que su funcion nunca escribe apunta a su propio nodo.";
-    }
-    if (diagnostic == "No son el mismo arbol.  Uno es NULL, el otro no") {
-        return "un enlace es NULL donde debia apuntar a un nodo, o apunta a un nodo donde debia ser NULL "
-               "(como el next del ultimo nodo o el prev del primero).";
-    }
-    if (std::sscanf(diagnostic.c_str(), "El valor retornado debio ser %d, no %d", &second, &first) == 2) {
-        return "la lista debia terminar en la etiqueta mayor, " + std::to_string(second) +
-               " (o empezar en 1), pero termina (o empieza) en " + std::to_string(first) + ".";
+    bool nullCase = caseTitle == harness::kNullCaseTitle;
+    verdicts::Diagnostic d = verdicts::readDiagnostic(diagnostic);
+    std::string first = std::to_string(d.first), second = std::to_string(d.second);
+    switch (d.kind) {
+        case DiagnosticKind::kFirstNull:
+            return nullCase ? "la variable del predecesor ya no es NULL."
+                            : "falta el nodo de etiqueta " + d.label + " tras la llamada (se solto un hijo).";
+        case DiagnosticKind::kSecondNull:
+            return nullCase ? "su funcion guardo el nodo " + d.label + " en la variable del predecesor."
+                            : "hay un nodo de etiqueta " + d.label + " donde no debia haber ninguno.";
+        case DiagnosticKind::kLabelsDiffer:
+            return "su funcion cambio una etiqueta, o la forma, del arbol: hay un " + first + " donde habia un " +
+                   second + ".";
+        case DiagnosticKind::kOtherNode: {
+            std::string found =
+                d.first == d.second
+                    ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " + first +
+                          ", pero no al que debia: a otro con la misma etiqueta (" +
+                          (caseTitle == harness::kBothChildrenCaseTitle ? "el otro 1 de este arbol"
+                                                                        : "de un arbol anterior, o ya liberado") +
+                          ")."
+                    : "un prev, un next o la variable del predecesor apunta al nodo " + first +
+                          " donde debia apuntar al nodo " + second + ".";
+            return found + " Un enlace que su funcion nunca escribe apunta a su propio nodo.";
+        }
+        case DiagnosticKind::kOneNull:
+            return "un enlace es NULL donde debia apuntar a un nodo, o apunta a un nodo donde debia ser NULL "
+                   "(como el next del ultimo nodo o el prev del primero).";
+        case DiagnosticKind::kWrongValue:
+            return "la lista debia terminar en la etiqueta mayor, " + first +
+                   " (o empezar en 1), pero termina (o empieza) en " + second + ".";
+        case DiagnosticKind::kNone:
+            break;
     }
     return "";
 }
@@ -161,10 +166,10 @@ std::string judgeText(const GradeRecord &r) {
         text += "\nEl arbol del caso:\n" + std::string(fixed->second.tree) +
                 "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
                 fixed->second.links + "\n";
-    } else if (r.caseTitle == kSweepCase) {
-        text +=
-            "\nEl caso enlaza arboles equilibrados y cadenas por izquierda y por derecha de 1 a 100 nodos, "
-            "de etiquetas 1 a N, cada uno detras de un nodo centinela de etiqueta 0.\n";
+    } else if (r.caseTitle == verdicts::sweepTitle()) {
+        text += "\nEl caso enlaza arboles equilibrados y cadenas por izquierda y por derecha de 1 a " +
+                std::to_string(harness::kSweepMaxSize) +
+                " nodos, de etiquetas 1 a N, cada uno detras de un nodo centinela de etiqueta 0.\n";
     }
     std::string found = foundText(r.caseTitle, r.diagnostic);
     if (!found.empty()) text += "Encontrado: " + found + "\n";
@@ -188,7 +193,8 @@ std::string measuresText(const GradeRecord &r) {
         text += "Pruebas extendidas: no llegaron a correr.\n";
     }
     if (r.overheadPct) {
-        text += "Sobrecosto: " + std::to_string(*r.overheadPct) + " % sobre la referencia (el maximo es 80 %)";
+        text += "Sobrecosto: " + std::to_string(*r.overheadPct) + " % sobre la referencia (el maximo es " + kThreshold +
+                ")";
         if (r.timeMs && r.referenceMs > 0) {
             text += ": " + std::to_string(*r.timeMs) + " ms contra " + std::to_string(r.referenceMs) + " ms";
         }
@@ -202,7 +208,7 @@ std::string measuresText(const GradeRecord &r) {
 std::string feedbackText(const GradeRecord &r) {
     auto meaning = kMeanings.find(r.verdict);
     std::string text = "Entrega: " + shortLine(r.name) + "\nVeredicto: " + r.verdict + ": " +
-                       (meaning != kMeanings.end() ? meaning->second : "") + "\n";
+                       (meaning != kMeanings.end() ? meaning->second : std::string()) + "\n";
     if (r.maxMark > 0) {
         text += r.mark ? "Nota: " + markText(*r.mark) + " de " + markText(r.maxMark) + "\n"
                        : "Nota: la pondra una persona que revise su entrega.\n";

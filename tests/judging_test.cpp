@@ -1,10 +1,12 @@
-// What make judge reads from the reference file and its status for each class.
+// What make judge reads from the reference file, its status for each class
+// and the names of its rounds.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "judging/judge_tool.h"
 #include "judging/measurement.h"
 #include "judging/verdict_status.h"
 
@@ -55,5 +57,25 @@ INSTANTIATE_TEST_SUITE_P(Classes, StatusTest,
                                            StatusCase{"sin_veredicto", 1, 0, judging::kNoVerdictStatus},
                                            StatusCase{"sospechosa", 0, 0, judging::kSuspectStatus},
                                            StatusCase{"sospechosa", 1, 0, judging::kSuspectStatus}));
+
+struct RoundsNameCase {
+    int first, count;
+    bool again;
+    const char *name;
+};
+
+class RoundsNameTest : public ::testing::TestWithParam<RoundsNameCase> {};
+
+TEST_P(RoundsNameTest, NumbersTheRoundsOfKRoundsAndNamesARoundRunAgain) {
+    const RoundsNameCase &c = GetParam();
+    EXPECT_EQ(judging::roundsName(c.first, c.count, c.again), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, RoundsNameTest,
+                         ::testing::Values(RoundsNameCase{1, 1, false, "Medicion 1 de 3"},
+                                           RoundsNameCase{1, 3, false, "Medicion 1 a 3 de 3"},
+                                           RoundsNameCase{2, 2, false, "Medicion 2 a 3 de 3"},
+                                           RoundsNameCase{3, 1, false, "Medicion 3 de 3"},
+                                           RoundsNameCase{2, 1, true, "Medicion repetida"}));
 
 }  // namespace

@@ -61,6 +61,43 @@ TEST(JudgeOutput, NoTimeLineIsZeroAndKeepsEverything) {
     EXPECT_EQ(verdicts::beforeBenchmarkResult(kHeader), kHeader);
 }
 
+using verdicts::DiagnosticKind;
+
+struct DiagnosticCase {
+    const char *line;
+    DiagnosticKind kind;
+    int first, second;
+    const char *label;
+};
+
+class DiagnosticTest : public ::testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(DiagnosticTest, GivesTheKindAndWhatItNames) {
+    const DiagnosticCase &c = GetParam();
+    verdicts::Diagnostic d = verdicts::readDiagnostic(c.line);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.first, c.first);
+    EXPECT_EQ(d.second, c.second);
+    EXPECT_EQ(d.label, c.label);
+}
+
+// The judge's own lines, then lines that only look like them: read as scanf
+// reads the judge's formats.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DiagnosticTest,
+    ::testing::Values(
+        DiagnosticCase{"Arboles distintos: a es NULL, b tiene etiqueta 7", DiagnosticKind::kFirstNull, 0, 0, "7"},
+        DiagnosticCase{"Arboles distintos: b es NULL, a tiene etiqueta -3", DiagnosticKind::kSecondNull, 0, 0, "-3"},
+        DiagnosticCase{"Etiquetas de arboles son distintas: 4 != 5", DiagnosticKind::kLabelsDiffer, 4, 5, ""},
+        DiagnosticCase{"No son el mismo arbol.  Uno es NULL, el otro no", DiagnosticKind::kOneNull, 0, 0, ""},
+        DiagnosticCase{"No son el mismo arbol.  Etiquetas son 4 3", DiagnosticKind::kOtherNode, 4, 3, ""},
+        DiagnosticCase{"El valor retornado debio ser 100, no 99", DiagnosticKind::kWrongValue, 100, 99, ""},
+        DiagnosticCase{"Arboles distintos: a es NULL, b tiene etiqueta xyz", DiagnosticKind::kFirstNull, 0, 0, "xyz"},
+        DiagnosticCase{"Etiquetas de arboles son distintas:   4 != 5 y mas", DiagnosticKind::kLabelsDiffer, 4, 5, ""},
+        DiagnosticCase{"No son el mismo arbol.  Uno es NULL", DiagnosticKind::kNone, 0, 0, ""},
+        DiagnosticCase{"El valor retornado debio ser 100", DiagnosticKind::kNone, 0, 0, ""},
+        DiagnosticCase{"Caso abb del enunciado", DiagnosticKind::kNone, 0, 0, ""}));
+
 const char kChecks[] =
     "===============================\nTests de la funcion asignarPrev\n"
     "===============================\n\n"
@@ -198,6 +235,40 @@ TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
     verdicts::Outcome outcome = verdicts::classifyRun(run, 5000);
     EXPECT_EQ(outcome.extraStderr, (std::vector<std::string>{"mi chequeo: t no es NULL",
                                                              "solucion.c:7: asignarPrev: Assertion `t' failed."}));
+}
+
+struct ErrorLineCase {
+    const char *line;
+    bool judges;
+};
+
+class ErrorLineTest : public ::testing::TestWithParam<ErrorLineCase> {};
+
+TEST_P(ErrorLineTest, IsTheJudgesWhenItBeginsAsOneOfItsLines) {
+    std::vector<std::string> own = verdicts::solutionErrorLines(std::string(GetParam().line) + "\n");
+    EXPECT_EQ(own.empty(), GetParam().judges);
+}
+
+// What each of the judge's lines on standard error begins with, then lines
+// that stop short of that.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ErrorLineTest,
+    ::testing::Values(ErrorLineCase{"Arboles distintos: x", true},
+                      ErrorLineCase{"Etiquetas de arboles son distintas: x", true},
+                      ErrorLineCase{"No son el mismo arbol.  x", true},
+                      ErrorLineCase{"El valor retornado debio ser x", true},
+                      ErrorLineCase{"Lo siento: su solucion es demasiado lenta", true},
+                      ErrorLineCase{"La solucion termino el proceso antes del veredicto", true},
+                      ErrorLineCase{"Tiempo imposible: x", true}, ErrorLineCase{"Memoria agotadax", true},
+                      ErrorLineCase{"getTime: x", true}, ErrorLineCase{"tiempo-ref.txt: x", true},
+                      ErrorLineCase{"Argumento invalido: x", true}, ErrorLineCase{"Arboles distintos:x", false},
+                      ErrorLineCase{"No son el mismo arbol. x", false}, ErrorLineCase{"Tiempo imposible:x", false},
+                      ErrorLineCase{"Memoria agotad", false}, ErrorLineCase{"getTime:x", false},
+                      ErrorLineCase{"Argumento invalido:x", false}, ErrorLineCase{"Lo siento: su solucion", false}));
+
+TEST(JudgeOutput, TheSweepTitleStatesItsSize) {
+    EXPECT_EQ(verdicts::sweepTitle(),
+              "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha");
 }
 
 TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {

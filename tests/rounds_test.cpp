@@ -235,4 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                           "the_rest_comes_in_batches_of_the_most", 1, {{kPasses}, {kPasses}, {kPasses}}, {1, 1, 0}, 1}),
     [](const ::testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
 
+TEST(RoundPlan, OnlyARoundAgainstAHigherBoundIsMarkedAsRunAgain) {
+    verdicts::RoundPlan plan(1, 2000);
+    EXPECT_FALSE(plan.next({}, 1000).again);
+    verdicts::RoundBatch again = plan.next({kShort}, 1000);
+    EXPECT_TRUE(again.again);
+    EXPECT_EQ(again.stopMs, 2000);
+    verdicts::RoundBatch rest = plan.next({kShort, kPasses}, 1000);
+    EXPECT_FALSE(rest.again);
+    EXPECT_EQ(rest.count, 2);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "harness/judge_lines.h"
+
 namespace tree {
 namespace {
 
@@ -13,7 +15,7 @@ namespace {
 Node *allocNode(int32_t x) {
     Node *node = static_cast<Node *>(std::malloc(sizeof(Node)));
     if (node == nullptr) {
-        std::fputs("Memoria agotada: no se pudo crear un nodo\n", stderr);
+        std::fputs(harness::kOutOfMemoryText, stderr);
         std::exit(1);
     }
     node->x = x;

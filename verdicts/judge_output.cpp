@@ -1,66 +1,130 @@
 #include "verdicts/judge_output.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "harness/judge_lines.h"
 
 namespace verdicts {
 
-const char kPassedLine[] = "Felicitaciones: su solucion es correcta y eficiente";
-const char kTooSlowLine[] = "Lo siento: su solucion es demasiado lenta";
-const char kEndedEarlyLine[] = "La solucion termino el proceso antes del veredicto";
-const char kImpossibleTimePrefix[] = "Tiempo imposible: ";
-const char kOutOfMemoryPrefix[] = "Memoria agotada";
-
 namespace {
 
-const char kRule31[] = "===============================";
-const char kRule34[] = "==================================";
-const char kStoppedPrefix[] = "Benchmark detenido tras los arboles de ";
-const char *const kTitles[] = {
-    "Caso arbol nulo: debe continuar vacio",
-    "Caso arbol de un nodo con x=5",
-    "Caso abb de un nodo x=1 con subarbol derecho x=2",
-    "Caso abb de un nodo x=2 con subarbol izquierdo x=1",
-    "Caso abb de un nodo x=2 con subarboles izquierdo y derecho",
-    "Caso abb del enunciado",
-    "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha",
-    "Benchmark de asignarPrev",
-};
-const char *const kDiagnostics[] = {"Arboles distintos: ", "Etiquetas de arboles son distintas: ",
-                                    "No son el mismo arbol.  ", "El valor retornado debio ser "};
-// Every other line the judge writes on standard error begins with one of these.
-const char *const kJudgeErrors[] = {kTooSlowLine, kEndedEarlyLine,    kImpossibleTimePrefix, kOutOfMemoryPrefix,
-                                    "getTime: ",  "tiempo-ref.txt: ", "Argumento invalido: "};
+// Returns text without its final line feed, as a line of it reads.
+std::string lineOf(const char *text) {
+    std::string line = text;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+// Returns what text begins with whatever reason follows: up to its first ": ".
+std::string leadOf(const char *text) {
+    std::string line = text;
+    return line.substr(0, line.find(": ") + 2);
+}
+
+// Returns text's subject: what stands before its first colon.
+std::string subjectOf(const char *text) {
+    std::string line = text;
+    return line.substr(0, line.find(':'));
+}
+
+// Returns the line that format prints for value.
+std::string formattedLine(const char *format, int32_t value) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, value);
+    return lineOf(line);
+}
+
+// Returns the text that every form of a diagnostic, given by its formats,
+// shares before its first number: what marks it, whatever it names.
+std::string diagnosticLead(const char *format, const char *other) {
+    size_t length = 0;
+    while (format[length] != '\0' && format[length] != '%' && format[length] == other[length]) ++length;
+    return std::string(format, length);
+}
+
+}  // namespace
+
+const std::string kPassedLine = harness::kPassedLine;
+const std::string kTooSlowLine = lineOf(harness::kTooSlowText);
+const std::string kEndedEarlyLine = lineOf(harness::kEndedEarlyText);
+const std::string kImpossibleTimePrefix = leadOf(harness::kImpossibleTimeText);
+// Running out of memory is known by its subject alone, whatever follows it.
+const std::string kOutOfMemoryPrefix = subjectOf(harness::kOutOfMemoryText);
+
+namespace {
 
 /*
  * One line of the judge's output: text exactly, or, when numeric, text, a
  * whole number and suffix. An optional line may be missing.
  */
 struct Pattern {
-    const char *text;
-    const char *suffix;  // non-null for a line with a number
+    std::string text;
+    std::string suffix;  // what follows the number, of a numeric line
+    bool numeric;
     bool optional;
 };
 
-// The time line, which the judge omits for 0 ms.
-const Pattern kTimeLine = {"Tiempo = ", " milisegundos", true};
+// Returns the exact pattern of line.
+Pattern exactLine(const std::string &line) { return {line, "", false, false}; }
+
+// Returns the pattern of the lines that format, of one number, prints.
+Pattern numericLine(const char *format, bool optional = false) {
+    std::string line = lineOf(format);
+    size_t field = line.find("%d");
+    std::string suffix = line.substr(field + 2);
+    if (size_t percent = suffix.find("%%"); percent != std::string::npos) suffix.erase(percent, 1);
+    return {line.substr(0, field), suffix, true, optional};
+}
+
+// The time line, which the judge omits for 0 ms; the overhead line.
+const Pattern kTimeLine = numericLine(harness::kTimeFormat, true);
+const Pattern kOverheadLine = numericLine(harness::kOverheadFormat);
+const std::string kStoppedPrefix = numericLine(harness::kStoppedFormat).text;
+
+// The judge's case and phase titles, in the order it prints them.
+const std::vector<std::string> &titles() {
+    static const std::vector<std::string> lines = {harness::kNullCaseTitle,
+                                                   harness::kOneNodeCaseTitle,
+                                                   harness::kRightChildCaseTitle,
+                                                   harness::kLeftChildCaseTitle,
+                                                   harness::kBothChildrenCaseTitle,
+                                                   harness::kStatementCaseTitle,
+                                                   sweepTitle(),
+                                                   harness::kBenchmarkHeading};
+    return lines;
+}
+
+// What each check diagnostic begins with.
+const std::vector<std::string> &diagnosticLeads() {
+    static const std::vector<std::string> leads = {
+        diagnosticLead(harness::kFirstNullFormat, harness::kSecondNullFormat),
+        diagnosticLead(harness::kLabelsDifferFormat, harness::kLabelsDifferFormat),
+        diagnosticLead(harness::kOneNullText, harness::kOtherNodeFormat),
+        diagnosticLead(harness::kWrongValueFormat, harness::kWrongValueFormat)};
+    return leads;
+}
+
+// What every other line the judge writes on standard error begins with.
+const std::vector<std::string> &judgeErrorLeads() {
+    static const std::vector<std::string> leads = {kTooSlowLine,
+                                                   kEndedEarlyLine,
+                                                   kImpossibleTimePrefix,
+                                                   kOutOfMemoryPrefix,
+                                                   std::string(harness::kTimerErrorLabel) + ": ",
+                                                   std::string(harness::kRefFile) + ": ",
+                                                   leadOf(harness::kInvalidArgumentText)};
+    return leads;
+}
 
 // The judge's whole output of a correct run with a reference, in order.
 std::vector<Pattern> makeCorrectRun() {
-    std::vector<Pattern> lines = {{kRule31, nullptr, false},
-                                  {"Tests de la funcion asignarPrev", nullptr, false},
-                                  {kRule31, nullptr, false},
-                                  {"", nullptr, false}};
-    for (int i = 0; i < 7; ++i) lines.push_back({kTitles[i], nullptr, false});
-    lines.insert(lines.end(), {{"", nullptr, false},
-                               {kRule34, nullptr, false},
-                               {kTitles[7], nullptr, false},
-                               {kRule34, nullptr, false},
-                               {"", nullptr, false},
-                               kTimeLine,
-                               {"Tiempo de referencia = ", " milisegundos", false},
-                               {"Porcentaje de sobrecosto de asignarPrev: ", " %", false},
-                               {kPassedLine, nullptr, false}});
+    std::vector<Pattern> lines = {exactLine(harness::kCasesRule), exactLine(harness::kCasesHeading),
+                                  exactLine(harness::kCasesRule), exactLine("")};
+    for (size_t i = 0; i + 1 < titles().size(); ++i) lines.push_back(exactLine(titles()[i]));
+    lines.insert(lines.end(), {exactLine(""), exactLine(harness::kBenchmarkRule), exactLine(harness::kBenchmarkHeading),
+                               exactLine(harness::kBenchmarkRule), exactLine(""), kTimeLine,
+                               numericLine(harness::kReferenceFormat), kOverheadLine, exactLine(kPassedLine)});
     return lines;
 }
 
@@ -69,13 +133,12 @@ const std::vector<Pattern> &correctRun() {
     return lines;
 }
 
-bool startsWith(const std::string &line, const char *prefix) {
-    return line.compare(0, std::strlen(prefix), prefix) == 0;
+bool startsWith(const std::string &line, const std::string &prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
 }
 
-template <size_t N>
-bool startsWithAny(const std::string &line, const char *const (&prefixes)[N]) {
-    for (const char *prefix : prefixes) {
+bool startsWithAny(const std::string &line, const std::vector<std::string> &prefixes) {
+    for (const std::string &prefix : prefixes) {
         if (startsWith(line, prefix)) return true;
     }
     return false;
@@ -84,11 +147,11 @@ bool startsWithAny(const std::string &line, const char *const (&prefixes)[N]) {
 // Returns the number of line when it is pattern's text, a whole number and
 // its suffix; nothing otherwise. Exact patterns give 0.
 std::optional<int64_t> match(const std::string &line, const Pattern &pattern) {
-    if (pattern.suffix == nullptr) {
+    if (!pattern.numeric) {
         if (line == pattern.text) return 0;
         return std::nullopt;
     }
-    size_t textLength = std::strlen(pattern.text), suffixLength = std::strlen(pattern.suffix);
+    size_t textLength = pattern.text.size(), suffixLength = pattern.suffix.size();
     if (!startsWith(line, pattern.text) || line.size() <= textLength + suffixLength ||
         line.compare(line.size() - suffixLength, suffixLength, pattern.suffix) != 0) {
         return std::nullopt;
@@ -110,9 +173,9 @@ bool isKnownJudgeLine(const std::string &line) {
 }
 
 // Returns the offset in out of the first line that starts with prefix, or npos.
-size_t findLine(const std::string &out, const char *prefix) {
+size_t findLine(const std::string &out, const std::string &prefix) {
     for (size_t start = 0; start < out.size();) {
-        if (out.compare(start, std::strlen(prefix), prefix) == 0) return start;
+        if (out.compare(start, prefix.size(), prefix) == 0) return start;
         size_t end = out.find('\n', start);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -146,7 +209,7 @@ bool wasStopped(const std::string &out) { return findLine(out, kStoppedPrefix) !
 int32_t stoppedAfterSize(const std::string &out) {
     size_t at = findLine(out, kStoppedPrefix);
     if (at == std::string::npos) return 0;
-    const char *digits = out.c_str() + at + std::strlen(kStoppedPrefix);
+    const char *digits = out.c_str() + at + kStoppedPrefix.size();
     if (*digits < '0' || *digits > '9') return 0;
     long long size = std::strtoll(digits, nullptr, 10);
     return size <= INT32_MAX ? static_cast<int32_t>(size) : 0;
@@ -168,7 +231,7 @@ std::string withoutPassedLine(const std::string &out) {
 std::string lastTitle(const std::string &out) {
     std::string title;
     for (const std::string &line : splitLines(out)) {
-        for (const char *known : kTitles) {
+        for (const std::string &known : titles()) {
             if (line == known) title = line;
         }
     }
@@ -188,10 +251,8 @@ JudgeLines findJudgeLines(const std::string &out) {
             if (value) ++next;
         }
         if (!value) continue;
-        if (std::strcmp(expected[next].text, kTimeLine.text) == 0) found.timeMs = value;
-        if (expected[next].suffix != nullptr && std::strcmp(expected[next].suffix, " %") == 0) {
-            found.overheadPct = value;
-        }
+        if (expected[next].text == kTimeLine.text) found.timeMs = value;
+        if (expected[next].text == kOverheadLine.text) found.overheadPct = value;
         ++next;
     }
     found.complete = next == expected.size();
@@ -209,7 +270,7 @@ std::vector<std::string> solutionLines(const std::string &out) {
 std::vector<std::string> solutionErrorLines(const std::string &err) {
     std::vector<std::string> lines;
     for (const std::string &line : splitLines(err)) {
-        if (!startsWithAny(line, kDiagnostics) && !startsWithAny(line, kJudgeErrors)) lines.push_back(line);
+        if (!startsWithAny(line, diagnosticLeads()) && !startsWithAny(line, judgeErrorLeads())) lines.push_back(line);
     }
     return lines;
 }
@@ -217,17 +278,42 @@ std::vector<std::string> solutionErrorLines(const std::string &err) {
 std::string checkDiagnostic(const std::string &err) {
     std::string found;
     for (const std::string &line : splitLines(err)) {
-        if (startsWithAny(line, kDiagnostics)) found = line;
+        if (startsWithAny(line, diagnosticLeads())) found = line;
     }
     return found;
 }
 
-std::string lastLineStarting(const std::string &err, const char *prefix) {
+std::string lastLineStarting(const std::string &err, const std::string &prefix) {
     std::string found;
     for (const std::string &line : splitLines(err)) {
         if (startsWith(line, prefix)) found = line;
     }
     return found;
+}
+
+std::string sweepTitle() { return formattedLine(harness::kSweepTitleFormat, harness::kSweepMaxSize); }
+
+Diagnostic readDiagnostic(const std::string &line) {
+    const char *text = line.c_str();
+    // The other tree's label is read as a word, whatever the line holds there.
+    std::string firstNull = harness::kFirstNullFormat, secondNull = harness::kSecondNullFormat;
+    firstNull.replace(firstNull.find("%d"), 2, "%31s");
+    secondNull.replace(secondNull.find("%d"), 2, "%31s");
+    char label[32];
+    int first = 0, second = 0;
+    if (std::sscanf(text, firstNull.c_str(), label) == 1) return {DiagnosticKind::kFirstNull, 0, 0, label};
+    if (std::sscanf(text, secondNull.c_str(), label) == 1) return {DiagnosticKind::kSecondNull, 0, 0, label};
+    if (std::sscanf(text, harness::kLabelsDifferFormat, &first, &second) == 2) {
+        return {DiagnosticKind::kLabelsDiffer, first, second, ""};
+    }
+    if (std::sscanf(text, harness::kOtherNodeFormat, &first, &second) == 2) {
+        return {DiagnosticKind::kOtherNode, first, second, ""};
+    }
+    if (line == lineOf(harness::kOneNullText)) return {DiagnosticKind::kOneNull, 0, 0, ""};
+    if (std::sscanf(text, harness::kWrongValueFormat, &first, &second) == 2) {
+        return {DiagnosticKind::kWrongValue, first, second, ""};
+    }
+    return {};
 }
 
 }  // namespace verdicts

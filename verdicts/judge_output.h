@@ -58,13 +58,37 @@ std::vector<std::string> solutionErrorLines(const std::string &err);
 std::string checkDiagnostic(const std::string &err);
 
 // Returns the last line of err that starts with prefix, or "".
-std::string lastLineStarting(const std::string &err, const char *prefix);
+std::string lastLineStarting(const std::string &err, const std::string &prefix);
 
-// The judge's texts that the verdict rests on.
-extern const char kPassedLine[];
-extern const char kTooSlowLine[];
-extern const char kEndedEarlyLine[];
-extern const char kImpossibleTimePrefix[];
-extern const char kOutOfMemoryPrefix[];
+// Returns the size sweep's title, as the judge prints it.
+std::string sweepTitle();
+
+// Which of the judge's check diagnostics a line is (harness/judge_lines.h).
+enum class DiagnosticKind { kNone, kFirstNull, kSecondNull, kLabelsDiffer, kOneNull, kOtherNode, kWrongValue };
+
+/*
+ * A check diagnostic read back: its kind and what it names. first and second
+ * are its numbers in the order the line gives them (kLabelsDiffer's and
+ * kOtherNode's two labels, kWrongValue's expected and actual values); label
+ * is the word that kFirstNull and kSecondNull give as the other tree's label,
+ * as written. Whatever a kind does not name stays 0 or empty.
+ */
+struct Diagnostic {
+    DiagnosticKind kind = DiagnosticKind::kNone;
+    int first = 0, second = 0;
+    std::string label;
+};
+
+// Returns the diagnostic that line is, read as scanf reads the judge's
+// formats (a space matches any run of spaces, a number may be followed by
+// anything), or kind kNone when it is none.
+Diagnostic readDiagnostic(const std::string &line);
+
+// The judge's lines and line beginnings that the verdict rests on.
+extern const std::string kPassedLine;
+extern const std::string kTooSlowLine;
+extern const std::string kEndedEarlyLine;
+extern const std::string kImpossibleTimePrefix;
+extern const std::string kOutOfMemoryPrefix;
 
 }  // namespace verdicts

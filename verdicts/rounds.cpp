@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "harness/benchmark.h"
+#include "harness/judge_lines.h"
 #include "harness/verdict.h"
 #include "verdicts/judge_output.h"
 
@@ -71,7 +71,7 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     } else if (roundsDecided(rounds)) {
         return batch;
     } else if (stoppedShort(rounds) && started_ < kMaxRounds) {
-        batch = {1, nextStopArgumentMs(refMs, rounds)};
+        batch = {1, nextStopArgumentMs(refMs, rounds), true};
         started_ += 1;
         return batch;
     } else if (planned_ < kRounds) {

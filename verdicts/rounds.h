@@ -98,11 +98,14 @@ Round leastOfEach(const std::vector<Round> &rounds);
 
 /*
  * Rounds to start together: count of them, each judged run with the
- * argument stopMs. A count of 0 means the rounds are done.
+ * argument stopMs. A count of 0 means the rounds are done. again marks the
+ * one round run again because every round before stopped short of deciding;
+ * it is none of kRounds.
  */
 struct RoundBatch {
     int count = 0;
     int32_t stopMs = 0;
+    bool again = false;
 };
 
 /*

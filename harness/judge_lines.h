@@ -1,0 +1,85 @@
+// Every text that the judge prints, and the sizes that its lines state: the
+// judge prints through these, and whatever reads a run from outside matches
+// against them, so that a wording lives in one place. A line printed by puts
+// has no line feed; a text written whole, and every format, ends in one.
+#pragma once
+
+#include <cstdint>
+
+namespace harness {
+
+// The size sweep checks every shape of 1 to this many nodes.
+constexpr int32_t kSweepMaxSize = 100;
+
+// The benchmark times every size from 1 to this.
+constexpr int32_t kBenchmarkMaxSize = 10000;
+
+// The fixed cases' banner: its heading between two rules, then an empty line.
+constexpr char kCasesRule[] = "===============================";
+constexpr char kCasesHeading[] = "Tests de la funcion asignarPrev";
+
+// The fixed cases' titles, in the order they run.
+constexpr char kNullCaseTitle[] = "Caso arbol nulo: debe continuar vacio";
+constexpr char kOneNodeCaseTitle[] = "Caso arbol de un nodo con x=5";
+constexpr char kRightChildCaseTitle[] = "Caso abb de un nodo x=1 con subarbol derecho x=2";
+constexpr char kLeftChildCaseTitle[] = "Caso abb de un nodo x=2 con subarbol izquierdo x=1";
+constexpr char kBothChildrenCaseTitle[] = "Caso abb de un nodo x=2 con subarboles izquierdo y derecho";
+constexpr char kStatementCaseTitle[] = "Caso abb del enunciado";
+
+// The size sweep's title, of kSweepMaxSize.
+constexpr char kSweepTitleFormat[] = "Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n";
+
+// The benchmark's header: an empty line, its heading between two rules, and
+// an empty line.
+constexpr char kBenchmarkRule[] = "==================================";
+constexpr char kBenchmarkHeading[] = "Benchmark de asignarPrev";
+
+// The benchmark's early stop, of the last size it timed.
+constexpr char kStoppedFormat[] =
+    "Benchmark detenido tras los arboles de %d nodos: el tiempo que sigue es el medido hasta ahi y ya supera "
+    "el limite\n";
+
+// The benchmark's time, of its milliseconds.
+constexpr char kTimeFormat[] = "Tiempo = %d milisegundos\n";
+
+// On standard error, when the benchmark's readings cannot have been measured.
+constexpr char kImpossibleTimeText[] =
+    "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";
+
+// The check diagnostics, on standard error: a tree that is null where the
+// other is not (the other's label), two labels that differ (a's, b's), a link
+// null where the other is not, two links to nodes of these labels (found,
+// expected), and a value (expected, actual).
+constexpr char kFirstNullFormat[] = "Arboles distintos: a es NULL, b tiene etiqueta %d\n";
+constexpr char kSecondNullFormat[] = "Arboles distintos: b es NULL, a tiene etiqueta %d\n";
+constexpr char kLabelsDifferFormat[] = "Etiquetas de arboles son distintas: %d != %d\n";
+constexpr char kOneNullText[] = "No son el mismo arbol.  Uno es NULL, el otro no\n";
+constexpr char kOtherNodeFormat[] = "No son el mismo arbol.  Etiquetas son %d %d\n";
+constexpr char kWrongValueFormat[] = "El valor retornado debio ser %d, no %d\n";
+
+// The comparison with a reference: its time and the overhead in percent.
+constexpr char kReferenceFormat[] = "Tiempo de referencia = %d milisegundos\n";
+constexpr char kOverheadFormat[] = "Porcentaje de sobrecosto de asignarPrev: %d %%\n";
+
+// On standard error, for a run above the threshold.
+constexpr char kTooSlowText[] = "Lo siento: su solucion es demasiado lenta\n";
+
+// The final line of a run that passed.
+constexpr char kPassedLine[] = "Felicitaciones: su solucion es correcta y eficiente";
+
+// On standard error, for a first argument that cannot drive a run.
+constexpr char kInvalidArgumentText[] =
+    "Argumento invalido: use ref o un tiempo de referencia en milisegundos distinto de 0\n";
+
+// On standard error, when the solution ended the process before the verdict.
+constexpr char kEndedEarlyText[] = "La solucion termino el proceso antes del veredicto\n";
+
+// On standard error, when no node can be allocated.
+constexpr char kOutOfMemoryText[] = "Memoria agotada: no se pudo crear un nodo\n";
+
+// The labels of perror's lines ("label: reason"): the reference file that
+// "ref" writes, and the reading of the CPU time.
+constexpr char kRefFile[] = "tiempo-ref.txt";
+constexpr char kTimerErrorLabel[] = "getTime";
+
+}  // namespace harness

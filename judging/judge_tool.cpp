@@ -1,0 +1,279 @@
+#include "judging/judge_tool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "harness/judge_lines.h"
+#include "judging/measurement.h"
+#include "judging/verdict_status.h"
+#include "run/files.h"
+#include "run/process.h"
+#include "run/queue.h"
+#include "run/sandbox_check.h"
+#include "verdicts/classify.h"
+#include "verdicts/forgery.h"
+#include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
+#include "verdicts/rounds.h"
+
+namespace judging {
+namespace {
+
+using run::Child;
+
+using verdicts::kRounds;
+
+// The project's own solution never loops: only a broken machine meets this.
+constexpr int64_t kReferenceSeconds = 3600;
+
+// Writes content to path whole (run::writeWhole), or ends with the
+// system's reason.
+void writeWhole(const std::string &path, const std::string &content) {
+    if (!run::writeWhole(path, content)) {
+        std::perror(path.c_str());
+        throw Ended{1};
+    }
+}
+
+// Prints what a run wrote, its standard output first, as the judge does.
+void printRun(const std::string &out, const Child &run) {
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    std::fputs(run.err.c_str(), stderr);
+}
+
+// Prints the line that names the signal that ended a judge run.
+void printSignal(int signal) {
+    std::fprintf(stderr, "El juez termino por la senal %d (%s)\n", signal, strsignal(signal));
+}
+
+// Ends as a run of the project's own judge ended: its status, or a line
+// naming its signal.
+[[noreturn]] void endAsReference(const Child &run, const char *line) {
+    printRun(run.out, run);
+    std::fputs(line, stderr);
+    if (run.signal != 0) {
+        printSignal(run.signal);
+        throw Ended{128 + run.signal};
+    }
+    throw Ended{run.status != 0 ? run.status : 1};
+}
+
+// Ends as the judged run's class says: its output without the final line,
+// the judge's line for a signal, and a line naming the class wherever the
+// judge's own output does not state it.
+[[noreturn]] void endAsJudged(const Child &run, const verdicts::Outcome &outcome) {
+    printRun(verdicts::withoutPassedLine(run.out), run);
+    if (outcome.verdict == "error_de_ejecucion") {
+        printSignal(run.signal);
+    } else if (!judgeStatesClass(outcome.verdict)) {
+        std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
+    }
+    throw Ended{exitStatusOf(outcome.verdict, run.status, run.signal)};
+}
+
+// Returns the judge of solution built with the setting's kit: the one built
+// before from the same bytes, or one compiled now in the sandbox. A file
+// that does not compile ends make judge with the compiler's messages.
+std::string judgeOf(const std::string &solution, const Setting &setting) {
+    std::string judges = setting.dir + "/judges";
+    // The script alone says whether the file is there, of a known kind, and
+    // built before (status 0) or not yet (3).
+    Child known = run::runOne({{setting.kit, "--existente", solution, judges}, run::kToolLimits}, setting.temp);
+    if (known.status == 0) return known.out.substr(0, known.out.find('\n'));
+    Child compile = known;
+    if (known.status == 3) {
+        compile = run::runOne(verdicts::compileJob(setting.kit, solution, false, setting.isolation), setting.temp);
+    }
+    if (compile.status != 0) {
+        std::fputs(compile.err.c_str(), stderr);
+        throw Ended{compile.status > 0 ? compile.status : 1};
+    }
+    return verdicts::installJudge(compile, judges);
+}
+
+// Runs the project's own judge with "ref" and keeps its time in the build
+// folder's tiempo-ref.txt, with the build's id beside it in tiempo-ref.build.
+void recordReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
+    std::string refFile = setting.dir + "/tiempo-ref.txt";
+    std::printf("Midiendo la referencia de esta compilacion en %s\n", refFile.c_str());
+    std::fflush(stdout);
+    Child recorded =
+        run::runOne(verdicts::judgeJob(refJudge, {"ref"}, verdicts::judgeLimits(0, kReferenceSeconds),
+                                       setting.isolation, "tiempo-ref.txt"),
+                    setting.temp, [&](const Child &running) { progress.show("Midiendo la referencia", running.out); });
+    progress.clear();
+    if (recorded.status != 0 || !parseReferenceText(recorded.kept)) {
+        endAsReference(recorded, "La solucion de referencia no paso el juez: no hay referencia\n");
+    }
+    writeWhole(refFile, recorded.kept);
+    writeWhole(setting.dir + "/tiempo-ref.build", setting.buildId + "\n");
+    std::printf("Referencia en %s: %d milisegundos\n", refFile.c_str(), *parseReferenceText(recorded.kept));
+}
+
+// Returns the recorded reference, recording it first when it is missing or
+// was measured by another build; a file that holds anything but a valid time
+// ends make judge with status 2.
+int32_t loadReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
+    std::string refFile = setting.dir + "/tiempo-ref.txt";
+    if (!std::filesystem::exists(refFile) ||
+        run::readFile(setting.dir + "/tiempo-ref.build") != setting.buildId + "\n") {
+        recordReference(refJudge, setting, progress);
+    }
+    std::optional<int32_t> refMs = parseReferenceText(run::readFile(refFile));
+    if (!refMs) {
+        std::fprintf(stderr,
+                     "El archivo de referencia %s no tiene un tiempo valido (un entero positivo y "
+                     "un salto de linea): borrelo o grabelo de nuevo con make ref\n",
+                     refFile.c_str());
+        throw Ended{2};
+    }
+    return *refMs;
+}
+
+// Returns what the judged solution's object and source show of forgery,
+// printing the grader's warning for each finding.
+std::vector<verdicts::Finding> warnFindings(const std::string &solution, const std::string &solutionJudge,
+                                            const Setting &setting) {
+    namespace fs = std::filesystem;
+    std::string object = fs::path(solutionJudge).parent_path() / "solucion.o";
+    std::vector<verdicts::Finding> findings =
+        verdicts::readFindings(object, solution, verdicts::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
+    for (const std::string &warning : verdicts::findingWarnings(findings)) {
+        std::fprintf(stderr, "Advertencia: %s\n", warning.c_str());
+    }
+    return findings;
+}
+
+/*
+ * What every round of a judgement shares: the two judges, the recorded
+ * reference, the wall limit and the findings of forgery that flag its runs.
+ */
+struct RoundSetup {
+    std::string solutionJudge, refJudge;
+    int32_t recordedMs;
+    int64_t wallSeconds;
+    std::vector<verdicts::Finding> findings;
+};
+
+// Runs batch's rounds side by side, named what on the progress line, and
+// returns their runs, each judged run followed by its reference run. A
+// judged run that fails, or a reference run, ends make judge as it ended.
+std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch &batch, const std::string &what,
+                            const Setting &setting, const ProgressLine &progress) {
+    std::vector<run::Job> queue;
+    for (int i = 0; i < batch.count; ++i) {
+        for (run::Job &job : verdicts::roundJobs(setup.solutionJudge, setup.refJudge, setup.recordedMs, batch.stopMs,
+                                                 setup.wallSeconds, setting.isolation)) {
+            queue.push_back(std::move(job));
+        }
+    }
+    std::vector<Child> runs(queue.size());
+    run::runJobs(
+        queue, static_cast<int>(queue.size()), setting.temp,
+        [&](size_t job, Child &child) {
+            if (job % 2 == 1 && child.status != 0) {
+                progress.clear();
+                endAsReference(child, "La solucion de referencia no paso el juez\n");
+            }
+            verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), batch.stopMs);
+            verdicts::flagFindings(outcome, setup.findings);
+            if (job % 2 == 0 && outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
+                progress.clear();
+                endAsJudged(child, outcome);
+            }
+            runs[job] = child;
+        },
+        [&](const run::Running &running) { progress.show(what, running[0].second->out); });
+    progress.clear();
+    return runs;
+}
+
+// Runs the rounds that verdicts::RoundPlan asks for, printing the judged
+// run's checks once and a line a round, and returns them.
+std::vector<verdicts::Round> runRounds(const RoundSetup &setup, const Setting &setting, const ProgressLine &progress) {
+    // Pairs run at once as far as the cores allow, two cores a pair.
+    int most = static_cast<int>(std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, long{kRounds}));
+    verdicts::RoundPlan plan(std::min(kRounds, most), verdicts::stopArgumentMs(setup.recordedMs));
+    std::vector<verdicts::Round> rounds;
+    int numbered = 0;  // the rounds of kRounds that ended
+    for (verdicts::RoundBatch batch = plan.next(rounds, setup.recordedMs, most); batch.count > 0;
+         batch = plan.next(rounds, setup.recordedMs, most)) {
+        std::vector<Child> runs =
+            runBatch(setup, batch, roundsName(numbered + 1, batch.count, batch.again), setting, progress);
+        if (rounds.empty()) std::fputs(verdicts::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
+        for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+            verdicts::Round round = verdicts::roundOf(runs[i].out, runs[i + 1].out);
+            rounds.push_back(round);
+            if (!batch.again) ++numbered;
+            std::printf("%s: referencia %d ms, solucion %d ms%s\n", roundsName(numbered, 1, batch.again).c_str(),
+                        round.refMs, round.solutionMs, round.stopped ? " o mas (detenida)" : "");
+        }
+        std::fflush(stdout);
+    }
+    return rounds;
+}
+
+}  // namespace
+
+Setting settingOf(const std::string &kit, const std::string &dir, const std::string &buildId, const std::string &temp) {
+    Setting setting = {kit, dir, buildId, run::Isolation::kReadOnly, temp};
+    // A student's own machine may not allow the sandbox: the verdict then
+    // comes without it, and says so.
+    if (std::string reason = run::checkSandbox(temp); !reason.empty()) {
+        std::fprintf(stderr, "Aviso: se juzga sin aislamiento: %s\n", reason.c_str());
+        setting.isolation = run::Isolation::kNone;
+    }
+    return setting;
+}
+
+void ProgressLine::show(const std::string &what, const std::string &out) const {
+    if (!terminal) return;
+    std::string title = verdicts::lastTitle(out);
+    std::fprintf(stderr, "\r\033[K%s%s%s", what.c_str(), title.empty() ? "" : ": ", title.c_str());
+}
+
+void ProgressLine::clear() const {
+    if (terminal) std::fputs("\r\033[K", stderr);
+}
+
+std::string roundsName(int first, int count, bool again) {
+    if (again) return "Medicion repetida";
+    return "Medicion " + std::to_string(first) + (count > 1 ? " a " + std::to_string(first + count - 1) : "") + " de " +
+           std::to_string(kRounds);
+}
+
+void makeReference(const std::string &ownSolution, const Setting &setting, const ProgressLine &progress) {
+    recordReference(judgeOf(ownSolution, setting), setting, progress);
+}
+
+int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds, const Setting &setting,
+          const ProgressLine &progress) {
+    std::string refJudge = judgeOf(ownSolution, setting);
+    std::string solutionJudge = judgeOf(solution, setting);
+    int32_t recordedMs = loadReference(refJudge, setting, progress);
+    std::vector<verdicts::Finding> findings = warnFindings(solution, solutionJudge, setting);
+    std::string limitWarning = verdicts::limitWarning(wallSeconds, recordedMs);
+    if (!limitWarning.empty()) std::fprintf(stderr, "%s\n", limitWarning.c_str());
+
+    std::vector<verdicts::Round> rounds =
+        runRounds({solutionJudge, refJudge, recordedMs, wallSeconds, findings}, setting, progress);
+    verdicts::RoundsVerdict verdict = verdicts::combineRounds(rounds);
+    std::printf(harness::kTimeFormat, verdict.least.solutionMs);
+    std::printf(harness::kReferenceFormat, verdict.least.refMs);
+    std::printf(harness::kOverheadFormat, verdict.overheadPct);
+    if (verdict.tooSlow) {
+        std::fflush(stdout);
+        std::fputs(harness::kTooSlowText, stderr);
+        return 1;
+    }
+    std::puts(harness::kPassedLine);
+    return 0;
+}
+
+}  // namespace judging
