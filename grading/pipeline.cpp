@@ -25,26 +25,30 @@
  *
  * Slots: every step takes one, except a round, which waits for two free
  * ones so that its two runs see the same load (at -j 1 it takes the one and
- * runs both). The project's own steps, the compiles, the listings, the
- * probes and the reference runs start first, in that order: they are short
- * or unblock the rest; then the runs, the longest expected first, so that
- * the last to end is not a long one started late.
+ * runs both). The project's own compile and probe, the compiles, the
+ * listings, the probes, the reference runs and the extended checks' builds
+ * start first, in that order: they are short or unblock the rest; then the
+ * runs (first runs, rounds, extended runs), the longest expected first, so
+ * that the last to end is not a long one started late.
  *
- * The reference: unless one is given, a third of the slots (at least three)
- * run the project's own judge plain, beside the first runs of the
- * submissions on the other slots. Its time is the median of those runs,
- * known once half of them ended (the later ones count as slower). Until it
- * is known, probes and first runs use an estimate (twice the project's own
- * probe's projection) as their argument and limits; a first run that ends
- * before it is held, and judged against the reference once known. Rounds
- * need no class reference: each measures its own beside the judged run.
- * While a round's own run has ended and its judged run still runs, tick cuts
- * the judged run as soon as its CPU time already decides against that run.
+ * The reference: unless one is given, runs of the project's own judge
+ * without an argument, as many as a third of the slots (at least three),
+ * beside the first runs of the submissions on the other slots. Its time is
+ * the median of those runs, known once half of them ended (the later ones
+ * count as slower). Until it is known, an estimate (twice the project's own
+ * probe's projection) stands in for it: as the limits of probes and first
+ * runs, and as the argument of first runs; a first run that ends before it
+ * is held, and judged against the reference once known. A round's verdict
+ * needs no class reference, since it compares the judged run with the
+ * project's own beside it; only its argument does (twice the reference, or
+ * the estimate). Once a round's own run has ended and while its judged run
+ * still runs, tick cuts the judged run as soon as its CPU time already
+ * decides against that run.
  *
  * A record is final, and kept at once (finished), when its last step ended
  * and the class's reference that it names is known; for one that passed,
- * once its extended checks ended too. Anything of it still queued is then
- * dropped, anything still running ended (tick) or ignored when it ends.
+ * once its extended checks ended too. Its extended checks still queued are
+ * then dropped, and those still running ended (tick) and ignored.
  */
 #include "grading/pipeline.h"
 
@@ -53,7 +57,6 @@
 #include <sstream>
 
 #include "reports/reports.h"
-#include "run/files.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
 
