@@ -206,6 +206,8 @@ struct CompileCase {
     const char *diagnostic;
 };
 
+void PrintTo(const CompileCase &c, std::ostream *os) { *os << c.name; }
+
 class PipelineCompileTest : public PipelineTest, public ::testing::WithParamInterface<CompileCase> {};
 
 TEST_P(PipelineCompileTest, AFailedCompileEndsAsNoCompilaAndRunsNothingMore) {
@@ -236,6 +238,8 @@ struct ProbeCase {
     const char *verdict;
     const char *caseTitle;
 };
+
+void PrintTo(const ProbeCase &c, std::ostream *os) { *os << c.name; }
 
 class PipelineProbeTest : public PipelineTest, public ::testing::WithParamInterface<ProbeCase> {};
 
@@ -311,6 +315,21 @@ TEST_F(PipelineTest, AFirstRunEndedBeforeTheReferenceIsHeldAndJudgedAgainstIt) {
     EXPECT_EQ(report.referenceMs, 5000) << "a reference run that ends later does not count";
 }
 
+TEST_F(PipelineTest, AVerdictTakenBeforeTheReferenceIsKeptOnceItIsKnown) {
+    begin(1, 8, 0);
+    ownSolutionReady();
+    compiledAndListed(0);
+    end(Step::kProbe, 0, failsCheck());
+    EXPECT_EQ(report.submissions[0].verdict, "incorrecta");
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference);
+    EXPECT_TRUE(finished.empty());
+    end(Step::kReference, std::nullopt, plain(5000));
+    end(Step::kReference, std::nullopt, plain(5000));
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].referenceMs, 5000);
+    EXPECT_EQ(report.submissions[0].verdictReferenceMs, 5000);
+}
+
 TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
     probed(4, probe(300));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFarRound);
@@ -364,6 +383,8 @@ struct FailedRoundCase {
     const char *verdict;
 };
 
+void PrintTo(const FailedRoundCase &c, std::ostream *os) { *os << c.name; }
+
 class PipelineFailedRoundTest : public PipelineTest, public ::testing::WithParamInterface<FailedRoundCase> {};
 
 TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
@@ -401,6 +422,8 @@ struct DroppedCase {
     int slots;
     bool extraRunning;
 };
+
+void PrintTo(const DroppedCase &c, std::ostream *os) { *os << c.name; }
 
 class PipelineDroppedTest : public PipelineTest, public ::testing::WithParamInterface<DroppedCase> {};
 
