@@ -42,11 +42,6 @@ struct GradeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Returns the median of runs reference runs' times from times, those of the
-// first of them to end (the others count as slower), or none while fewer than
-// half of them have ended.
-std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
-
 /*
  * Where a grading stands as a submission is done: secondsLeft counts every
  * run still waiting for a slot, on the slots of the grading.

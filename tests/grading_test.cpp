@@ -13,6 +13,7 @@
 #include "grading/command_line.h"
 #include "grading/grade.h"
 #include "grading/grading_id.h"
+#include "grading/pipeline.h"
 #include "grading/submissions.h"
 #include "reports/html.h"
 #include "reports/identity.h"

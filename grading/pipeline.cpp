@@ -1,0 +1,614 @@
+/*
+ * How a grading runs: one queue of steps, started on a fixed number of slots
+ * (options.jobs) by run::runQueue, which asks take for jobs whenever a slot
+ * is free, tells done of each child that ended and lets tick look at those
+ * still running about every 50 ms.
+ *
+ * The steps, and what the end of each unblocks:
+ *   - the project's own compile: its probe and the reference runs;
+ *   - the project's own probe: every probe (a probe's projection is read
+ *     against the project's own, to tell a far one);
+ *   - a submission's compile: the listing of its object's symbols, or its
+ *     record (no_compila);
+ *   - the listing (nm): its probe, once the project's own has ended;
+ *   - the probe, a short judge run whose checks are the whole judge's: its
+ *     record when a check fails, it crashes, hits a limit or shows forgery;
+ *     else its first run and, beside it, its extended checks; or, when it
+ *     projects far beyond the project's own, one round instead of a run;
+ *   - the first run: its record, or its rounds when the verdict rests on its
+ *     time (too slow, or passed within the band below the threshold);
+ *   - a round, the judged run beside a run of the project's own: once every
+ *     round of a batch has ended, the next batch that its RoundPlan gives,
+ *     or its record;
+ *   - the extended checks' build, then their run: the record of one that
+ *     passed waits for them.
+ *
+ * Slots: every step takes one, except a round, which waits for two free
+ * ones so that its two runs see the same load (at -j 1 it takes the one and
+ * runs both). The project's own compile and probe, the compiles, the
+ * listings, the probes, the reference runs and the extended checks' builds
+ * start first, in that order: they are short or unblock the rest; then the
+ * runs (first runs, rounds, extended runs), the longest expected first, so
+ * that the last to end is not a long one started late.
+ *
+ * The reference: unless one is given, runs of the project's own judge
+ * without an argument, as many as a third of the slots (at least three),
+ * beside the first runs of the submissions on the other slots. Its time is
+ * the median of those runs, known once half of them ended (the later ones
+ * count as slower). Until it is known, an estimate (twice the project's own
+ * probe's projection) stands in for it: as the limits of probes and first
+ * runs, and as the argument of first runs; a first run that ends before it
+ * is held, and judged against the reference once known. A round's verdict
+ * needs no class reference, since it compares the judged run with the
+ * project's own beside it; only its argument does (twice the reference, or
+ * the estimate). Once a round's own run has ended and while its judged run
+ * still runs, tick cuts the judged run as soon as its CPU time already
+ * decides against that run.
+ *
+ * A record is final, and kept at once (finished), when its last step ended
+ * and the class's reference that it names is known; for one that passed,
+ * once its extended checks ended too. Its extended checks still queued are
+ * then dropped, and those still running ended (tick) and ignored.
+ */
+#include "grading/pipeline.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "reports/reports.h"
+#include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
+
+namespace grading {
+namespace {
+
+namespace fs = std::filesystem;
+
+using run::Child;
+using run::Job;
+
+// The extended checks take a second or two for a linear solution and some
+// twenty for a quadratic one.
+constexpr int64_t kExtraSeconds = 120;
+
+// A linear solution's extended checks take a second or two.
+constexpr int64_t kExtraExpectedMs = 2000;
+
+// Returns the line of a compile log that says what failed: the compiler's
+// first error, or the linker's line that names the symbol it refused.
+std::string firstErrorLine(const std::string &log) {
+    std::istringstream lines(log);
+    std::string line, first;
+    while (std::getline(lines, line)) {
+        if (line.find("error") != std::string::npos || line.find("multiple definition of") != std::string::npos ||
+            line.find("undefined reference to") != std::string::npos) {
+            return line;
+        }
+        if (first.empty()) first = line;
+    }
+    return first;
+}
+
+// Returns whether step is part of the extended checks.
+bool isExtraStep(Step step) { return step == Step::kExtraBuild || step == Step::kExtraRun; }
+
+// The runs of the reference: a third of the slots, at least three, so that
+// the other slots start the first runs beside them.
+int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
+
+// Returns whether a should start before b: the project's own compile and
+// probe, the compiles, the probes and the reference's runs (short, or they
+// unblock the rest) first, then the longest runs.
+bool startsBefore(const Task &a, const Task &b) {
+    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
+    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
+    return a.expectedMs > b.expectedMs;
+}
+
+// Returns whether the batch that a RoundPlan gives after rounds, none of
+// which failed, is the one against a higher bound: every round stopped
+// short of deciding, and fewer than kMaxRounds ran.
+bool againstHigherBound(const std::vector<verdicts::Round> &rounds) {
+    return verdicts::stoppedShort(rounds) && static_cast<int>(rounds.size()) < verdicts::kMaxRounds;
+}
+
+// Returns whether a verdict is one that a time gives, rather than a failure.
+bool isTimed(const std::string &verdict) { return verdict == "correcta" || verdict == "demasiado_lenta"; }
+
+// Fills record with what a judge run of its class says.
+void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
+    record.verdict = outcome.verdict;
+    record.overheadPct = outcome.overheadPct;
+    record.timeMs = outcome.timeMs;
+    record.cpuMs = run::cpuMs(child);
+    record.wallMs = child.wallMs;
+    record.status = child.signal == 0 ? std::optional<int64_t>(child.status) : std::nullopt;
+    record.signal = child.signal != 0 ? std::optional<int64_t>(child.signal) : std::nullopt;
+    record.limit = outcome.limit;
+    record.caseTitle = outcome.caseTitle;
+    record.diagnostic = outcome.diagnostic;
+    record.extraLines = outcome.extraLines;
+    record.extraOutput = outcome.extraOutput;
+    record.extraStderr = outcome.extraStderr;
+    record.stoppedEarly = verdicts::wasStopped(child.out);
+}
+
+// Gives record the verdict of its rounds.
+void takeRounds(GradeRecord &record, const std::string &slowTitle) {
+    verdicts::RoundsVerdict verdict = verdicts::combineRounds(record.rounds);
+    record.firstOverheadPct = record.overheadPct;
+    record.overheadPct = verdict.overheadPct;
+    record.timeMs = verdict.least.solutionMs;
+    record.verdictReferenceMs = verdict.least.refMs;
+    record.stoppedEarly = verdict.least.stopped;
+    record.verdict = verdict.tooSlow ? "demasiado_lenta" : "correcta";
+    record.diagnostic = verdict.tooSlow ? verdicts::kTooSlowLine : "";
+    record.caseTitle = verdict.tooSlow ? slowTitle : "";
+}
+
+}  // namespace
+
+std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs) {
+    size_t middle = static_cast<size_t>(std::max(runs, 1) - 1) / 2;
+    if (times.size() <= middle) return std::nullopt;
+    std::sort(times.begin(), times.end());
+    return times[middle];
+}
+
+Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
+                   GradeReport &report, verdicts::JudgeSymbols judgeSymbols, Finished finished)
+    : options_(options),
+      tempRoot_(tempRoot),
+      judges_(tempRoot + "/judges"),
+      submissions_(submissions),
+      report_(report),
+      finished_(std::move(finished)),
+      flight_(submissions.size()),
+      judgeSymbols_(std::move(judgeSymbols)) {}
+
+void Pipeline::run(const std::vector<size_t> &pending) {
+    start(pending);
+    run::runQueue(
+        options_.jobs, tempRoot_, [&](int free) { return take(free); },
+        [&](size_t tag, Child &child) { done(tag, child); }, [&](const run::Running &running) { tick(running); });
+}
+
+void Pipeline::start(const std::vector<size_t> &pending) {
+    queue_.push_back({Step::kOwnCompile, std::nullopt, 0});
+    for (size_t i : pending) {
+        flight_[i].stage = Stage::kCompiling;
+        queue_.push_back({Step::kCompile, i, 0});
+    }
+    if (options_.refMs) {
+        report_.referenceMs = *options_.refMs;
+        ownCpuMs_ = *options_.refMs;
+    } else {
+        referenceRuns_ = referenceRunsFor(options_.jobs);
+        report_.referenceRuns = referenceRuns_;
+    }
+    options_.announce("Calificando " + std::to_string(pending.size()) +
+                      " entregas: compilacion, referencia, ejecuciones, rondas y pruebas extendidas en "
+                      "una sola cola de " +
+                      std::to_string(options_.jobs));
+}
+
+int64_t Pipeline::secondsLeft() const {
+    int64_t ms = 0;
+    for (const Task &task : queue_) {
+        ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
+        // A compile or a probe is short, but a first run follows it.
+        if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) ms += runMs();
+    }
+    ms += static_cast<int64_t>(waitingProbe_.size()) * runMs();
+    return (ms + runningMs_) / options_.jobs / 1000;
+}
+
+int64_t Pipeline::runMs() const { return ownCpuMs_ > 0 ? ownCpuMs_ : 5000; }
+
+int32_t Pipeline::referenceOrEstimateMs() const {
+    if (report_.referenceMs > 0) return report_.referenceMs;
+    return static_cast<int32_t>(std::min<int64_t>(2 * ownProjectedMs_, INT32_MAX));
+}
+
+std::vector<run::TaggedJob> Pipeline::take(int free) {
+    std::vector<run::TaggedJob> jobs;
+    while (free > 0 && !queue_.empty()) {
+        auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
+        // A round waits for two free slots, so that its runs see the same
+        // load; at -j 1 it takes the one slot and runs both.
+        int width = best->step == Step::kRound ? 2 : 1;
+        if (width > free && free < options_.jobs) break;
+        Task task = *best;
+        queue_.erase(best);
+        if (task.step == Step::kRound && flight_[*task.submission].stage == Stage::kRoundsDecided) {
+            roundSkipped(*task.submission);
+            continue;
+        }
+        std::vector<Job> runs = jobsOf(task);
+        started_.push_back({task, std::nullopt, std::nullopt});
+        for (size_t run = 0; run < runs.size(); ++run) {
+            Side side = runs.size() == 1 ? Side::kOnly : run == 0 ? Side::kJudged : Side::kOwn;
+            jobs.push_back({children_.size(), runs[run]});
+            children_.push_back({started_.size() - 1, side});
+        }
+        free -= width;
+        running_ += width;
+        runningMs_ += task.expectedMs * width;
+    }
+    return jobs;
+}
+
+std::vector<Job> Pipeline::jobsOf(const Task &task) const {
+    const Submission *submission = task.submission ? &submissions_[*task.submission] : nullptr;
+    const InFlight *flight = task.submission ? &flight_[*task.submission] : nullptr;
+    switch (task.step) {
+        case Step::kOwnCompile:
+            return {verdicts::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
+        case Step::kOwnProbe:
+            return {verdicts::probeJob(ownJudge_, verdicts::judgeLimits(0, 3600), options_.isolation)};
+        case Step::kReference:
+            return {verdicts::judgeJob(ownJudge_, {}, verdicts::judgeLimits(0, 3600), options_.isolation)};
+        case Step::kCompile:
+            return {verdicts::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
+        case Step::kSymbols:
+            return {verdicts::symbolsJob(fs::path(flight->judge).parent_path() / "solucion.o")};
+        case Step::kExtraBuild:
+            return {verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
+        case Step::kProbe:
+            return {verdicts::probeJob(flight->judge,
+                                       verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
+                                       options_.isolation)};
+        case Step::kFirstRun:
+            return {verdicts::judgeJob(flight->judge, {std::to_string(task.stopMs)},
+                                       verdicts::judgeLimits(task.stopMs, options_.wallSeconds), options_.isolation)};
+        case Step::kRound:
+            return verdicts::roundJobs(flight->judge, ownJudge_, referenceOrEstimateMs(), task.stopMs,
+                                       options_.wallSeconds, options_.isolation);
+        case Step::kExtraRun:
+            return {verdicts::judgeJob(flight->extraJudge, {}, verdicts::judgeLimits(0, kExtraSeconds),
+                                       options_.isolation)};
+    }
+    return {};
+}
+
+void Pipeline::done(size_t tag, Child &child) {
+    const ChildOf of = children_[tag];
+    const Task task = started_[of.task].task;
+    --running_;
+    runningMs_ -= task.expectedMs;
+    // A compile that ended well built a judge: it goes into the folder of
+    // judges, out of the compile's own.
+    bool built = child.status == 0 && !child.collected.empty();
+    std::string path = built ? verdicts::installJudge(child, judges_) : "";
+    switch (task.step) {
+        case Step::kOwnCompile:
+            return ownCompiled(child, path);
+        case Step::kOwnProbe:
+            return ownProbed(child);
+        case Step::kReference:
+            return referenceRan(child);
+        case Step::kCompile:
+            return compiled(*task.submission, child, path);
+        case Step::kSymbols:
+            return listed(*task.submission, child);
+        case Step::kProbe:
+            return probed(*task.submission, child);
+        case Step::kFirstRun:
+            return firstRan(task, child);
+        case Step::kRound:
+            return roundHalfEnded(of, child);
+        case Step::kExtraBuild:
+            return extraBuilt(*task.submission, child, path);
+        case Step::kExtraRun:
+            return extraRan(*task.submission, child);
+    }
+}
+
+void Pipeline::tick(const run::Running &running) {
+    cut(running);
+    endUnread(running);
+}
+
+void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
+    if (child.status != 0) throw GradeError("la solucion del proyecto no compila: " + child.err);
+    ownJudge_ = judge;
+    queue_.push_back({Step::kOwnProbe, std::nullopt, 0});
+    for (int run = 0; run < referenceRuns_; ++run) queue_.push_back({Step::kReference, std::nullopt, runMs()});
+}
+
+void Pipeline::ownProbed(const Child &child) {
+    ownProjectedMs_ = verdicts::projectedMs(child.out);
+    if (!verdicts::wasStopped(child.out) || ownProjectedMs_ <= 0) {
+        throw GradeError("la solucion del proyecto no paso el juez");
+    }
+    for (size_t i : waitingProbe_) {
+        flight_[i].stage = Stage::kProbing;
+        queue_.push_back({Step::kProbe, i, 0});
+    }
+    waitingProbe_.clear();
+    if (referenceKnown()) referenceReady();
+}
+
+void Pipeline::referenceRan(const Child &child) {
+    if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+    if (referenceKnown()) return;
+    referenceTimes_.push_back(verdicts::printedTimeMs(child.out));
+    referenceCpu_.push_back(static_cast<int32_t>(run::cpuMs(child)));
+    // The runs that end last need not be waited for.
+    if (std::optional<int32_t> median = medianSoFar(referenceTimes_, referenceRuns_)) {
+        report_.referenceMs = *median;
+        ownCpuMs_ = *medianSoFar(referenceCpu_, referenceRuns_);
+        referenceReady();
+    }
+}
+
+void Pipeline::referenceReady() {
+    if (ownProjectedMs_ == 0) return;
+    std::string warning = verdicts::limitWarning(options_.wallSeconds, ownCpuMs_);
+    if (!warning.empty()) options_.announce(warning);
+    std::vector<std::pair<Task, Child>> held;
+    held.swap(heldFirstRuns_);
+    for (const auto &[task, child] : held) firstRunJudged(task, child);
+    std::vector<size_t> settled;
+    settled.swap(waitingReference_);
+    for (size_t i : settled) afterVerdict(i);
+}
+
+void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) {
+    if (child.status == 0) {
+        flight_[i].judge = judge;
+        flight_[i].stage = Stage::kListing;
+        queue_.push_back({Step::kSymbols, i, 0});
+        return;
+    }
+    GradeRecord &record = report_.submissions[i];
+    record.verdict = "no_compila";
+    record.compileLog = relativeCompileLog(child.err, submissions_[i].file.parent_path().string());
+    record.limit = child.limit;
+    record.diagnostic =
+        child.limit.empty() ? firstErrorLine(record.compileLog) : "limite de " + child.limit + " al compilar";
+    finish(i);
+}
+
+void Pipeline::listed(size_t i, const Child &child) {
+    flight_[i].findings = verdicts::findingsOf(child.out, submissions_[i].file.string(), judgeSymbols_);
+    if (ownProjectedMs_ > 0) {
+        flight_[i].stage = Stage::kProbing;
+        queue_.push_back({Step::kProbe, i, 0});
+    } else {
+        flight_[i].stage = Stage::kAwaitingOwnProbe;
+        waitingProbe_.push_back(i);
+    }
+}
+
+void Pipeline::probed(size_t i, const Child &child) {
+    GradeRecord &record = report_.submissions[i];
+    verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), verdicts::kProbeArgMs);
+    verdicts::flagFindings(outcome, flight_[i].findings);
+    for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
+        record.warnings.push_back(warning);
+    }
+    if (!isTimed(outcome.verdict)) {
+        // Its benchmark's time, if it got there, was only the probe's.
+        takeOutcome(record, outcome, child);
+        record.timeMs.reset();
+        record.overheadPct.reset();
+        record.stoppedEarly = false;
+        afterVerdict(i);
+        return;
+    }
+    flight_[i].checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
+    int64_t projected = verdicts::projectedMs(child.out);
+    if (verdicts::isFar(projected, ownProjectedMs_)) {
+        startRounds(i, Stage::kFarRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()));
+        return;
+    }
+    // Before the class's reference is known, against its estimate: the run
+    // is judged against the reference once known.
+    flight_[i].stage = Stage::kFirstRun;
+    queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_, referenceOrEstimateMs()});
+    // Most that get here pass: their extended checks fill free slots beside
+    // the runs instead of following the last of them.
+    startExtras(i);
+}
+
+void Pipeline::firstRan(const Task &task, const Child &child) {
+    if (referenceKnown()) return firstRunJudged(task, child);
+    flight_[*task.submission].stage = Stage::kFirstRunHeld;
+    heldFirstRuns_.emplace_back(task, child);
+}
+
+void Pipeline::firstRunJudged(const Task &task, const Child &child) {
+    size_t i = *task.submission;
+    GradeRecord &record = report_.submissions[i];
+    verdicts::Outcome outcome = verdicts::againstReference(
+        verdicts::classifyRun(verdicts::recordOf(child), task.stopMs), child.out, report_.referenceMs);
+    takeOutcome(record, outcome, child);
+    int32_t stopMs = verdicts::stopArgumentMs(report_.referenceMs);
+    if (!verdicts::needsRounds(outcome)) {
+        afterVerdict(i);
+    } else if (record.stoppedEarly) {
+        // A stopped run's first round most likely decides alone.
+        startRounds(i, Stage::kRounds, 1, stopMs);
+    } else {
+        startRounds(i, Stage::kRounds, verdicts::kRounds, stopMs, run::cpuMs(child));
+    }
+}
+
+void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs) {
+    InFlight &flight = flight_[i];
+    flight.stage = stage;
+    flight.plan.emplace(first, stopMs);
+    queueRounds(i, flight.plan->next(report_.submissions[i].rounds, referenceOrEstimateMs()), expectedMs);
+}
+
+void Pipeline::queueRounds(size_t i, const verdicts::RoundBatch &batch, int64_t expectedMs) {
+    // A judged run that stops does so at 1.8 times its argument; the
+    // reference beside it ends sooner.
+    if (expectedMs == 0) expectedMs = int64_t{batch.stopMs} * 9 / 5;
+    int64_t expected = std::max(runMs(), expectedMs);
+    flight_[i].roundsLeft = batch.count;
+    for (int round = 0; round < batch.count; ++round) queue_.push_back({Step::kRound, i, expected, batch.stopMs});
+}
+
+void Pipeline::roundHalfEnded(const ChildOf &of, Child &child) {
+    Started &started = started_[of.task];
+    if (!started.firstHalf) {
+        started.firstHalf = child;
+        return;
+    }
+    Child other = std::move(*started.firstHalf);
+    started.firstHalf.reset();
+    if (of.side == Side::kJudged) {
+        roundEnded(started, child, other);
+    } else {
+        roundEnded(started, other, child);
+    }
+}
+
+void Pipeline::roundEnded(const Started &started, const Child &judged, const Child &own) {
+    size_t i = *started.task.submission;
+    if (own.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+    if (flight_[i].stage != Stage::kRoundsDecided) takeRound(i, started, judged, own);
+    if (--flight_[i].roundsLeft > 0) return;
+    batchEnded(i, judged);
+}
+
+void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, const Child &own) {
+    InFlight &flight = flight_[i];
+    GradeRecord &record = report_.submissions[i];
+    verdicts::Outcome outcome;
+    verdicts::Round round;
+    if (started.cutMs) {
+        // Cut: too slow against the reference beside it already.
+        outcome.verdict = "demasiado_lenta";
+        outcome.caseTitle = verdicts::lastTitle(judged.out);
+        outcome.diagnostic = verdicts::kTooSlowLine;
+        round = {verdicts::printedTimeMs(own.out), *started.cutMs, true};
+    } else {
+        outcome = verdicts::classifyRun(verdicts::recordOf(judged), started.task.stopMs);
+        round = verdicts::roundOf(judged.out, own.out);
+    }
+    // A far submission's round is its first run too.
+    if (flight.stage == Stage::kFarRound) {
+        takeOutcome(record, outcome, judged);
+        record.overheadPct.reset();
+        if (started.cutMs) record.signal.reset();
+    }
+    if (isTimed(outcome.verdict)) {
+        record.rounds.push_back(round);
+        flight.slowTitle = outcome.caseTitle.empty() ? verdicts::lastTitle(judged.out) : outcome.caseTitle;
+        flight.stage = verdicts::roundsDecided(record.rounds) ? Stage::kRoundsDecided : Stage::kRounds;
+    } else {
+        takeOutcome(record, outcome, judged);
+        record.rounds.clear();
+        flight.stage = Stage::kRoundsDecided;
+    }
+}
+
+void Pipeline::roundSkipped(size_t i) {
+    if (--flight_[i].roundsLeft == 0) finishRounds(i);
+}
+
+void Pipeline::batchEnded(size_t i, const Child &lastJudged) {
+    InFlight &flight = flight_[i];
+    const std::vector<verdicts::Round> &rounds = report_.submissions[i].rounds;
+    if (flight.stage == Stage::kRounds) {
+        // A batch against a higher bound is expected to take as long as a
+        // judged run that stops; the rest of kRounds, as long as the last
+        // judged run took.
+        int64_t expectedMs = againstHigherBound(rounds) ? 0 : run::cpuMs(lastJudged);
+        verdicts::RoundBatch batch = flight.plan->next(rounds, referenceOrEstimateMs());
+        if (batch.count > 0) return queueRounds(i, batch, expectedMs);
+    }
+    finishRounds(i);
+}
+
+void Pipeline::finishRounds(size_t i) {
+    GradeRecord &record = report_.submissions[i];
+    if (!record.rounds.empty()) takeRounds(record, flight_[i].slowTitle);
+    afterVerdict(i);
+}
+
+void Pipeline::afterVerdict(size_t i) {
+    GradeRecord &record = report_.submissions[i];
+    if (!referenceKnown()) {
+        flight_[i].stage = Stage::kAwaitingReference;
+        waitingReference_.push_back(i);
+        return;
+    }
+    record.referenceMs = report_.referenceMs;
+    if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
+    if (record.verdict == "correcta") {
+        startExtras(i);
+        if (flight_[i].extras != Extras::kEnded) {
+            flight_[i].stage = Stage::kAwaitingExtras;
+            return;
+        }
+    }
+    finish(i);
+}
+
+void Pipeline::startExtras(size_t i) {
+    if (flight_[i].extras != Extras::kNotStarted) return;
+    flight_[i].extras = Extras::kRunning;
+    queue_.push_back({Step::kExtraBuild, i, 0});
+}
+
+void Pipeline::extraBuilt(size_t i, const Child &child, const std::string &judge) {
+    if (flight_[i].stage == Stage::kFinished) return;
+    if (child.status != 0) return extrasEnded(i);
+    flight_[i].extraJudge = judge;
+    queue_.push_back({Step::kExtraRun, i, kExtraExpectedMs});
+}
+
+void Pipeline::extraRan(size_t i, const Child &child) {
+    if (flight_[i].stage == Stage::kFinished) return;
+    flight_[i].extra = verdicts::classifyExtra(verdicts::recordOf(child));
+    extrasEnded(i);
+}
+
+void Pipeline::extrasEnded(size_t i) {
+    flight_[i].extras = Extras::kEnded;
+    if (flight_[i].stage == Stage::kAwaitingExtras) finish(i);
+}
+
+void Pipeline::finish(size_t i) {
+    GradeRecord &record = report_.submissions[i];
+    InFlight &flight = flight_[i];
+    if (record.verdict == "correcta" && flight.extra) {
+        record.extraVerdict = flight.extra->verdict;
+        record.extraDiagnostic = flight.extra->diagnostic;
+        record.linkRatio = flight.extra->linkRatio;
+        record.growthExponent = flight.extra->growthExponent;
+    }
+    flight.stage = Stage::kFinished;
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [i](const Task &task) { return task.submission == i && isExtraStep(task.step); }),
+                 queue_.end());
+    finished_(i, *this);
+}
+
+void Pipeline::cut(const run::Running &running) {
+    for (const auto &[tag, child] : running) {
+        Started &started = started_[children_[tag].task];
+        if (children_[tag].side != Side::kJudged || !started.firstHalf) continue;
+        int64_t cpuMs = run::runningCpuMs(*child);
+        int64_t checksMs = flight_[*started.task.submission].checksMs;
+        int32_t refMs = verdicts::printedTimeMs(started.firstHalf->out);
+        if (started.firstHalf->status == 0 && verdicts::cutDecides(cpuMs, checksMs, refMs)) {
+            started.cutMs = static_cast<int32_t>(std::min<int64_t>(cpuMs - checksMs, INT32_MAX));
+            run::killChild(*child);
+        }
+    }
+}
+
+void Pipeline::endUnread(const run::Running &running) {
+    for (const auto &[tag, child] : running) {
+        const Task &task = taskOf(tag);
+        if (isExtraStep(task.step) && flight_[*task.submission].stage == Stage::kFinished) run::killChild(*child);
+    }
+}
+
+}  // namespace grading

@@ -1,0 +1,310 @@
+// One grading's pipeline: every step of every pending submission (and the
+// project's own compile, probe and reference runs) in one queue of slots,
+// each submission's next step queued as soon as its previous one ends.
+// pipeline.cpp opens with how it works.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grading/grade.h"
+#include "grading/submissions.h"
+#include "reports/reports.h"
+#include "run/process.h"
+#include "run/queue.h"
+#include "verdicts/classify.h"
+#include "verdicts/forgery.h"
+#include "verdicts/rounds.h"
+
+namespace grading {
+
+// Returns the median of runs reference runs' times from times, those of the
+// first of them to end (the others count as slower), or none while fewer than
+// half of them have ended.
+std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
+
+// What a step of the pipeline does; up to kExtraBuild, its order is the
+// priority of the steps.
+enum class Step {
+    kOwnCompile,
+    kOwnProbe,
+    kCompile,
+    kSymbols,
+    kProbe,
+    kReference,
+    kExtraBuild,
+    kFirstRun,
+    kRound,
+    kExtraRun
+};
+
+/*
+ * A step waiting for its slots: a round takes two (the judged run and the
+ * project's own, started together), every other step one. submission is
+ * none exactly for the project's own steps (kOwnCompile, kOwnProbe,
+ * kReference). expectedMs is how long it is expected to run, for the
+ * longest first; stopMs is the judged run's argument of a first run or a
+ * round.
+ */
+struct Task {
+    Step step;
+    std::optional<size_t> submission;  // its index in the grading's submissions
+    int64_t expectedMs;
+    int32_t stopMs = 0;
+};
+
+// Which run of its task a child is: a round's judged run or the project's
+// own beside it, or the only run of any other step.
+enum class Side { kOnly, kJudged, kOwn };
+
+/*
+ * A task once started. firstHalf holds a round's run that ended first until
+ * the other ends; cutMs is set once the round's judged run was cut, to the
+ * bound on its benchmark time. Both stay empty for every other step.
+ */
+struct Started {
+    Task task;
+    std::optional<run::Child> firstHalf;
+    std::optional<int32_t> cutMs;
+};
+
+/*
+ * Where a submission stands in the pipeline. Its legal transitions, each
+ * made where the step named ends ("judged" is where a verdict is taken, and
+ * goes on as afterVerdict says):
+ *
+ *   kElsewhere         -> kCompiling          pending: its compile is queued
+ *   kCompiling         -> kListing            its judge built: its symbols are listed
+ *                      -> kFinished           no_compila
+ *   kListing           -> kProbing            the project's own probe has ended
+ *                      -> kAwaitingOwnProbe   it has not, and its probe waits for it
+ *   kAwaitingOwnProbe  -> kProbing            the project's own probe ended
+ *   kProbing           -> kFirstRun           near: one run, its extended checks beside it
+ *                      -> kFarRound           far: one round instead of a single run
+ *                      -> judged              a check failed, it crashed, hit a limit, or forgery
+ *   kFirstRun          -> kFirstRunHeld       it ended before the class's reference was known
+ *                      -> kRounds | judged    its verdict rests on its time, or does not
+ *   kFirstRunHeld      -> kRounds | judged    the reference became known
+ *   kFarRound          -> kRounds             its round, its first run too, did not decide
+ *                      -> kRoundsDecided      it did, or failed otherwise
+ *   kRounds            -> kRounds             a round ended; or the batch did, and the plan gives another
+ *                      -> kRoundsDecided      a round decided, or failed otherwise
+ *                      -> judged              the batch ended, and the plan gives no more
+ *   kRoundsDecided     -> judged              its rounds still queued were skipped, those running ended
+ *   judged             -> kAwaitingReference  the class's reference, which its record names, is not known
+ *                      -> kAwaitingExtras     it passed, and its extended checks have not ended
+ *                      -> kFinished
+ *   kAwaitingReference -> kAwaitingExtras | kFinished   the reference became known
+ *   kAwaitingExtras    -> kFinished           its extended checks ended
+ *
+ * kFinished is last: the record is kept, its steps still queued are dropped
+ * and those running are ended or ignored. A submission without a file, or
+ * kept from an earlier grading, stays kElsewhere.
+ */
+enum class Stage {
+    kElsewhere,
+    kCompiling,
+    kListing,
+    kAwaitingOwnProbe,
+    kProbing,
+    kFirstRun,
+    kFirstRunHeld,
+    kFarRound,
+    kRounds,
+    kRoundsDecided,
+    kAwaitingReference,
+    kAwaitingExtras,
+    kFinished
+};
+
+/*
+ * Where a submission's extended checks stand, beside its stage. They start
+ * once: beside its first run (most that get there pass), or when it passed
+ * without one; they end when their build fails or their run ends, unless
+ * its record was finished first, which drops or ends them. Only a record
+ * that passed takes what they said.
+ */
+enum class Extras { kNotStarted, kRunning, kEnded };
+
+/*
+ * What the pipeline keeps of one submission beside its stage. roundsLeft
+ * counts the rounds of the current batch not yet ended or skipped, and is
+ * 0 outside kFarRound, kRounds and kRoundsDecided; plan is set once its
+ * rounds start.
+ */
+struct InFlight {
+    Stage stage = Stage::kElsewhere;
+    Extras extras = Extras::kNotStarted;
+    std::string judge;                            // its judge, once compiled
+    std::vector<verdicts::Finding> findings;      // what its object calls and defines that it may not
+    int64_t checksMs = 0;                         // the most CPU time its runs take outside the benchmark
+    std::optional<verdicts::RoundPlan> plan;      // the driver of its rounds
+    int roundsLeft = 0;                           // rounds of the batch still queued or running
+    std::string slowTitle;                        // the case a round's judged run reached
+    std::string extraJudge;                       // the extended checks' program, once built
+    std::optional<verdicts::ExtraOutcome> extra;  // what they said, unless their build failed
+};
+
+/*
+ * One grading's pipeline over submissions, filling report's records (one a
+ * submission, in their order); finished hears each submission as its record
+ * is done. run drives it with run::runQueue; start, take, done and tick are
+ * what runQueue calls, open so that a test can drive them with children of
+ * its own.
+ */
+class Pipeline {
+  public:
+    using Finished = std::function<void(size_t, const Pipeline &)>;
+
+    // Makes a pipeline whose forgery checks compare against judgeSymbols.
+    Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
+             GradeReport &report, verdicts::JudgeSymbols judgeSymbols, Finished finished);
+
+    // Runs every step of the pending submissions to its end.
+    void run(const std::vector<size_t> &pending);
+
+    // Queues the first steps: the project's own compile and each pending one's.
+    void start(const std::vector<size_t> &pending);
+
+    // Returns the jobs to start now on free slots, each tagged anew.
+    std::vector<run::TaggedJob> take(int free);
+
+    // Takes what the child started with tag left, and queues what follows.
+    void done(size_t tag, run::Child &child);
+
+    // Cuts the rounds' judged runs that already decide, and ends the extended
+    // checks that nothing reads any more, among the running children.
+    void tick(const run::Running &running);
+
+    // Returns the task that the child started with tag belongs to.
+    const Task &taskOf(size_t tag) const { return started_[children_[tag].task].task; }
+
+    // Returns which run of its task the child started with tag is.
+    Side sideOf(size_t tag) const { return children_[tag].side; }
+
+    // Returns where submission i stands.
+    Stage stageOf(size_t i) const { return flight_[i].stage; }
+
+    // Returns the seconds that the queued steps and the submissions not yet
+    // at their first run are expected to take on the slots.
+    int64_t secondsLeft() const;
+
+    // Returns how many children run now.
+    int running() const { return running_; }
+
+  private:
+    // A started child: its task's place in started_, and which run it is.
+    struct ChildOf {
+        size_t task;
+        Side side;
+    };
+
+    // Returns how long a judge run of the project's own solution takes: once
+    // known, its median CPU time; before, 5 s.
+    int64_t runMs() const;
+    // Returns whether the class's reference is known (given, or measured).
+    bool referenceKnown() const { return ownCpuMs_ > 0; }
+    // Returns the class's reference once known; before, twice what the
+    // project's own probe projected (which falls short of a whole run): the
+    // argument and limits of the runs that start before it is known, which
+    // are judged against it once it is.
+    int32_t referenceOrEstimateMs() const;
+    // Returns the jobs of task: two for a round (the judged run first), else one.
+    std::vector<run::Job> jobsOf(const Task &task) const;
+
+    // The handlers of the steps, one each, called by done as a child ends;
+    // judge is the judge that a compile that ended well built, else "".
+
+    // Takes the project's own judge; queues its probe and the reference runs.
+    void ownCompiled(const run::Child &child, const std::string &judge);
+    // Takes the project's own projection; queues the probes waiting for it.
+    void ownProbed(const run::Child &child);
+    // Takes a reference run, until half of them have ended.
+    void referenceRan(const run::Child &child);
+    // Judges the first runs held and ends the submissions that waited for the
+    // class's reference, once it and the project's own probe are known.
+    void referenceReady();
+    // Queues submission i's listing, or ends it as no_compila.
+    void compiled(size_t i, const run::Child &child, const std::string &judge);
+    // Takes submission i's findings; queues its probe, or holds it for the
+    // project's own.
+    void listed(size_t i, const run::Child &child);
+    // Ends submission i when its probe failed a check, crashed, hit a limit
+    // or shows forgery; else queues its first run (and extended checks) or,
+    // when far, its one round.
+    void probed(size_t i, const run::Child &child);
+    // Judges task's first run, or holds it until the reference is known.
+    void firstRan(const Task &task, const run::Child &child);
+    // Gives task's submission the first run's verdict against the
+    // reference, and starts its rounds when that verdict rests on its time.
+    void firstRunJudged(const Task &task, const run::Child &child);
+    // Keeps a round's run that ended first; once both ended, takes the round.
+    void roundHalfEnded(const ChildOf &of, run::Child &child);
+    // Takes a round whose two runs ended; once its batch ended, goes on.
+    void roundEnded(const Started &started, const run::Child &judged, const run::Child &own);
+    // Takes a round into submission i's record, the rounds not having
+    // decided: a round that fails otherwise gives its class, like make judge.
+    void takeRound(size_t i, const Started &started, const run::Child &judged, const run::Child &own);
+    // Counts a round of submission i not run because its rounds decided.
+    void roundSkipped(size_t i);
+    // Queues submission i's extended run, or ends its extended checks.
+    void extraBuilt(size_t i, const run::Child &child, const std::string &judge);
+    // Takes what submission i's extended checks said.
+    void extraRan(size_t i, const run::Child &child);
+
+    // Starts submission i's rounds at stage: a plan whose first batch is
+    // first rounds against stopMs, each expected to take expectedMs (0: as
+    // long as a judged run that stops).
+    void startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs = 0);
+    // Queues batch's rounds of submission i, each expected to take
+    // expectedMs (0: as long as a judged run that stops), at least runMs.
+    void queueRounds(size_t i, const verdicts::RoundBatch &batch, int64_t expectedMs);
+    // Once every round of submission i's batch ended: the plan's next
+    // batch, unless the rounds decided or it gives none.
+    void batchEnded(size_t i, const run::Child &lastJudged);
+    // Gives submission i the verdict of its rounds, if any gave a time.
+    void finishRounds(size_t i);
+    // Ends submission i, whose verdict is taken, once the class's reference
+    // that its record names is known and, when it passed, its extended
+    // checks ended.
+    void afterVerdict(size_t i);
+    // Queues submission i's extended checks, once.
+    void startExtras(size_t i);
+    // Marks submission i's extended checks ended; ends it if it waited.
+    void extrasEnded(size_t i);
+    // Keeps submission i's record, with its extended checks' verdict when it
+    // passed; drops its extended checks still queued.
+    void finish(size_t i);
+
+    // Cuts each round's judged run whose bound already decides against the
+    // reference run beside it, once that one has ended.
+    void cut(const run::Running &running);
+    // Ends the extended checks of submissions already finished.
+    void endUnread(const run::Running &running);
+
+    const GradeOptions &options_;
+    const std::string tempRoot_, judges_;
+    const std::vector<Submission> &submissions_;
+    GradeReport &report_;
+    Finished finished_;
+    std::vector<InFlight> flight_;   // by submission
+    std::vector<Task> queue_;        // steps waiting for slots
+    std::vector<Started> started_;   // every task started, in order
+    std::vector<ChildOf> children_;  // every child started, by tag
+    std::string ownJudge_;
+    verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
+    int referenceRuns_ = 0;
+    std::vector<int32_t> referenceTimes_, referenceCpu_;
+    int64_t ownCpuMs_ = 0;                                    // a judge run of the project's own solution, once known
+    int64_t ownProjectedMs_ = 0;                              // what the project's own probe projected, once known
+    std::vector<size_t> waitingProbe_;                        // kAwaitingOwnProbe, in the order they got there
+    std::vector<std::pair<Task, run::Child>> heldFirstRuns_;  // kFirstRunHeld: each first run as it ended
+    std::vector<size_t> waitingReference_;                    // kAwaitingReference, in the order they got there
+    int running_ = 0;
+    int64_t runningMs_ = 0;
+};
+
+}  // namespace grading

@@ -1,0 +1,454 @@
+// The grader's pipeline driven by hand: each step's child ended with the
+// judge's own lines (tests/expected) and no process started, so that every
+// transition of a submission's stage is seen with the record it leaves.
+#include "grading/pipeline.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness/verdict.h"
+#include "verdicts/rounds.h"
+
+namespace {
+
+using grading::Side;
+using grading::Stage;
+using grading::Step;
+
+std::string fixture(const std::string &name) {
+    std::ifstream in(std::string(ASIGNARPREV_EXPECTED_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Returns text with its figure N replaced by n.
+std::string filled(std::string text, int64_t n) { return text.replace(text.find('N'), 1, std::to_string(n)); }
+
+// Returns the judge's standard output of a whole run: every check, a
+// benchmark of timeMs stopped after the trees of stoppedAfter nodes (0: not
+// stopped), and, given the argument refMs (0: none), the overhead over it.
+std::string judgeOut(int32_t timeMs, int32_t stoppedAfter, int32_t refMs) {
+    std::string out = fixture("checks.txt") + fixture("benchmark_header.txt");
+    if (stoppedAfter > 0) out += filled(fixture("stopped.txt"), stoppedAfter);
+    out += filled(fixture("time.txt"), timeMs);
+    if (refMs == 0) return out;
+    std::string reference = fixture("reference_1.txt");
+    reference.replace(reference.find("= 1 ") + 2, 1, std::to_string(refMs));
+    return out + filled(reference, harness::computeOverheadPct(timeMs, refMs));
+}
+
+// Returns a child that exited with status, having written out and err and
+// used cpuMs of user CPU time.
+run::Child exited(int status, const std::string &out, const std::string &err = "", int64_t cpuMs = 0) {
+    run::Child child;
+    child.done = true;
+    child.status = status;
+    child.out = out;
+    child.err = err;
+    child.usage.ru_utime.tv_sec = cpuMs / 1000;
+    child.usage.ru_utime.tv_usec = cpuMs % 1000 * 1000;
+    return child;
+}
+
+// Returns a child that signal ended, by the limit named (or "") or of its own.
+run::Child killed(int signal, const std::string &out, const std::string &limit = "") {
+    run::Child child = exited(-1, out);
+    child.signal = signal;
+    child.limit = limit;
+    return child;
+}
+
+// A judge run given refMs that passed with a benchmark of timeMs.
+run::Child passes(int32_t timeMs, int32_t refMs) {
+    return exited(0, judgeOut(timeMs, 0, refMs) + fixture("passed.txt"), "", timeMs);
+}
+
+// A judge run given refMs that was too slow, stopped after stoppedAfter nodes.
+run::Child tooSlow(int32_t timeMs, int32_t stoppedAfter, int32_t refMs) {
+    return exited(1, judgeOut(timeMs, stoppedAfter, refMs), fixture("too_slow.txt"), timeMs);
+}
+
+// A run of the project's own judge without an argument: a reference run, or
+// the one beside a round's judged run.
+run::Child plain(int32_t timeMs) { return exited(0, judgeOut(timeMs, 0, 0) + fixture("passed.txt"), "", timeMs); }
+
+// A probe whose benchmark stopped after the trees of stoppedAfter nodes: 1000
+// projects as far as the project's own probe below, 300 far beyond it.
+run::Child probe(int32_t stoppedAfter) { return tooSlow(181, stoppedAfter, verdicts::kProbeArgMs); }
+
+// A judge run that failed the check of the tree of one node.
+run::Child failsCheck() {
+    std::string checks = fixture("checks.txt");
+    return exited(1, checks.substr(0, checks.find("Caso abb de un nodo x=1")), fixture("depth_limited_failed.txt"));
+}
+
+const run::Child kBuilt = exited(0, "");
+const char kNearTitle[] = "Caso arbol de un nodo con x=5";
+
+/*
+ * A grading of submissions e0.c, e1.c, ... on a number of slots, driven as
+ * runQueue would: after each child ends, take fills the free slots. running
+ * holds the tags of the children started and not yet ended; finished, the
+ * submissions whose records were kept, in order.
+ */
+class PipelineTest : public ::testing::Test {
+  protected:
+    // Starts a grading of count submissions on slots slots, against the
+    // reference refMs, or one measured when it is 0.
+    void begin(size_t count, int slots, int32_t refMs) {
+        options.kit = "/juez/asignarprev-build-judge";
+        options.ownSolution = "/juez/asignar_prev.cpp";
+        options.jobs = slots;
+        options.isolation = run::Isolation::kNone;
+        if (refMs > 0) options.refMs = refMs;
+        options.announce = [](const std::string &) {};
+        std::vector<size_t> pending;
+        for (size_t i = 0; i < count; ++i) {
+            std::string name = "e" + std::to_string(i) + ".c";
+            submissions.push_back({name, "/entregas/" + name, ""});
+            pending.push_back(i);
+        }
+        report.submissions.resize(count);
+        pipeline.emplace(options, "/tmp", submissions, report, verdicts::JudgeSymbols{},
+                         [this](size_t i, const grading::Pipeline &) { finished.push_back(i); });
+        pipeline->start(pending);
+        refill();
+    }
+
+    // Starts what the pipeline gives on the free slots.
+    void refill() {
+        for (const run::TaggedJob &job : pipeline->take(options.jobs - static_cast<int>(running.size()))) {
+            running.push_back(job.tag);
+        }
+    }
+
+    // Returns the tag of the first running child of step for submission i
+    // (none: the project's own) on side, or none.
+    std::optional<size_t> find(Step step, std::optional<size_t> i, Side side = Side::kOnly) const {
+        for (size_t tag : running) {
+            const grading::Task &task = pipeline->taskOf(tag);
+            if (task.step == step && task.submission == i && pipeline->sideOf(tag) == side) return tag;
+        }
+        return std::nullopt;
+    }
+
+    // Returns the judged argument of the running step, or -1 when it is not running.
+    int32_t stopOf(Step step, size_t i, Side side = Side::kOnly) const {
+        std::optional<size_t> tag = find(step, i, side);
+        return tag ? pipeline->taskOf(*tag).stopMs : -1;
+    }
+
+    // Returns how many rounds of submission i run.
+    size_t roundsRunning(size_t i) const {
+        size_t count = 0;
+        for (size_t tag : running)
+            count += pipeline->taskOf(tag).submission == i && pipeline->sideOf(tag) == Side::kOwn;
+        return count;
+    }
+
+    // Ends the running child of step as child, and fills the slots again.
+    void end(Step step, std::optional<size_t> i, run::Child child, Side side = Side::kOnly) {
+        std::optional<size_t> tag = find(step, i, side);
+        ASSERT_TRUE(tag) << "step " << static_cast<int>(step) << " of " << i.value_or(999) << " is not running";
+        running.erase(std::find(running.begin(), running.end(), *tag));
+        pipeline->done(*tag, child);
+        refill();
+    }
+
+    // Ends a round of submission i: its judged run, then the project's own
+    // beside it, or the other way round.
+    void endRound(size_t i, const run::Child &judged, const run::Child &own, bool ownFirst = false) {
+        if (ownFirst) end(Step::kRound, i, own, Side::kOwn);
+        end(Step::kRound, i, judged, Side::kJudged);
+        if (!ownFirst) end(Step::kRound, i, own, Side::kOwn);
+    }
+
+    // Ends the project's own compile and probe.
+    void ownSolutionReady() {
+        end(Step::kOwnCompile, std::nullopt, kBuilt);
+        end(Step::kOwnProbe, std::nullopt, probe(1000));
+    }
+
+    // Ends submission i's compile and listing.
+    void compiledAndListed(size_t i) {
+        end(Step::kCompile, i, kBuilt);
+        end(Step::kSymbols, i, exited(0, ""));
+    }
+
+    // Brings submission 0, on slots slots against a given reference of
+    // 5000 ms, to its probe's end with probeChild.
+    void probed(int slots, const run::Child &probeChild) {
+        begin(1, slots, 5000);
+        ownSolutionReady();
+        compiledAndListed(0);
+        end(Step::kProbe, 0, probeChild);
+    }
+
+    grading::GradeOptions options;
+    std::vector<grading::Submission> submissions;
+    grading::GradeReport report;
+    std::optional<grading::Pipeline> pipeline;
+    std::vector<size_t> running;
+    std::vector<size_t> finished;
+};
+
+struct CompileCase {
+    const char *name;
+    run::Child compile;
+    const char *diagnostic;
+};
+
+void PrintTo(const CompileCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineCompileTest : public PipelineTest, public ::testing::WithParamInterface<CompileCase> {};
+
+TEST_P(PipelineCompileTest, AFailedCompileEndsAsNoCompilaAndRunsNothingMore) {
+    begin(1, 4, 5000);
+    end(Step::kCompile, 0, GetParam().compile);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, "no_compila");
+    EXPECT_EQ(record.diagnostic, GetParam().diagnostic);
+    EXPECT_EQ(record.limit, GetParam().compile.limit);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFinished);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    ownSolutionReady();
+    EXPECT_TRUE(running.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineCompileTest,
+    ::testing::Values(CompileCase{"compiler_error",
+                                  exited(1, "", "e0.c: In function 'asignarPrev':\ne0.c:3:5: error: expected ';'\n"),
+                                  "e0.c:3:5: error: expected ';'"},
+                      CompileCase{"past_its_limit", killed(SIGKILL, "", "tiempo_cpu"),
+                                  "limite de tiempo_cpu al compilar"}),
+    [](const ::testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
+
+struct ProbeCase {
+    const char *name;
+    run::Child probe;
+    const char *verdict;
+    const char *caseTitle;
+};
+
+void PrintTo(const ProbeCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineProbeTest : public PipelineTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(PipelineProbeTest, AProbeThatFailsEndsItsSubmissionWithoutAFirstRun) {
+    probed(4, GetParam().probe);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, GetParam().verdict);
+    EXPECT_EQ(record.caseTitle, GetParam().caseTitle);
+    EXPECT_FALSE(record.timeMs);
+    EXPECT_FALSE(record.overheadPct);
+    EXPECT_EQ(record.referenceMs, 5000);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFinished);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_TRUE(running.empty()) << "neither a first run nor the extended checks";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineProbeTest,
+    ::testing::Values(ProbeCase{"fails_a_check", failsCheck(), "incorrecta", kNearTitle},
+                      ProbeCase{"crashes", killed(SIGSEGV, fixture("checks.txt")), "error_de_ejecucion",
+                                "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha"},
+                      ProbeCase{"past_its_memory", killed(SIGKILL, judgeOut(50, 0, 0), "memoria"), "limite_excedido",
+                                "Benchmark de asignarPrev"}),
+    [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
+    probed(4, probe(1000));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRun);
+    EXPECT_EQ(stopOf(Step::kFirstRun, 0), 5000);
+    EXPECT_TRUE(find(Step::kExtraBuild, 0));
+    end(Step::kFirstRun, 0, passes(4500, 5000));
+    EXPECT_EQ(report.submissions[0].verdict, "correcta");
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+    EXPECT_TRUE(finished.empty());
+    end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kExtraRun, 0,
+        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.extraVerdict, "correcta");
+    EXPECT_EQ(record.linkRatio, 1.2);
+    EXPECT_EQ(record.growthExponent, 1.02);
+    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(4500, 5000));
+    EXPECT_EQ(record.verdictReferenceMs, 5000);
+    EXPECT_TRUE(record.rounds.empty());
+}
+
+TEST_F(PipelineTest, AFirstRunEndedBeforeTheReferenceIsHeldAndJudgedAgainstIt) {
+    begin(1, 8, 0);
+    end(Step::kOwnCompile, std::nullopt, kBuilt);
+    compiledAndListed(0);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingOwnProbe);
+    EXPECT_FALSE(find(Step::kProbe, 0));
+    end(Step::kOwnProbe, std::nullopt, probe(1000));
+    end(Step::kProbe, 0, probe(1000));
+    // Against twice the project's own projection, the reference unknown.
+    int32_t estimateMs = static_cast<int32_t>(2 * verdicts::projectedMs(probe(1000).out));
+    EXPECT_EQ(stopOf(Step::kFirstRun, 0), estimateMs);
+    end(Step::kFirstRun, 0, passes(5200, estimateMs));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRunHeld);
+    EXPECT_EQ(report.submissions[0].verdict, "");
+    end(Step::kReference, std::nullopt, plain(5000));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRunHeld);
+    // Two of three ended: the median of three, the third counted slower.
+    end(Step::kReference, std::nullopt, plain(4900));
+    EXPECT_EQ(report.referenceMs, 5000);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, "correcta");
+    EXPECT_EQ(record.overheadPct, 4);
+    EXPECT_EQ(record.referenceMs, 5000);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+    end(Step::kReference, std::nullopt, plain(9000));
+    EXPECT_EQ(report.referenceMs, 5000) << "a reference run that ends later does not count";
+}
+
+TEST_F(PipelineTest, AVerdictTakenBeforeTheReferenceIsKeptOnceItIsKnown) {
+    begin(1, 8, 0);
+    ownSolutionReady();
+    compiledAndListed(0);
+    end(Step::kProbe, 0, failsCheck());
+    EXPECT_EQ(report.submissions[0].verdict, "incorrecta");
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference);
+    EXPECT_TRUE(finished.empty());
+    end(Step::kReference, std::nullopt, plain(5000));
+    end(Step::kReference, std::nullopt, plain(5000));
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].referenceMs, 5000);
+    EXPECT_EQ(report.submissions[0].verdictReferenceMs, 5000);
+}
+
+TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
+    probed(4, probe(300));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFarRound);
+    EXPECT_FALSE(find(Step::kFirstRun, 0));
+    EXPECT_FALSE(find(Step::kExtraBuild, 0));
+    EXPECT_EQ(roundsRunning(0), 1u);
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
+    endRound(0, tooSlow(18100, 5000, 10000), plain(5000), true);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, "demasiado_lenta");
+    ASSERT_EQ(record.rounds.size(), 1u);
+    EXPECT_TRUE(record.rounds[0].stopped);
+    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(18100, 5000));
+    EXPECT_FALSE(record.firstOverheadPct);
+    EXPECT_TRUE(record.stoppedEarly);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_TRUE(running.empty());
+}
+
+TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds) {
+    probed(4, probe(1000));
+    end(Step::kExtraBuild, 0, exited(1, "", "no compila con --extra"));
+    end(Step::kFirstRun, 0, tooSlow(9100, 6000, 5000));
+    // A stopped first run: one round, against twice the reference.
+    EXPECT_EQ(roundsRunning(0), 1u);
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 10000);
+    // Stopped, but below the threshold over the slow reference beside it.
+    endRound(0, tooSlow(18100, 5000, 10000), plain(10500));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kRounds);
+    EXPECT_EQ(roundsRunning(0), 1u);
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 21000);
+    endRound(0, passes(7000, 21000), plain(5000));
+    // Measured at last, not decided: the rest of kRounds, at once.
+    EXPECT_EQ(roundsRunning(0), static_cast<size_t>(verdicts::kRounds - 1));
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 10000);
+    endRound(0, passes(6500, 10000), plain(5000));
+    EXPECT_TRUE(finished.empty());
+    endRound(0, passes(6600, 10000), plain(5100), true);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, "correcta");
+    EXPECT_EQ(record.rounds.size(), 4u);
+    EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(9100, 5000));
+    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(6500, 5000));
+    EXPECT_EQ(record.verdictReferenceMs, 5000);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+}
+
+struct FailedRoundCase {
+    const char *name;
+    run::Child judged;
+    const char *verdict;
+};
+
+void PrintTo(const FailedRoundCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineFailedRoundTest : public PipelineTest, public ::testing::WithParamInterface<FailedRoundCase> {};
+
+TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
+    probed(2, probe(1000));
+    // Within the band below the threshold: three rounds, which wait for two
+    // free slots.
+    end(Step::kFirstRun, 0, passes(6000, 5000));
+    EXPECT_EQ(roundsRunning(0), 0u);
+    end(Step::kExtraBuild, 0, exited(1, ""));
+    EXPECT_EQ(roundsRunning(0), 1u);
+    endRound(0, GetParam().judged, plain(5000));
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, GetParam().verdict);
+    EXPECT_TRUE(record.rounds.empty());
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFinished);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_TRUE(running.empty()) << "the two rounds still queued are not run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineFailedRoundTest,
+    ::testing::Values(FailedRoundCase{"crashes", killed(SIGSEGV, judgeOut(3000, 0, 0)), "error_de_ejecucion"},
+                      FailedRoundCase{"fails_a_check", failsCheck(), "incorrecta"},
+                      FailedRoundCase{"past_its_time", killed(SIGKILL, judgeOut(3000, 0, 0), "tiempo_cpu"),
+                                      "limite_excedido"}),
+    [](const ::testing::TestParamInfo<FailedRoundCase> &info) { return std::string(info.param.name); });
+
+/*
+ * Extended checks of a submission whose first run failed: on one slot the
+ * first run goes before their run, which is still queued; on two, their run
+ * is running beside it.
+ */
+struct DroppedCase {
+    const char *name;
+    int slots;
+    bool extraRunning;
+};
+
+void PrintTo(const DroppedCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineDroppedTest : public PipelineTest, public ::testing::WithParamInterface<DroppedCase> {};
+
+TEST_P(PipelineDroppedTest, TheExtendedChecksOfASubmissionThatFailedAreDropped) {
+    probed(GetParam().slots, probe(1000));
+    end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kFirstRun, 0, killed(SIGKILL, judgeOut(3000, 0, 0), "tiempo_cpu"));
+    EXPECT_EQ(report.submissions[0].verdict, "limite_excedido");
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(static_cast<bool>(find(Step::kExtraRun, 0)), GetParam().extraRunning);
+    if (GetParam().extraRunning) {
+        run::Child extra = killed(SIGKILL, "");
+        pipeline->tick({{*find(Step::kExtraRun, 0), &extra}});
+        end(Step::kExtraRun, 0, extra);
+    }
+    EXPECT_TRUE(running.empty());
+    EXPECT_EQ(report.submissions[0].extraVerdict, "");
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineDroppedTest,
+                         ::testing::Values(DroppedCase{"queued_on_one_slot", 1, false},
+                                           DroppedCase{"running_on_two_slots", 2, true}),
+                         [](const ::testing::TestParamInfo<DroppedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
