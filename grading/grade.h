@@ -10,37 +10,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "grading/options.h"
 #include "reports/reports.h"
-#include "run/sandbox.h"
 
 namespace grading {
-
-/*
- * What a grading run is told. kit is the build script of the judge's build;
- * wallSeconds 0 derives the time limit from the reference.
- */
-struct GradeOptions {
-    std::string dir;                                       // the folder of submissions
-    std::string kit;                                       // asignarprev-build-judge of this build
-    std::string ownSolution;                               // the project's own solution file
-    int jobs = 1;                                          // judges and compiles run at once
-    std::optional<int32_t> refMs;                          // a given reference, instead of measuring
-    int64_t wallSeconds = 0;                               // a judge run's time limit (--limite-tiempo), or 0
-    int shardIndex = 1, shardCount = 1;                    // grade only the shardIndex-th of shardCount
-    std::string cacheDir;                                  // where results are kept, or "" for none
-    bool fresh = false;                                    // ignore the results kept (--de-nuevo)
-    run::Isolation isolation = run::Isolation::kReadOnly;  // kNone: --sin-aislamiento
-    std::function<void(const std::string &)> announce;     // hears each phase begin
-};
 
 // Returns whether the submission named name falls in shard index of count
 // (1-based): the same share on every machine.
 bool inShard(const std::string &name, int index, int count);
-
-// Thrown when grading itself cannot go on (a reference that cannot be measured).
-struct GradeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 /*
  * Where a grading stands as a submission is done: secondsLeft counts every

@@ -106,13 +106,6 @@ bool startsBefore(const Task &a, const Task &b) {
     return a.expectedMs > b.expectedMs;
 }
 
-// Returns whether the batch that a RoundPlan gives after rounds, none of
-// which failed, is the one against a higher bound: every round stopped
-// short of deciding, and fewer than kMaxRounds ran.
-bool againstHigherBound(const std::vector<verdicts::Round> &rounds) {
-    return verdicts::stoppedShort(rounds) && static_cast<int>(rounds.size()) < verdicts::kMaxRounds;
-}
-
 // Returns whether a verdict is one that a time gives, rather than a failure.
 bool isTimed(const std::string &verdict) { return verdict == "correcta" || verdict == "demasiado_lenta"; }
 
@@ -518,9 +511,8 @@ void Pipeline::batchEnded(size_t i, const Child &lastJudged) {
         // A batch against a higher bound is expected to take as long as a
         // judged run that stops; the rest of kRounds, as long as the last
         // judged run took.
-        int64_t expectedMs = againstHigherBound(rounds) ? 0 : run::cpuMs(lastJudged);
         verdicts::RoundBatch batch = flight.plan->next(rounds, referenceOrEstimateMs());
-        if (batch.count > 0) return queueRounds(i, batch, expectedMs);
+        if (batch.count > 0) return queueRounds(i, batch, batch.again ? 0 : run::cpuMs(lastJudged));
     }
     finishRounds(i);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/grade.h"
+#include "grading/options.h"
 #include "grading/submissions.h"
 #include "reports/reports.h"
 #include "run/process.h"
