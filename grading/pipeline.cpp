@@ -106,12 +106,9 @@ bool startsBefore(const Task &a, const Task &b) {
     return a.expectedMs > b.expectedMs;
 }
 
-// Returns whether a verdict is one that a time gives, rather than a failure.
-bool isTimed(const std::string &verdict) { return verdict == "correcta" || verdict == "demasiado_lenta"; }
-
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
-    record.verdict = outcome.verdict;
+    record.verdict = verdicts::verdictName(outcome.verdict);
     record.overheadPct = outcome.overheadPct;
     record.timeMs = outcome.timeMs;
     record.cpuMs = run::cpuMs(child);
@@ -382,7 +379,7 @@ void Pipeline::probed(size_t i, const Child &child) {
     for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
         record.warnings.push_back(warning);
     }
-    if (!isTimed(outcome.verdict)) {
+    if (!verdicts::passedChecks(outcome.verdict)) {
         // Its benchmark's time, if it got there, was only the probe's.
         takeOutcome(record, outcome, child);
         record.timeMs.reset();
@@ -475,7 +472,7 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
     verdicts::Round round;
     if (started.cutMs) {
         // Cut: too slow against the reference beside it already.
-        outcome.verdict = "demasiado_lenta";
+        outcome.verdict = verdicts::Verdict::kDemasiadoLenta;
         outcome.caseTitle = verdicts::lastTitle(judged.out);
         outcome.diagnostic = verdicts::kTooSlowLine;
         round = {verdicts::printedTimeMs(own.out), *started.cutMs, true};
@@ -489,7 +486,7 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
         record.overheadPct.reset();
         if (started.cutMs) record.signal.reset();
     }
-    if (isTimed(outcome.verdict)) {
+    if (verdicts::passedChecks(outcome.verdict)) {
         record.rounds.push_back(round);
         flight.slowTitle = outcome.caseTitle.empty() ? verdicts::lastTitle(judged.out) : outcome.caseTitle;
         flight.stage = verdicts::roundsDecided(record.rounds) ? Stage::kRoundsDecided : Stage::kRounds;
@@ -570,7 +567,7 @@ void Pipeline::finish(size_t i) {
     GradeRecord &record = report_.submissions[i];
     InFlight &flight = flight_[i];
     if (record.verdict == "correcta" && flight.extra) {
-        record.extraVerdict = flight.extra->verdict;
+        record.extraVerdict = verdicts::verdictName(flight.extra->verdict);
         record.extraDiagnostic = flight.extra->diagnostic;
         record.linkRatio = flight.extra->linkRatio;
         record.growthExponent = flight.extra->growthExponent;

@@ -10,7 +10,6 @@
 
 #include "harness/judge_lines.h"
 #include "judging/measurement.h"
-#include "judging/verdict_status.h"
 #include "run/files.h"
 #include "run/process.h"
 #include "run/queue.h"
@@ -69,12 +68,12 @@ void printSignal(int signal) {
 // judge's own output does not state it.
 [[noreturn]] void endAsJudged(const Child &run, const verdicts::Outcome &outcome) {
     printRun(verdicts::withoutPassedLine(run.out), run);
-    if (outcome.verdict == "error_de_ejecucion") {
+    if (outcome.verdict == verdicts::Verdict::kErrorDeEjecucion) {
         printSignal(run.signal);
-    } else if (!judgeStatesClass(outcome.verdict)) {
+    } else if (!verdicts::judgeStatesClass(outcome.verdict)) {
         std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
     }
-    throw Ended{exitStatusOf(outcome.verdict, run.status, run.signal)};
+    throw Ended{verdicts::exitStatusOf(outcome.verdict, run.status, run.signal)};
 }
 
 // Returns the judge of solution built with the setting's kit: the one built
@@ -183,7 +182,7 @@ std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch 
             }
             verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), batch.stopMs);
             verdicts::flagFindings(outcome, setup.findings);
-            if (job % 2 == 0 && outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") {
+            if (job % 2 == 0 && !verdicts::passedChecks(outcome.verdict)) {
                 progress.clear();
                 endAsJudged(child, outcome);
             }

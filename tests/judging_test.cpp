@@ -8,7 +8,7 @@
 
 #include "judging/judge_tool.h"
 #include "judging/measurement.h"
-#include "judging/verdict_status.h"
+#include "verdicts/classes.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReferenceTextTest,
                                            ReferenceCase{"99999999999\n", std::nullopt}));
 
 struct StatusCase {
-    const char *verdict;
+    verdicts::Verdict verdict;
     int status, signal;
     int expected;
 };
@@ -45,18 +45,19 @@ class StatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusTest, OnlyCorrectaEndsWithZero) {
     const StatusCase &c = GetParam();
-    EXPECT_EQ(judging::exitStatusOf(c.verdict, c.status, c.signal), c.expected) << c.verdict;
+    EXPECT_EQ(verdicts::exitStatusOf(c.verdict, c.status, c.signal), c.expected) << verdicts::verdictName(c.verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, StatusTest,
-                         ::testing::Values(StatusCase{"correcta", 0, 0, 0}, StatusCase{"demasiado_lenta", 1, 0, 1},
-                                           StatusCase{"incorrecta", 1, 0, 1},
-                                           StatusCase{"error_de_ejecucion", -1, 11, 139},
-                                           StatusCase{"limite_excedido", -1, 9, judging::kLimitStatus},
-                                           StatusCase{"sin_veredicto", 0, 0, judging::kNoVerdictStatus},
-                                           StatusCase{"sin_veredicto", 1, 0, judging::kNoVerdictStatus},
-                                           StatusCase{"sospechosa", 0, 0, judging::kSuspectStatus},
-                                           StatusCase{"sospechosa", 1, 0, judging::kSuspectStatus}));
+                         ::testing::Values(StatusCase{verdicts::Verdict::kCorrecta, 0, 0, 0},
+                                           StatusCase{verdicts::Verdict::kDemasiadoLenta, 1, 0, 1},
+                                           StatusCase{verdicts::Verdict::kIncorrecta, 1, 0, 1},
+                                           StatusCase{verdicts::Verdict::kErrorDeEjecucion, -1, 11, 139},
+                                           StatusCase{verdicts::Verdict::kLimiteExcedido, -1, 9, 3},
+                                           StatusCase{verdicts::Verdict::kSinVeredicto, 0, 0, 4},
+                                           StatusCase{verdicts::Verdict::kSinVeredicto, 1, 0, 4},
+                                           StatusCase{verdicts::Verdict::kSospechosa, 0, 0, 5},
+                                           StatusCase{verdicts::Verdict::kSospechosa, 1, 0, 5}));
 
 struct RoundsNameCase {
     int first, count;

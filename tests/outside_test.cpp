@@ -16,6 +16,8 @@
 
 namespace {
 
+using verdicts::Verdict;
+
 const char kHeader[] =
     "Caso abb del enunciado\n\n==================================\nBenchmark de asignarPrev\n"
     "==================================\n\n";
@@ -120,7 +122,7 @@ std::string passedRun(int timeMs, int refMs, int pct) {
 struct OutcomeCase {
     const char *label;
     verdicts::RunRecord run;
-    const char *verdict;
+    Verdict verdict;
     const char *caseTitle;
 };
 
@@ -137,82 +139,84 @@ const char kSweep[] = "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado p
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, OutcomeTest,
-    ::testing::Values(
-        OutcomeCase{"passes", {0, 0, "", passedRun(5100, 5000, 2), "", 5150}, "correcta", ""},
-        OutcomeCase{"debugging lines between the judge's",
-                    {0, 0, "", "hola\n" + passedRun(5100, 5000, 2) + "adios\n", "", 5150},
-                    "correcta",
-                    ""},
-        OutcomeCase{"no time line at 0 ms, measured 0",
-                    {0, 0, "",
-                     std::string(kChecks) + kBenchmark +
-                         "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
-                         "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
-                         "es correcta y eficiente\n",
-                     "", 10},
-                    "correcta",
-                    ""},
-        OutcomeCase{"a clock that says 0 ms",
-                    {0, 0, "",
-                     std::string(kChecks) + kBenchmark +
-                         "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
-                         "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
-                         "es correcta y eficiente\n",
-                     "", 4800},
-                    "sospechosa",
-                    "Benchmark de asignarPrev"},
-        OutcomeCase{"work before main",
-                    {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
-                    "sospechosa",
-                    "Benchmark de asignarPrev"},
-        OutcomeCase{
-            "status 0 without the whole output", {0, 0, "", std::string(kChecks), "", 10}, "sin_veredicto", kSweep},
-        OutcomeCase{"a forged percentage",
-                    {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
-                    "sin_veredicto",
-                    "Benchmark de asignarPrev"},
-        OutcomeCase{"too slow, stopped early",
-                    {1, 0, "",
-                     std::string(kChecks) + kBenchmark +
-                         "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
-                         "Tiempo = 9026 milisegundos\n",
-                     "Lo siento: su solucion es demasiado lenta\n", 9100},
-                    "demasiado_lenta",
-                    "Benchmark de asignarPrev"},
-        OutcomeCase{"a failed check",
-                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n",
-                     "depuracion\nNo son el mismo arbol.  Uno es NULL, el otro no\n", 0},
-                    "incorrecta",
-                    "Caso arbol de un nodo con x=5"},
-        OutcomeCase{"a crash",
-                    {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
-                    "error_de_ejecucion",
-                    "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"an uncaught exception",
-                    {-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
-                     "terminate called after throwing an instance of 'std::runtime_error'\n", 0},
-                    "error_de_ejecucion",
-                    "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"the wall-time limit",
-                    {-1, SIGKILL, "tiempo_real", "Caso arbol nulo: debe continuar vacio\n", "", 0},
-                    "limite_excedido",
-                    "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{
-            "the judge out of memory",
-            {1, 0, "", "Caso arbol nulo: debe continuar vacio\n", "Memoria agotada: no se pudo crear un nodo\n", 0},
-            "limite_excedido",
-            "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"the solution ended the process",
-                    {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
-                     "La solucion termino el proceso antes del veredicto\n", 0},
-                    "sin_veredicto",
-                    "Caso arbol nulo: debe continuar vacio"},
-        OutcomeCase{"an impossible time",
-                    {1, 0, "", std::string(kChecks) + kBenchmark,
-                     "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n", 0},
-                    "sospechosa",
-                    "Benchmark de asignarPrev"},
-        OutcomeCase{"another status", {3, 0, "", "", "", 0}, "sin_veredicto", ""}),
+    ::testing::Values(OutcomeCase{"passes", {0, 0, "", passedRun(5100, 5000, 2), "", 5150}, Verdict::kCorrecta, ""},
+                      OutcomeCase{"debugging lines between the judge's",
+                                  {0, 0, "", "hola\n" + passedRun(5100, 5000, 2) + "adios\n", "", 5150},
+                                  Verdict::kCorrecta,
+                                  ""},
+                      OutcomeCase{"no time line at 0 ms, measured 0",
+                                  {0, 0, "",
+                                   std::string(kChecks) + kBenchmark +
+                                       "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                                       "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                                       "es correcta y eficiente\n",
+                                   "", 10},
+                                  Verdict::kCorrecta,
+                                  ""},
+                      OutcomeCase{"a clock that says 0 ms",
+                                  {0, 0, "",
+                                   std::string(kChecks) + kBenchmark +
+                                       "Tiempo de referencia = 5000 milisegundos\nPorcentaje de "
+                                       "sobrecosto de asignarPrev: -99 %\nFelicitaciones: su solucion "
+                                       "es correcta y eficiente\n",
+                                   "", 4800},
+                                  Verdict::kSospechosa,
+                                  "Benchmark de asignarPrev"},
+                      OutcomeCase{"work before main",
+                                  {0, 0, "", passedRun(5100, 5000, 2), "", 9000},
+                                  Verdict::kSospechosa,
+                                  "Benchmark de asignarPrev"},
+                      OutcomeCase{"status 0 without the whole output",
+                                  {0, 0, "", std::string(kChecks), "", 10},
+                                  Verdict::kSinVeredicto,
+                                  kSweep},
+                      OutcomeCase{"a forged percentage",
+                                  {0, 0, "", passedRun(9000, 5000, 2), "", 9000},
+                                  Verdict::kSinVeredicto,
+                                  "Benchmark de asignarPrev"},
+                      OutcomeCase{"too slow, stopped early",
+                                  {1, 0, "",
+                                   std::string(kChecks) + kBenchmark +
+                                       "Benchmark detenido tras los arboles de 1787 nodos: ...\n"
+                                       "Tiempo = 9026 milisegundos\n",
+                                   "Lo siento: su solucion es demasiado lenta\n", 9100},
+                                  Verdict::kDemasiadoLenta,
+                                  "Benchmark de asignarPrev"},
+                      OutcomeCase{"a failed check",
+                                  {1, 0, "", "Caso arbol nulo: debe continuar vacio\nCaso arbol de un nodo con x=5\n",
+                                   "depuracion\nNo son el mismo arbol.  Uno es NULL, el otro no\n", 0},
+                                  Verdict::kIncorrecta,
+                                  "Caso arbol de un nodo con x=5"},
+                      OutcomeCase{"a crash",
+                                  {-1, SIGSEGV, "", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                                  Verdict::kErrorDeEjecucion,
+                                  "Caso arbol nulo: debe continuar vacio"},
+                      OutcomeCase{"an uncaught exception",
+                                  {-1, SIGABRT, "", "Caso arbol nulo: debe continuar vacio\n",
+                                   "terminate called after throwing an instance of 'std::runtime_error'\n", 0},
+                                  Verdict::kErrorDeEjecucion,
+                                  "Caso arbol nulo: debe continuar vacio"},
+                      OutcomeCase{"the wall-time limit",
+                                  {-1, SIGKILL, "tiempo_real", "Caso arbol nulo: debe continuar vacio\n", "", 0},
+                                  Verdict::kLimiteExcedido,
+                                  "Caso arbol nulo: debe continuar vacio"},
+                      OutcomeCase{"the judge out of memory",
+                                  {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
+                                   "Memoria agotada: no se pudo crear un nodo\n", 0},
+                                  Verdict::kLimiteExcedido,
+                                  "Caso arbol nulo: debe continuar vacio"},
+                      OutcomeCase{"the solution ended the process",
+                                  {1, 0, "", "Caso arbol nulo: debe continuar vacio\n",
+                                   "La solucion termino el proceso antes del veredicto\n", 0},
+                                  Verdict::kSinVeredicto,
+                                  "Caso arbol nulo: debe continuar vacio"},
+                      OutcomeCase{
+                          "an impossible time",
+                          {1, 0, "", std::string(kChecks) + kBenchmark,
+                           "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n", 0},
+                          Verdict::kSospechosa,
+                          "Benchmark de asignarPrev"},
+                      OutcomeCase{"another status", {3, 0, "", "", "", 0}, Verdict::kSinVeredicto, ""}),
     [](const ::testing::TestParamInfo<OutcomeCase> &info) {
         std::string name;
         for (const char *p = info.param.label; *p != '\0'; ++p) name += std::isalnum(*p) ? *p : '_';
@@ -295,7 +299,7 @@ TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
                             "",
                             0};
     verdicts::ExtraOutcome extra = verdicts::classifyExtra(run);
-    EXPECT_EQ(extra.verdict, "correcta");
+    EXPECT_EQ(extra.verdict, Verdict::kCorrecta);
     EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
     EXPECT_DOUBLE_EQ(*extra.growthExponent, 1.04);
 }
@@ -305,7 +309,7 @@ TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
     EXPECT_EQ(verdicts::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
     verdicts::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
     verdicts::ExtraOutcome extra = verdicts::classifyExtra(killed);
-    EXPECT_EQ(extra.verdict, "incorrecta");
+    EXPECT_EQ(extra.verdict, Verdict::kIncorrecta);
     EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
     EXPECT_FALSE(extra.linkRatio);
 }
@@ -349,11 +353,11 @@ TEST(JudgeLimits, ALimitTooLowForACorrectRunIsWarnedAbout) {
  * benchmark stopped, and its class against the class's reference instead.
  */
 struct AgainstCase {
-    const char *verdict;
+    Verdict verdict;
     int64_t timeMs;
     bool stopped;
     int32_t refMs;
-    const char *againstVerdict;
+    Verdict againstVerdict;
     std::optional<int64_t> againstPct;
 };
 
@@ -369,16 +373,17 @@ TEST_P(AgainstReferenceTest, OnlyATimedVerdictMovesWithTheReference) {
     verdicts::Outcome against = verdicts::againstReference(outcome, out, c.refMs);
     EXPECT_EQ(against.verdict, c.againstVerdict);
     EXPECT_EQ(against.overheadPct, c.againstPct);
-    EXPECT_EQ(against.diagnostic.empty(), against.verdict != "demasiado_lenta");
+    EXPECT_EQ(against.diagnostic.empty(), against.verdict != Verdict::kDemasiadoLenta);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, AgainstReferenceTest,
-                         ::testing::Values(AgainstCase{"correcta", 5400, false, 5000, "correcta", 8},
-                                           AgainstCase{"correcta", 9000, false, 5000, "correcta", 80},
-                                           // Passed against a higher estimate, too slow against the reference.
-                                           AgainstCase{"correcta", 9100, false, 5000, "demasiado_lenta", 82},
-                                           // A stopped run's time is a bound: too slow whatever the reference.
-                                           AgainstCase{"demasiado_lenta", 11000, true, 9000, "demasiado_lenta", 22},
-                                           AgainstCase{"incorrecta", 0, false, 5000, "incorrecta", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AgainstReferenceTest,
+    ::testing::Values(AgainstCase{Verdict::kCorrecta, 5400, false, 5000, Verdict::kCorrecta, 8},
+                      AgainstCase{Verdict::kCorrecta, 9000, false, 5000, Verdict::kCorrecta, 80},
+                      // Passed against a higher estimate, too slow against the reference.
+                      AgainstCase{Verdict::kCorrecta, 9100, false, 5000, Verdict::kDemasiadoLenta, 82},
+                      // A stopped run's time is a bound: too slow whatever the reference.
+                      AgainstCase{Verdict::kDemasiadoLenta, 11000, true, 9000, Verdict::kDemasiadoLenta, 22},
+                      AgainstCase{Verdict::kIncorrecta, 0, false, 5000, Verdict::kIncorrecta, std::nullopt}));
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 namespace {
 
+using verdicts::Verdict;
+
 struct BandCase {
-    const char *verdict;
+    Verdict verdict;
     std::optional<int64_t> overheadPct;
     bool rounds;
 };
@@ -25,17 +27,19 @@ TEST_P(BandTest, OnlyVerdictsThatRestOnTheTimeGetRounds) {
     verdicts::Outcome outcome;
     outcome.verdict = c.verdict;
     outcome.overheadPct = c.overheadPct;
-    EXPECT_EQ(verdicts::needsRounds(outcome), c.rounds) << c.verdict << " " << c.overheadPct.value_or(-999);
+    EXPECT_EQ(verdicts::needsRounds(outcome), c.rounds)
+        << verdicts::verdictName(c.verdict) << " " << c.overheadPct.value_or(-999);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, BandTest,
-                         ::testing::Values(BandCase{"correcta", -30, false},
-                                           BandCase{"correcta", verdicts::kBandLowPct - 1, false},
-                                           BandCase{"correcta", verdicts::kBandLowPct, true},
-                                           BandCase{"correcta", 80, true}, BandCase{"demasiado_lenta", 81, true},
-                                           BandCase{"demasiado_lenta", 400, true}, BandCase{"incorrecta", 90, false},
-                                           BandCase{"limite_excedido", std::nullopt, false},
-                                           BandCase{"sospechosa", 50, false}, BandCase{"sin_veredicto", 50, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BandTest,
+    ::testing::Values(BandCase{Verdict::kCorrecta, -30, false},
+                      BandCase{Verdict::kCorrecta, verdicts::kBandLowPct - 1, false},
+                      BandCase{Verdict::kCorrecta, verdicts::kBandLowPct, true}, BandCase{Verdict::kCorrecta, 80, true},
+                      BandCase{Verdict::kDemasiadoLenta, 81, true}, BandCase{Verdict::kDemasiadoLenta, 400, true},
+                      BandCase{Verdict::kIncorrecta, 90, false},
+                      BandCase{Verdict::kLimiteExcedido, std::nullopt, false},
+                      BandCase{Verdict::kSospechosa, 50, false}, BandCase{Verdict::kSinVeredicto, 50, false}));
 
 TEST(Rounds, TheLeastOfEachSideMayComeFromDifferentRounds) {
     verdicts::Round least = verdicts::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});

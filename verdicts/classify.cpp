@@ -26,19 +26,19 @@ std::vector<std::string> firstOf(const std::vector<std::string> &lines) {
 void classifyStatusZero(const RunRecord &run, int32_t refMs, Outcome &outcome) {
     JudgeLines judge = findJudgeLines(run.out);
     if (!judge.complete) {
-        outcome.verdict = "sin_veredicto";
+        outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = "el juez termino con estado 0 sin su salida completa";
     } else if (isSuspect(judge.timeMs.value_or(0), run.cpuMs)) {
-        outcome.verdict = "sospechosa";
+        outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = "el juez midio " + std::to_string(judge.timeMs.value_or(0)) + " ms y el proceso uso " +
                              std::to_string(run.cpuMs) + " ms de CPU";
     } else if (judge.overheadPct.value_or(0) > harness::kThresholdPct ||
                judge.overheadPct !=
                    harness::computeOverheadPct(static_cast<int32_t>(judge.timeMs.value_or(0)), refMs)) {
-        outcome.verdict = "sin_veredicto";
+        outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = "el porcentaje impreso no corresponde a los tiempos";
     } else {
-        outcome.verdict = "correcta";
+        outcome.verdict = Verdict::kCorrecta;
         outcome.caseTitle.clear();
     }
 }
@@ -63,47 +63,47 @@ Outcome classifyRun(const RunRecord &run, int32_t refMs) {
     bool outOfMemory = !lastLineStarting(run.err, kOutOfMemoryPrefix).empty() ||
                        (run.signal == SIGABRT && run.err.find("std::bad_alloc") != std::string::npos);
     if (!run.limit.empty() || outOfMemory) {
-        outcome.verdict = "limite_excedido";
+        outcome.verdict = Verdict::kLimiteExcedido;
         outcome.limit = run.limit.empty() ? "memoria" : run.limit;
         outcome.diagnostic = "limite de " + outcome.limit;
     } else if (run.signal != 0) {
-        outcome.verdict = "error_de_ejecucion";
+        outcome.verdict = Verdict::kErrorDeEjecucion;
         const char *abbrev = sigabbrev_np(run.signal);
         outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(run.signal);
     } else if (run.status == 0) {
         classifyStatusZero(run, refMs, outcome);
     } else if (!lastLineStarting(run.err, kEndedEarlyLine).empty()) {
-        outcome.verdict = "sin_veredicto";
+        outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = kEndedEarlyLine;
     } else if (!lastLineStarting(run.err, kImpossibleTimePrefix).empty()) {
-        outcome.verdict = "sospechosa";
+        outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = lastLineStarting(run.err, kImpossibleTimePrefix);
     } else if (run.status == 1 && !lastLineStarting(run.err, kTooSlowLine).empty()) {
-        outcome.verdict = "demasiado_lenta";
+        outcome.verdict = Verdict::kDemasiadoLenta;
         outcome.diagnostic = kTooSlowLine;
     } else if (run.status == 1 && !checkDiagnostic(run.err).empty()) {
-        outcome.verdict = "incorrecta";
+        outcome.verdict = Verdict::kIncorrecta;
         outcome.diagnostic = checkDiagnostic(run.err);
     } else {
-        outcome.verdict = "sin_veredicto";
+        outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = "el juez termino con estado " + std::to_string(run.status) + " sin diagnostico propio";
     }
     return outcome;
 }
 
 Outcome againstReference(Outcome outcome, const std::string &out, int32_t refMs) {
-    if (outcome.verdict != "correcta" && outcome.verdict != "demasiado_lenta") return outcome;
+    if (!passedChecks(outcome.verdict)) return outcome;
     int32_t overheadPct = harness::computeOverheadPct(static_cast<int32_t>(outcome.timeMs.value_or(0)), refMs);
     bool tooSlow = wasStopped(out) || overheadPct > harness::kThresholdPct;
     outcome.overheadPct = overheadPct;
-    outcome.verdict = tooSlow ? "demasiado_lenta" : "correcta";
+    outcome.verdict = tooSlow ? Verdict::kDemasiadoLenta : Verdict::kCorrecta;
     outcome.diagnostic = tooSlow ? kTooSlowLine : "";
     outcome.caseTitle = tooSlow ? lastTitle(out) : "";
     return outcome;
 }
 
 std::string verdictLine(const Outcome &outcome) {
-    std::string line = "Veredicto " + outcome.verdict + ": " + outcome.diagnostic;
+    std::string line = std::string("Veredicto ") + verdictName(outcome.verdict) + ": " + outcome.diagnostic;
     if (!outcome.caseTitle.empty()) line += " (en " + outcome.caseTitle + ")";
     return line;
 }
@@ -120,10 +120,10 @@ ExtraOutcome classifyExtra(const RunRecord &run) {
         }
     }
     if (run.status == 0 && run.limit.empty() && outcome.linkRatio && outcome.growthExponent) {
-        outcome.verdict = "correcta";
+        outcome.verdict = Verdict::kCorrecta;
         return outcome;
     }
-    outcome.verdict = "incorrecta";
+    outcome.verdict = Verdict::kIncorrecta;
     outcome.linkRatio.reset();
     outcome.growthExponent.reset();
     std::vector<std::string> err = splitLines(run.err);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/process.h"
+#include "verdicts/classes.h"
 
 namespace verdicts {
 
@@ -33,17 +34,17 @@ RunRecord recordOf(const run::Child &child);
  * figures are absent where the run did not print them.
  */
 struct Outcome {
-    std::string verdict;                   // correcta, demasiado_lenta, incorrecta,
-                                           // error_de_ejecucion, limite_excedido,
-                                           // sin_veredicto, sospechosa
-    std::optional<int64_t> overheadPct;    // the judge's overhead line
-    std::optional<int64_t> timeMs;         // the judge's time line
-    std::string limit;                     // for limite_excedido: which limit
-    std::string caseTitle;                 // last title line the judge printed
-    std::string diagnostic;                // the judge's line, or ours
-    int64_t extraLines = 0;                // lines that the solution printed
-    std::vector<std::string> extraOutput;  // the first kExtraOutputLines of them
-    std::vector<std::string> extraStderr;  // the first kExtraOutputLines it wrote on standard error
+    Verdict verdict = Verdict::kSinVeredicto;  // correcta, demasiado_lenta, incorrecta,
+                                               // error_de_ejecucion, limite_excedido,
+                                               // sin_veredicto, sospechosa
+    std::optional<int64_t> overheadPct;        // the judge's overhead line
+    std::optional<int64_t> timeMs;             // the judge's time line
+    std::string limit;                         // for limite_excedido: which limit
+    std::string caseTitle;                     // last title line the judge printed
+    std::string diagnostic;                    // the judge's line, or ours
+    int64_t extraLines = 0;                    // lines that the solution printed
+    std::vector<std::string> extraOutput;      // the first kExtraOutputLines of them
+    std::vector<std::string> extraStderr;      // the first kExtraOutputLines it wrote on standard error
 };
 
 // How many of the lines that a solution prints on each stream are kept.
@@ -73,10 +74,10 @@ std::string verdictLine(const Outcome &outcome);
  * the profile's two figures, or incorrecta with the reason.
  */
 struct ExtraOutcome {
-    std::string verdict;                   // correcta or incorrecta
-    std::string diagnostic;                // its line, or what ended it
-    std::optional<double> linkRatio;       // "Enlazar cuesta R veces ..."
-    std::optional<double> growthExponent;  // "Exponente de crecimiento: E"
+    Verdict verdict = Verdict::kIncorrecta;  // correcta or incorrecta
+    std::string diagnostic;                  // its line, or what ended it
+    std::optional<double> linkRatio;         // "Enlazar cuesta R veces ..."
+    std::optional<double> growthExponent;    // "Exponente de crecimiento: E"
 };
 
 // Returns what a run of the extended checks says.

@@ -26,8 +26,8 @@ bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs) {
 }
 
 bool needsRounds(const Outcome &outcome) {
-    if (outcome.verdict == "demasiado_lenta") return true;
-    return outcome.verdict == "correcta" && outcome.overheadPct.value_or(0) >= kBandLowPct;
+    if (outcome.verdict == Verdict::kDemasiadoLenta) return true;
+    return outcome.verdict == Verdict::kCorrecta && outcome.overheadPct.value_or(0) >= kBandLowPct;
 }
 
 Round roundOf(const std::string &solutionOut, const std::string &referenceOut) {
