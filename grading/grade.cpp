@@ -13,7 +13,9 @@
 
 #include "grading/grading_id.h"
 #include "grading/submissions.h"
+#include "reports/compile_log.h"
 #include "reports/identity.h"
+#include "reports/merge.h"
 #include "run/files.h"
 #include "run/process.h"
 #include "run/queue.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "reports/reports.h"
+#include "reports/record.h"
 #include "run/sandbox.h"
 
 namespace grading {

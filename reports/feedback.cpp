@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "reports/marks.h"
+#include "reports/text.h"
 
 namespace grading {
 namespace {
