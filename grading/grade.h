@@ -11,7 +11,7 @@
 #include <string>
 
 #include "grading/options.h"
-#include "reports/reports.h"
+#include "reports/record.h"
 
 namespace grading {
 

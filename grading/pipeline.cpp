@@ -56,7 +56,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "reports/reports.h"
+#include "reports/compile_log.h"
+#include "reports/record.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
 

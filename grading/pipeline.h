@@ -12,7 +12,7 @@
 
 #include "grading/options.h"
 #include "grading/submissions.h"
-#include "reports/reports.h"
+#include "reports/record.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "verdicts/classify.h"

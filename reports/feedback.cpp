@@ -10,6 +10,7 @@
 #include "harness/judge_lines.h"
 #include "harness/verdict.h"
 #include "reports/marks.h"
+#include "reports/text.h"
 #include "verdicts/judge_output.h"
 
 namespace grading {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "reports/reports.h"
+#include "reports/record.h"
 
 namespace grading {
 

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "reports/feedback.h"
-#include "reports/html.h"
 #include "reports/identity.h"
 #include "reports/marks.h"
+#include "reports/text.h"
 
 namespace grading {
 namespace {

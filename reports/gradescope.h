@@ -5,7 +5,7 @@
 #include <string>
 
 #include "reports/marks.h"
-#include "reports/reports.h"
+#include "reports/record.h"
 
 namespace grading {
 

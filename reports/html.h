@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "reports/reports.h"
+#include "reports/record.h"
 
 namespace grading {
 
@@ -14,8 +14,5 @@ namespace grading {
 // filterable by verdict. It fetches nothing; every text of a submission is
 // escaped.
 std::string toHtml(const GradeReport &report);
-
-// Returns text made printable, with &, <, >, " and ' escaped for HTML and XML.
-std::string htmlEscape(const std::string &text);
 
 }  // namespace grading

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reports/reports.h"
+#include "reports/record.h"
 
 namespace grading {
 

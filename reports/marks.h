@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "reports/reports.h"
+#include "reports/record.h"
 
 namespace grading {
 

@@ -12,7 +12,8 @@
 #include "reports/gradescope.h"
 #include "reports/identity.h"
 #include "reports/marks.h"
-#include "reports/reports.h"
+#include "reports/record.h"
+#include "reports/text.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 # The HTML report of 500 submissions in a real browser (headless Chromium):
 # it loads without errors in the console, its table holds the rows and values
 # of the JSON report, sorting and filtering work (driven through the page's
-# fragment, which runs the same code as a click) and the plots follow the
-# filter, a hostile name and hostile output stay text, details wrap within
-# the window, and it is under 2 MB and ready in under a second (the
-# quickest of its loads, as the test suite loads the machine). A screenshot
-# is kept at SCREENSHOT.
+# fragment, which runs the same code as a click, by a column's name or its
+# place) and the plots follow the filter, a hostile name and hostile output
+# stay text, details wrap within the window, and it is under 2 MB and ready
+# in under a second (the quickest of its loads, as the test suite loads the
+# machine). A screenshot is kept at SCREENSHOT.
 #   browser.sh GRADER SCREENSHOT
 set -uo pipefail
 grader=$1 screenshot=$2
@@ -26,16 +26,17 @@ browse() {
     chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr --v=0 \
         --user-data-dir="$work/profile" --window-size=1280,1800 "$@" 2>>"$work/console.txt"
 }
-view() {  # FRAGMENT COLUMN ORDER VERDICT
+view() {  # FRAGMENT COLUMN-NAME ORDER VERDICT
     browse --dump-dom "file://$work/page.html#$1" >"$work/dom.html" || fail "chromium failed on #$1"
     /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/dom.html" "$2" "$3" "$4" \
         >>"$work/ready.txt" || fail "the page sorted or filtered as #$1 is wrong"
 }
-view "orden=0" 0 asc ""
-view "orden=2,desc&veredicto=correcta" 2 desc correcta
-view "orden=8&veredicto=correcta" 8 asc correcta
-view "orden=1,desc&veredicto=no_compila&detalles=abiertos" 1 desc no_compila
-view "veredicto=demasiado_lenta&detalles=abiertos" 0 asc demasiado_lenta
+view "orden=entrega" entrega asc ""
+view "orden=2,desc&veredicto=correcta" sobrecosto desc correcta
+view "orden=exponente&veredicto=correcta" exponente asc correcta
+view "orden=veredicto,desc&veredicto=no_compila&detalles=abiertos" veredicto desc no_compila
+view "veredicto=demasiado_lenta&detalles=abiertos" entrega asc demasiado_lenta
+view "orden=razon%20de%20enlazado,desc" "razon de enlazado" desc ""
 browse --screenshot="$screenshot" "file://$work/page.html" >/dev/null ||
     fail "no screenshot"
 [ -s "$screenshot" ] || fail "the screenshot is empty"

@@ -7,8 +7,8 @@ page took to be ready.
 
     check_page.py REPORT.json DOM.html COLUMN ORDER VERDICT
 
-COLUMN is the index of the column sorted by, ORDER asc or desc, VERDICT the
-one filtered by ('' for all). Prints what differs and exits 1 if anything.
+COLUMN is the name of the column sorted by (its head's text), ORDER asc or
+desc, VERDICT the one filtered by ('' for all). Prints what differs and exits 1 if anything.
 """
 import json
 import sys
@@ -19,6 +19,7 @@ class Page(HTMLParser):
     def __init__(self):
         super().__init__()
         self.rows, self.scripts, self.ready_ms, self.overflow = [], 0, None, None
+        self.heads, self.head = [], None  # each column's (name, data-tipo)
         self.row = self.cell = None
         self.depth = 0  # nesting inside a cell's <details>
         self.plot = self.text = None  # the svg and the text element inside
@@ -41,6 +42,8 @@ class Page(HTMLParser):
             self.plot["counts"] += int(attrs.get("data-cuenta", 0))
         elif self.plot is not None and tag in ("title", "text"):
             self.text = (tag, attrs.get("class", ""), "")
+        if tag == "th":
+            self.head = ("", attrs.get("data-tipo"))
         if tag == "tr" and "data-veredicto" in attrs:
             self.row = {"hidden": "hidden" in attrs, "cells": []}
         elif tag == "td" and self.row is not None and self.cell is None:
@@ -49,7 +52,10 @@ class Page(HTMLParser):
             self.depth += 1
 
     def handle_endtag(self, tag):
-        if tag == "svg":
+        if tag == "th" and self.head is not None:
+            self.heads.append(self.head)
+            self.head = None
+        elif tag == "svg":
             self.plot = None
         elif tag == "p" and self.context is not None and not isinstance(self.context, tuple):
             self.context = (self.context,)
@@ -70,6 +76,8 @@ class Page(HTMLParser):
             self.row = None
 
     def handle_data(self, data):
+        if self.head is not None:
+            self.head = (self.head[0] + data, self.head[1])
         if self.text is not None:
             self.text = self.text[:2] + (self.text[2] + data,)
         if isinstance(self.context, str):
@@ -78,12 +86,16 @@ class Page(HTMLParser):
             self.cell += data
 
 
-report_path, dom_path, column, order, verdict = sys.argv[1:6]
-column = int(column)
+report_path, dom_path, name, order, verdict = sys.argv[1:6]
 report = json.load(open(report_path, encoding="utf-8"))
 page = Page()
 page.feed(open(dom_path, encoding="utf-8").read())
 failures = []
+names = [head[0] for head in page.heads]
+if name not in names:
+    sys.exit(f"FAIL: the table has no column {name!r}, only {names}")
+column = names.index(name)
+numeric = page.heads[column][1] == "numero"
 
 
 def shown(value, unit=""):
@@ -110,7 +122,7 @@ if len(visible) != want:
 
 def key(cells):
     text = cells[column]
-    if column in (2, 3, 7, 8):
+    if numeric:
         return float(text.split()[0]) if text != "-" else None
     return text
 
@@ -118,7 +130,7 @@ def key(cells):
 keys = [key(c) for c in visible]
 present = [k for k in keys if k is not None]
 if present != sorted(present, reverse=order == "desc"):
-    failures.append(f"the rows are not sorted by column {column} {order}")
+    failures.append(f"the rows are not sorted by {name} {order}")
 if None in keys and keys.index(None) < len(present):
     failures.append("empty values are not last")
 shown_rows = [s for s in report["submissions"] if not verdict or s["verdict"] == verdict]

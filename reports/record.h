@@ -1,11 +1,13 @@
-// The reports of a grading run: a table for the terminal, and JSON, CSV and
-// JUnit files for course tools and CI servers.
+// What a grading run records of each submission and of the whole class, the
+// one table of a record's fields, and the JSON report written from it and
+// read back.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "verdicts/rounds.h"
@@ -85,61 +87,70 @@ struct GradeReport {
     std::vector<GradeRecord> submissions;
 };
 
+// The kinds of a record's fields: each names its member and says how the
+// JSON writes it and reads it back.
+namespace field {
+struct Word {  // a string, written even when empty
+    std::string GradeRecord::*member;
+};
+struct Text {  // a string, null when empty
+    std::string GradeRecord::*member;
+};
+struct Count {  // an integer, or null
+    std::optional<int64_t> GradeRecord::*member;
+};
+struct Whole {  // an integer
+    int64_t GradeRecord::*member;
+};
+struct Ratio {  // a number, or null
+    std::optional<double> GradeRecord::*member;
+};
+struct Mark {  // a mark: as Ratio, and shown as marks are
+    std::optional<double> GradeRecord::*member;
+};
+struct Points {  // a number, 0 for none; null reads as 0
+    double GradeRecord::*member;
+};
+struct Lines {  // a list of strings
+    std::vector<std::string> GradeRecord::*member;
+};
+struct Ms {  // a time in ms, null for 0 (none)
+    int32_t GradeRecord::*member;
+};
+struct Flag {  // true or false
+    bool GradeRecord::*member;
+};
+struct Rounds {  // a list of {"reference_ms", "time_ms", "stopped_early"}
+    std::vector<verdicts::Round> GradeRecord::*member;
+};
+using Kind = std::variant<Word, Text, Count, Whole, Ratio, Mark, Points, Lines, Ms, Flag, Rounds>;
+}  // namespace field
+
+// What a field's flags say: older reports may lack it, and the CSV has a
+// column for it.
+constexpr unsigned kMayLack = 1;
+constexpr unsigned kInCsv = 2;
+
+/*
+ * One field of a record as every report names it. A field that older
+ * reports lack (kMayLack) reads as GradeRecord's default for its member;
+ * every other field must be there. The CSV's columns are the kInCsv fields,
+ * in the table's order, under the same names.
+ */
+struct RecordField {
+    const char *name;  // the JSON key and the CSV column
+    field::Kind kind;  // the member and how it is written
+    unsigned flags;    // kMayLack, kInCsv
+};
+
+// Every field of a record, in one order, which the CSV's columns keep.
+extern const std::vector<RecordField> kRecordFields;
+
 // The verdict classes, in the order the counts are printed.
 extern const char *const kVerdicts[9];
 
-// Returns the report as the JSON object documented in the README.
-std::string toJson(const GradeReport &report);
-
-// Returns the report that toJson wrote; throws std::runtime_error (naming
-// what is wrong) for anything else.
-GradeReport fromJson(const std::string &text);
-
-// Returns reports joined into one, sorted by name; throws std::runtime_error,
-// with one line naming what is wrong, when they come from different builds,
-// folders or divisions into shares, when they hold a share or a submission
-// twice, or, unless partial is true, when a share is missing.
-GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial = false);
-
-// Returns the shares of 1..report.shardCount that report lacks.
-std::vector<int> missingShards(const GradeReport &report);
-
-// Returns shares as the text "2/4, 3/4".
-std::string shardNames(const std::vector<int> &shards, int count);
-
-// Returns what the table says of records judged against several references
-// (their range, and that each verdict is relative to its machine), or of
-// records judged against none.
-std::string referenceSpread(const std::vector<GradeRecord> &records);
-
-// Returns the reference that every record with one shares, or 0.
-int32_t commonReference(const std::vector<GradeRecord> &records);
-
 // The line that every report holds when the submissions ran unsandboxed.
 extern const char kUnisolatedNote[];
-
-// Returns the length of the character at text[i] when it is printable ASCII
-// or a valid UTF-8 sequence of a printable character (not C1, a surrogate,
-// a non-character or an overlong form), or 0.
-size_t printableSequence(const std::string &text, size_t i);
-
-// Returns text fit for a terminal and every text report: control
-// characters (C0, DEL and C1), backslashes and bytes that are not UTF-8 as
-// escapes (\n, \t, \r, \\, \xNN); the rest of UTF-8 as it is.
-std::string printable(const std::string &text);
-
-// Returns text as printable does, but for its line feeds, which stay: a
-// block of lines shown as it is.
-std::string printableLines(const std::string &text);
-
-// Returns value as one CSV field: printable, behind a ' when it begins with
-// =, +, -, @, a tab or a carriage return (which a spreadsheet would take for
-// a formula), and quoted when it holds a comma or a quote or was disarmed.
-std::string csvField(const std::string &value);
-
-// Returns a text of the grader's own, whose line feeds stay (a feedback
-// comment), as one CSV field, disarmed and quoted as csvField does.
-std::string csvText(const std::string &text);
 
 // What a record keeps of the texts of one submission, so that a class of
 // 500 stays a few MB in every report: each line of its own output on either stream, its
@@ -153,27 +164,12 @@ constexpr size_t kCompileLogBytes = 2048;
 // Cuts the texts of record to the caps above.
 void capRecord(GradeRecord &record);
 
-// Returns the report as CSV: a header, then one row per submission.
-std::string toCsv(const GradeReport &report);
+// Returns the report as the JSON object documented in the README.
+std::string toJson(const GradeReport &report);
 
-// Returns the report as a JUnit XML document: two test cases per submission,
-// the judge's (failed for every verdict but correcta, the mark in its
-// output) and the extended checks' (failed for incorrecta, skipped where they
-// did not run).
-std::string toJunit(const GradeReport &report);
-
-// Returns a record's overhead as shown, ">= N %" when it is a lower bound
-// (the run stopped early); the record has one.
-std::string overheadText(const GradeRecord &record);
-
-// Returns the terminal table: one row per submission, then a count per class.
-std::string toTable(const GradeReport &report);
-
-// Returns a compiler's log with its paths relative to the solution file,
-// which lies in folder: that folder dropped from every path, "./" dropped
-// before a name, and every other absolute path (the grader's build and
-// temporary folders, headers, archives) cut to its last component.
-std::string relativeCompileLog(const std::string &log, const std::string &folder);
+// Returns the report that toJson wrote; throws std::runtime_error (naming
+// what is wrong) for anything else.
+GradeReport fromJson(const std::string &text);
 
 // Returns the time as graded_at holds it: UTC, as in 2026-12-22T21:05:09Z.
 std::string utcTimestamp(std::time_t time);

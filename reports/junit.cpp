@@ -1,0 +1,47 @@
+#include "reports/junit.h"
+
+#include <cstdio>
+
+#include "reports/marks.h"
+#include "reports/text.h"
+
+namespace grading {
+
+std::string toJunit(const GradeReport &report) {
+    int failures = 0, skipped = 0;
+    std::string cases;
+    for (const GradeRecord &r : report.submissions) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", static_cast<double>(r.wallMs.value_or(0)) / 1000.0);
+        std::string open = "    <testcase classname=\"" + htmlEscape(r.name) + "\" name=\"";
+        cases += open + "juez\" time=\"" + time + "\">\n";
+        if (r.verdict != "correcta") {
+            ++failures;
+            std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
+            cases += "      <failure type=\"" + r.verdict + "\" message=\"" + htmlEscape(message) + "\">" +
+                     htmlEscape(r.caseTitle) + "</failure>\n";
+        }
+        cases += "      <system-out>nota " + markShown(r) + (r.markNote.empty() ? "" : ": " + htmlEscape(r.markNote)) +
+                 "</system-out>\n    </testcase>\n";
+        cases += open + "pruebas extendidas\" time=\"0.000\">\n";
+        if (r.extraVerdict.empty()) {
+            ++skipped;
+            cases += "      <skipped message=\"no corrieron: solo corren tras la correcta del juez\"/>\n";
+        } else if (r.extraVerdict != "correcta") {
+            ++failures;
+            cases +=
+                "      <failure type=\"" + r.extraVerdict + "\" message=\"" + htmlEscape(r.extraDiagnostic) + "\"/>\n";
+        }
+        cases += "    </testcase>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+           "  <testsuite name=\"asignarprev-grade\" tests=\"" +
+           std::to_string(2 * report.submissions.size()) + "\" failures=\"" + std::to_string(failures) +
+           "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n" +
+           (report.isolated ? ""
+                            : "    <properties><property name=\"aislamiento\" value=\"" + htmlEscape(kUnisolatedNote) +
+                                  "\"/></properties>\n") +
+           cases + "  </testsuite>\n</testsuites>\n";
+}
+
+}  // namespace grading

@@ -1,0 +1,40 @@
+// Untrusted text made safe to show: the printable form every text report
+// uses, and its CSV and HTML (or XML) escapes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace grading {
+
+// Returns the length of the character at text[i] when it is printable ASCII
+// or a valid UTF-8 sequence of a printable character (not C1, a surrogate,
+// a non-character or an overlong form), or 0.
+size_t printableSequence(const std::string &text, size_t i);
+
+// Returns text fit for a terminal and every text report: control
+// characters (C0, DEL and C1), backslashes and bytes that are not UTF-8 as
+// escapes (\n, \t, \r, \\, \xNN); the rest of UTF-8 as it is.
+std::string printable(const std::string &text);
+
+// Returns text as printable does, but for its line feeds, which stay: a
+// block of lines shown as it is.
+std::string printableLines(const std::string &text);
+
+// Cuts text where its printable form would pass bytes, ending it with "...",
+// so that the cap holds for its escaped form as well; shorter text stays.
+void clipPrintable(std::string &text, size_t bytes);
+
+// Returns value as one CSV field: printable, behind a ' when it begins with
+// =, +, -, @, a tab or a carriage return (which a spreadsheet would take for
+// a formula), and quoted when it holds a comma or a quote or was disarmed.
+std::string csvField(const std::string &value);
+
+// Returns a text of the grader's own, whose line feeds stay (a feedback
+// comment), as one CSV field, disarmed and quoted as csvField does.
+std::string csvText(const std::string &text);
+
+// Returns text made printable, with &, <, >, " and ' escaped for HTML and XML.
+std::string htmlEscape(const std::string &text);
+
+}  // namespace grading

@@ -1,0 +1,181 @@
+// The record's one table of fields, which drives the JSON both ways and the
+// CSV's columns, and the page's style, script and threshold.
+#include "reports/record.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "harness/verdict.h"
+#include "reports/csv.h"
+#include "reports/html.h"
+
+namespace {
+
+using grading::GradeRecord;
+using grading::GradeReport;
+using grading::RecordField;
+
+const char kNotAReport[] = "no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo";
+
+std::string fileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A record with every member away from its default.
+GradeRecord everyFieldSet() {
+    GradeRecord r;
+    r.name = "Ana/sol.c";
+    r.verdict = "demasiado_lenta";
+    r.overheadPct = 95;
+    r.timeMs = 9750;
+    r.cpuMs = 9600;
+    r.wallMs = 10010;
+    r.status = 0;
+    r.signal = 9;
+    r.limit = "tiempo";
+    r.caseTitle = "Caso grande";
+    r.diagnostic = "lenta, \"mucho\"";
+    r.extraLines = 3;
+    r.warnings = {"define malloc", "=1+1"};
+    r.compileLog = "sol.c:1: aviso\n";
+    r.extraVerdict = "correcta";
+    r.extraDiagnostic = "bien";
+    r.linkRatio = 1.255;
+    r.growthExponent = 2.0;
+    r.extraOutput = {"hola"};
+    r.extraStderr = {"error"};
+    r.referenceMs = 5000;
+    r.machine = "aula-3";
+    r.student = "Ana Perez";
+    r.studentId = "1234567";
+    r.mark = 5.5;
+    r.maxMark = 10;
+    r.markNote = "revisar a mano";
+    r.rounds = {{5100, 9300}, {5000, 19000, true}};
+    r.stoppedEarly = true;
+    r.verdictReferenceMs = 5100;
+    r.firstOverheadPct = 82;
+    r.judgedAt = "2026-12-22T22:53:04Z";
+    return r;
+}
+
+GradeReport reportOf(const GradeRecord &record) {
+    GradeReport report;
+    report.judgeBuild = "b";
+    report.submissions = {record};
+    return report;
+}
+
+TEST(RecordFields, AreTheSchemasFieldsInItsOrder) {
+    nlohmann::json schema = nlohmann::json::parse(fileText(ASIGNARPREV_SOURCE_DIR "/reports/report.schema.json"));
+    std::vector<std::string> names;
+    for (const RecordField &f : grading::kRecordFields) names.push_back(f.name);
+    EXPECT_EQ(names, schema["properties"]["submissions"]["items"]["required"].get<std::vector<std::string>>());
+}
+
+TEST(RecordFields, ARecordWithEveryFieldSetOrNoneReadsBackAsWritten) {
+    for (const GradeRecord &record : {everyFieldSet(), GradeRecord{}}) {
+        std::string json = grading::toJson(reportOf(record));
+        EXPECT_EQ(grading::toJson(grading::fromJson(json)), json);
+    }
+}
+
+TEST(RecordFields, TheCsvHasItsColumnsInTheirOrderAndFormats) {
+    std::string csv = grading::toCsv(reportOf(everyFieldSet()));
+    EXPECT_EQ(csv,
+              "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
+              "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent,student,"
+              "student_id,mark,max_mark,mark_note\n"
+              "Ana/sol.c,demasiado_lenta,95,9750,9600,10010,0,9,tiempo,Caso grande,\"lenta, \"\"mucho\"\"\",3,"
+              "define malloc; =1+1,correcta,bien,1.25,2.00,Ana Perez,1234567,5.5,10,revisar a mano\n");
+    EXPECT_EQ(grading::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1), ",,,,,,,,,,,0,,,,,,,,,,\n");
+}
+
+class EachField : public ::testing::TestWithParam<RecordField> {};
+
+// Returns record with the member of field set back to its default.
+GradeRecord withDefault(GradeRecord record, const RecordField &field) {
+    std::visit([&](const auto &kind) { record.*kind.member = GradeRecord{}.*kind.member; }, field.kind);
+    return record;
+}
+
+TEST_P(EachField, LeftOutReadsAsItsDefaultWhereOlderReportsLackItAndIsRefusedElsewhere) {
+    const RecordField &field = GetParam();
+    nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
+    json["submissions"][0].erase(field.name);
+    if (field.flags & grading::kMayLack) {
+        EXPECT_EQ(grading::toJson(grading::fromJson(json.dump())),
+                  grading::toJson(reportOf(withDefault(everyFieldSet(), field))));
+    } else {
+        try {
+            grading::fromJson(json.dump());
+            FAIL() << "read without " << field.name;
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), kNotAReport);
+        }
+    }
+}
+
+// Null reads as none for the kinds that write none as null, and for the
+// marks' maximum and the rounds; a name, a count of lines, a list of lines
+// and a flag are never null.
+TEST_P(EachField, NullReadsAsItsDefaultWhereTheKindAllowsIt) {
+    const RecordField &field = GetParam();
+    nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
+    json["submissions"][0][field.name] = nullptr;
+    bool refused = std::holds_alternative<grading::field::Word>(field.kind) ||
+                   std::holds_alternative<grading::field::Whole>(field.kind) ||
+                   std::holds_alternative<grading::field::Lines>(field.kind) ||
+                   std::holds_alternative<grading::field::Flag>(field.kind);
+    if (refused) {
+        EXPECT_THROW(grading::fromJson(json.dump()), std::runtime_error);
+    } else {
+        EXPECT_EQ(grading::toJson(grading::fromJson(json.dump())),
+                  grading::toJson(reportOf(withDefault(everyFieldSet(), field))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, EachField, ::testing::ValuesIn(grading::kRecordFields),
+                         [](const ::testing::TestParamInfo<RecordField> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Page, HoldsItsStyleAndScriptFilesByteForByte) {
+    std::string html = grading::toHtml(reportOf(everyFieldSet()));
+    std::string style = fileText(ASIGNARPREV_SOURCE_DIR "/reports/page.css");
+    std::string script = fileText(ASIGNARPREV_SOURCE_DIR "/reports/page.js");
+    ASSERT_FALSE(style.empty());
+    ASSERT_FALSE(script.empty());
+    EXPECT_NE(html.find("<style>\n" + style + ".v-"), std::string::npos);
+    EXPECT_NE(html.find("\">\n" + script + "</script>\n</body>"), std::string::npos);
+}
+
+TEST(Page, TheThresholdIsTheVerdictsOwn) {
+    std::string html = grading::toHtml(reportOf(everyFieldSet()));
+    std::string threshold = std::to_string(harness::kThresholdPct);
+    EXPECT_NE(html.find("<script data-umbral=\"" + threshold + "\">"), std::string::npos);
+    EXPECT_NE(html.find("la linea marca el umbral de " + threshold + " %."), std::string::npos);
+    EXPECT_EQ(html.find("80.5"), std::string::npos);
+}
+
+TEST(Page, TheScriptNamesEveryColumnItReadsByAHeadOfTheTable) {
+    std::string html = grading::toHtml(reportOf(everyFieldSet()));
+    std::string script = html.substr(html.find("<script"));
+    EXPECT_FALSE(std::regex_search(script, std::regex(R"(key\([a-z]+, *[0-9]|cells\[[0-9])"))) << script;
+    std::regex named(R"(key\([a-z]+, '([^']+)'\))");
+    int names = 0;
+    for (std::sregex_iterator it(script.begin(), script.end(), named), end; it != end; ++it, ++names) {
+        EXPECT_NE(html.find("\">" + (*it)[1].str() + "</th>"), std::string::npos) << (*it)[1];
+    }
+    EXPECT_GE(names, 4);
+}
+
+}  // namespace
