@@ -104,7 +104,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         record.name = submissions[i].name;
         identifyRecord(record);
         if (submissions[i].file.empty()) {
-            record.verdict = "sin_solucion";
+            record.verdict = verdicts::Verdict::kSinSolucion;
             record.diagnostic = submissions[i].reason;
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
             record = fromJson(run::readFile(cacheFile[i])).submissions.at(0);

@@ -178,8 +178,8 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
                                          std::to_string(record->referenceMs) + " ms"
                                    : "";
             std::fprintf(stderr, "%s[%d/%d] %s: %s%s%s\n", share.c_str(), state.done, state.total,
-                         grading::printable(record->name).c_str(), record->verdict.c_str(), kept ? " (guardado)" : "",
-                         when.c_str());
+                         grading::printable(record->name).c_str(), verdicts::verdictName(record->verdict),
+                         kept ? " (guardado)" : "", when.c_str());
             return;
         }
         std::fprintf(stderr, "\r\033[K%s%d de %d, %d en curso, quedan unos %lld s", share.c_str(), state.done,
@@ -233,7 +233,7 @@ int gradescope(grading::CommandLine &line) {
     } else {
         grading::GradeRecord none;
         none.name = "entrega";
-        none.verdict = "sin_solucion";
+        none.verdict = verdicts::Verdict::kSinSolucion;
         none.diagnostic = "la entrega debe tener un archivo .c, .cc, .cpp o .cxx, y tiene " + std::to_string(found);
         report.submissions.push_back(none);
     }

@@ -109,7 +109,7 @@ bool startsBefore(const Task &a, const Task &b) {
 
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
-    record.verdict = verdicts::verdictName(outcome.verdict);
+    record.verdict = outcome.verdict;
     record.overheadPct = outcome.overheadPct;
     record.timeMs = outcome.timeMs;
     record.cpuMs = run::cpuMs(child);
@@ -133,7 +133,7 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
     record.timeMs = verdict.least.solutionMs;
     record.verdictReferenceMs = verdict.least.refMs;
     record.stoppedEarly = verdict.least.stopped;
-    record.verdict = verdict.tooSlow ? "demasiado_lenta" : "correcta";
+    record.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
     record.diagnostic = verdict.tooSlow ? verdicts::kTooSlowLine : "";
     record.caseTitle = verdict.tooSlow ? slowTitle : "";
 }
@@ -354,7 +354,7 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
         return;
     }
     GradeRecord &record = report_.submissions[i];
-    record.verdict = "no_compila";
+    record.verdict = verdicts::Verdict::kNoCompila;
     record.compileLog = relativeCompileLog(child.err, submissions_[i].file.parent_path().string());
     record.limit = child.limit;
     record.diagnostic =
@@ -530,7 +530,7 @@ void Pipeline::afterVerdict(size_t i) {
     }
     record.referenceMs = report_.referenceMs;
     if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
-    if (record.verdict == "correcta") {
+    if (record.verdict == verdicts::Verdict::kCorrecta) {
         startExtras(i);
         if (flight_[i].extras != Extras::kEnded) {
             flight_[i].stage = Stage::kAwaitingExtras;
@@ -567,8 +567,8 @@ void Pipeline::extrasEnded(size_t i) {
 void Pipeline::finish(size_t i) {
     GradeRecord &record = report_.submissions[i];
     InFlight &flight = flight_[i];
-    if (record.verdict == "correcta" && flight.extra) {
-        record.extraVerdict = verdicts::verdictName(flight.extra->verdict);
+    if (record.verdict == verdicts::Verdict::kCorrecta && flight.extra) {
+        record.extraVerdict = flight.extra->verdict;
         record.extraDiagnostic = flight.extra->diagnostic;
         record.linkRatio = flight.extra->linkRatio;
         record.growthExponent = flight.extra->growthExponent;

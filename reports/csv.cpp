@@ -10,6 +10,10 @@ namespace {
 
 // How each kind that has a column is shown in it; unset figures are empty.
 std::string cell(const GradeRecord &r, const field::Word &f) { return csvField(r.*f.member); }
+std::string cell(const GradeRecord &r, const field::Class &f) { return verdicts::verdictName(r.*f.member); }
+std::string cell(const GradeRecord &r, const field::MaybeClass &f) {
+    return r.*f.member ? verdicts::verdictName(*(r.*f.member)) : "";
+}
 std::string cell(const GradeRecord &r, const field::Text &f) { return csvField(r.*f.member); }
 std::string cell(const GradeRecord &r, const field::Count &f) {
     return r.*f.member ? std::to_string(*(r.*f.member)) : "";

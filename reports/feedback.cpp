@@ -26,25 +26,34 @@ using verdicts::DiagnosticKind;
 
 const std::string kThreshold = std::to_string(harness::kThresholdPct) + " %";
 
-// What each verdict class means for the student.
-const std::map<std::string, std::string> kMeanings = {
-    {"correcta", "su funcion paso todas las pruebas del juez y no es demasiado lenta."},
-    {"demasiado_lenta",
-     "su funcion es correcta, pero tarda mas de un " + kThreshold + " sobre la solucion de referencia."},
-    {"incorrecta", "una prueba del juez fallo: su funcion no deja el arbol o sus enlaces como deben quedar."},
-    {"error_de_ejecucion",
-     "el programa termino por una senal: un acceso a memoria invalido, una excepcion "
-     "sin capturar o un abort."},
-    {"limite_excedido", "el programa se paso de un limite: de tiempo, de memoria o de salida."},
-    {"no_compila", "su archivo no compila."},
-    {"sin_veredicto",
-     "el programa termino sin el veredicto del juez (por ejemplo, su funcion llama a exit "
-     "o imprime las lineas del juez)."},
-    {"sospechosa",
-     "el tiempo que imprimio el juez no cuadra con el que se midio desde fuera; la revisara "
-     "una persona."},
-    {"sin_solucion", "no se encontro un archivo de solucion, o se encontraron varios."},
-};
+// Returns what verdict's class means for the student.
+std::string meaningOf(verdicts::Verdict verdict) {
+    using verdicts::Verdict;
+    switch (verdict) {
+        case Verdict::kCorrecta:
+            return "su funcion paso todas las pruebas del juez y no es demasiado lenta.";
+        case Verdict::kDemasiadoLenta:
+            return "su funcion es correcta, pero tarda mas de un " + kThreshold + " sobre la solucion de referencia.";
+        case Verdict::kIncorrecta:
+            return "una prueba del juez fallo: su funcion no deja el arbol o sus enlaces como deben quedar.";
+        case Verdict::kErrorDeEjecucion:
+            return "el programa termino por una senal: un acceso a memoria invalido, una excepcion sin capturar o "
+                   "un abort.";
+        case Verdict::kLimiteExcedido:
+            return "el programa se paso de un limite: de tiempo, de memoria o de salida.";
+        case Verdict::kNoCompila:
+            return "su archivo no compila.";
+        case Verdict::kSinVeredicto:
+            return "el programa termino sin el veredicto del juez (por ejemplo, su funcion llama a exit o imprime "
+                   "las lineas del juez).";
+        case Verdict::kSospechosa:
+            return "el tiempo que imprimio el juez no cuadra con el que se midio desde fuera; la revisara una "
+                   "persona.";
+        case Verdict::kSinSolucion:
+            break;
+    }
+    return "no se encontro un archivo de solucion, o se encontraron varios.";
+}
 
 /*
  * A fixed case of the judge: its tree as drawn, and its list as it should be
@@ -160,8 +169,10 @@ std::string judgeText(const GradeRecord &r) {
     std::string text;
     if (!r.caseTitle.empty()) text += "Caso: " + shortLine(r.caseTitle) + "\n";
     // A compile error's diagnostic is its first line, shown with the others.
-    if (!r.diagnostic.empty() && r.verdict != "no_compila") text += "Diagnostico: " + shortLine(r.diagnostic) + "\n";
-    if (r.verdict != "incorrecta") return text;
+    if (!r.diagnostic.empty() && r.verdict != verdicts::Verdict::kNoCompila) {
+        text += "Diagnostico: " + shortLine(r.diagnostic) + "\n";
+    }
+    if (r.verdict != verdicts::Verdict::kIncorrecta) return text;
     auto fixed = kFixedCases.find(r.caseTitle);
     if (fixed != kFixedCases.end()) {
         text += "\nEl arbol del caso:\n" + std::string(fixed->second.tree) +
@@ -180,7 +191,7 @@ std::string judgeText(const GradeRecord &r) {
 // Returns what the extended checks and the speed say.
 std::string measuresText(const GradeRecord &r) {
     std::string text;
-    if (r.extraVerdict == "correcta") {
+    if (r.extraVerdict == verdicts::Verdict::kCorrecta) {
         text += "Pruebas extendidas: correcta";
         if (r.linkRatio && r.growthExponent) {
             text += "; enlazar cuesta " + figure("%.2f", *r.linkRatio) +
@@ -188,9 +199,10 @@ std::string measuresText(const GradeRecord &r) {
                     " (1 es lineal, 2 cuadratico)";
         }
         text += ".\n";
-    } else if (!r.extraVerdict.empty()) {
-        text += "Pruebas extendidas: " + shortLine(r.extraVerdict) + ": " + shortLine(r.extraDiagnostic) + "\n";
-    } else if (r.verdict == "correcta") {
+    } else if (r.extraVerdict) {
+        text += std::string("Pruebas extendidas: ") + verdicts::verdictName(*r.extraVerdict) + ": " +
+                shortLine(r.extraDiagnostic) + "\n";
+    } else if (r.verdict == verdicts::Verdict::kCorrecta) {
         text += "Pruebas extendidas: no llegaron a correr.\n";
     }
     if (r.overheadPct) {
@@ -207,9 +219,8 @@ std::string measuresText(const GradeRecord &r) {
 }  // namespace
 
 std::string feedbackText(const GradeRecord &r) {
-    auto meaning = kMeanings.find(r.verdict);
-    std::string text = "Entrega: " + shortLine(r.name) + "\nVeredicto: " + r.verdict + ": " +
-                       (meaning != kMeanings.end() ? meaning->second : std::string()) + "\n";
+    std::string text = "Entrega: " + shortLine(r.name) + "\nVeredicto: " + verdicts::verdictName(r.verdict) + ": " +
+                       meaningOf(r.verdict) + "\n";
     if (r.maxMark > 0) {
         text += r.mark ? "Nota: " + markText(*r.mark) + " de " + markText(r.maxMark) + "\n"
                        : "Nota: la pondra una persona que revise su entrega.\n";

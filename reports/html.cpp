@@ -92,10 +92,40 @@ std::string details(const GradeRecord &r) {
 // A colour per verdict class, dark enough to carry white text: greens pass,
 // reds fail, purples and browns are the grader's own findings, and the two
 // that go to a person (sin_veredicto, sospechosa) stand out in amber and pink.
-const std::map<std::string, std::string> kColours = {
-    {"correcta", "#2e7d32"},           {"demasiado_lenta", "#d84315"}, {"incorrecta", "#c62828"},
-    {"error_de_ejecucion", "#6a1b9a"}, {"limite_excedido", "#5d4037"}, {"no_compila", "#455a64"},
-    {"sin_veredicto", "#9a6700"},      {"sospechosa", "#ad1457"},      {"sin_solucion", "#757575"}};
+// Returns the colour of verdict's class.
+const char *colourOf(verdicts::Verdict verdict) {
+    using verdicts::Verdict;
+    switch (verdict) {
+        case Verdict::kCorrecta:
+            return "#2e7d32";
+        case Verdict::kDemasiadoLenta:
+            return "#d84315";
+        case Verdict::kIncorrecta:
+            return "#c62828";
+        case Verdict::kErrorDeEjecucion:
+            return "#6a1b9a";
+        case Verdict::kLimiteExcedido:
+            return "#5d4037";
+        case Verdict::kNoCompila:
+            return "#455a64";
+        case Verdict::kSinVeredicto:
+            return "#9a6700";
+        case Verdict::kSospechosa:
+            return "#ad1457";
+        case Verdict::kSinSolucion:
+            break;
+    }
+    return "#757575";
+}
+
+// Returns the style rule of each class's colour, in the order of their names.
+std::string colourRules() {
+    std::map<std::string, const char *> byName;
+    for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) byName[row.name] = colourOf(row.verdict);
+    std::string rules;
+    for (const auto &[name, colour] : byName) rules += ".v-" + name + " { --c: " + colour + "; }\n";
+    return rules;
+}
 
 // Returns when and where the report was graded, as its heading says it.
 std::string gradedWhenAndWhere(const GradeReport &report) {
@@ -109,7 +139,7 @@ std::string gradedWhenAndWhere(const GradeReport &report) {
 
 std::string toHtml(const GradeReport &report) {
     std::string threshold = std::to_string(harness::kThresholdPct);
-    std::map<std::string, int> counts;
+    std::map<verdicts::Verdict, int> counts;
     for (const GradeRecord &r : report.submissions) ++counts[r.verdict];
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -117,7 +147,7 @@ std::string toHtml(const GradeReport &report) {
         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
         "<title>Calificacion de asignarPrev</title>\n<style>\n";
     html += kPageStyle;  // reports/page.css, built in
-    for (const auto &[verdict, colour] : kColours) html += ".v-" + verdict + " { --c: " + colour + "; }\n";
+    html += colourRules();
     html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p class=\"contexto\">";
     html += std::to_string(report.submissions.size()) + " entregas, " + htmlEscape(gradedWhenAndWhere(report));
     html += "; referencia: ";
@@ -130,11 +160,11 @@ std::string toHtml(const GradeReport &report) {
                 shardNames(missingShards(report), report.shardCount) + "</p>\n";
     }
     html += "<ul id=\"conteos\">\n";
-    for (const char *verdict : kVerdicts) {
-        if (counts[verdict] == 0) continue;
-        html += "<li><button type=\"button\" class=\"v-" + std::string(verdict) + "\" data-veredicto=\"" + verdict +
-                "\">" + verdict + ": <span class=\"cuenta\">" + std::to_string(counts[verdict]) +
-                "</span></button></li>\n";
+    for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) {
+        if (counts[row.verdict] == 0) continue;
+        std::string name = row.name;
+        html += "<li><button type=\"button\" class=\"v-" + name + "\" data-veredicto=\"" + name + "\">" + name +
+                ": <span class=\"cuenta\">" + std::to_string(counts[row.verdict]) + "</span></button></li>\n";
     }
     html +=
         "</ul>\n<section class=\"graficos\">\n<figure><svg id=\"histograma\" class=\"grafico\" "
@@ -147,8 +177,8 @@ std::string toHtml(const GradeReport &report) {
         "y como crece el tiempo (1 lineal, 2 cuadratico); el nombre, al pasar por el punto."
         "</figcaption></figure>\n</section>\n";
     html += "<p><label>Veredicto: <select id=\"filtro\"><option value=\"\">todos</option>";
-    for (const char *verdict : kVerdicts) {
-        html += "<option value=\"" + std::string(verdict) + "\">" + verdict + "</option>";
+    for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) {
+        html += "<option value=\"" + std::string(row.name) + "\">" + row.name + "</option>";
     }
     html +=
         "</select></label></p>\n<table id=\"entregas\">\n<thead><tr>"
@@ -160,12 +190,12 @@ std::string toHtml(const GradeReport &report) {
         "<th data-tipo=\"texto\">detalles</th>"
         "</tr></thead>\n<tbody>\n";
     for (const GradeRecord &r : report.submissions) {
-        std::string verdict = htmlEscape(r.verdict);
+        std::string verdict = verdicts::verdictName(r.verdict);
         html += "<tr class=\"v-" + verdict + "\" data-veredicto=\"" + verdict + "\">" + cell(r.name) +
                 "<td><span class=\"chip\">" + verdict + "</span></td>" +
                 (r.overheadPct ? figureCell(overheadText(r), std::to_string(*r.overheadPct)) : figureCell("-", "")) +
                 figureCell(r.timeMs, " ms") + cell(r.caseTitle) + cell(r.diagnostic) +
-                cell(r.extraVerdict.empty() ? "-" : r.extraVerdict) + figureCell(r.linkRatio) +
+                cell(r.extraVerdict ? verdicts::verdictName(*r.extraVerdict) : "-") + figureCell(r.linkRatio) +
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
                 "<td>" + details(r) + "</td></tr>\n";
     }

@@ -15,22 +15,23 @@ std::string toJunit(const GradeReport &report) {
         std::snprintf(time, sizeof time, "%.3f", static_cast<double>(r.wallMs.value_or(0)) / 1000.0);
         std::string open = "    <testcase classname=\"" + htmlEscape(r.name) + "\" name=\"";
         cases += open + "juez\" time=\"" + time + "\">\n";
-        if (r.verdict != "correcta") {
+        if (r.verdict != verdicts::Verdict::kCorrecta) {
             ++failures;
-            std::string message = r.verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
-            cases += "      <failure type=\"" + r.verdict + "\" message=\"" + htmlEscape(message) + "\">" +
+            std::string verdict = verdicts::verdictName(r.verdict);
+            std::string message = verdict + (r.diagnostic.empty() ? "" : ": " + r.diagnostic);
+            cases += "      <failure type=\"" + verdict + "\" message=\"" + htmlEscape(message) + "\">" +
                      htmlEscape(r.caseTitle) + "</failure>\n";
         }
         cases += "      <system-out>nota " + markShown(r) + (r.markNote.empty() ? "" : ": " + htmlEscape(r.markNote)) +
                  "</system-out>\n    </testcase>\n";
         cases += open + "pruebas extendidas\" time=\"0.000\">\n";
-        if (r.extraVerdict.empty()) {
+        if (!r.extraVerdict) {
             ++skipped;
             cases += "      <skipped message=\"no corrieron: solo corren tras la correcta del juez\"/>\n";
-        } else if (r.extraVerdict != "correcta") {
+        } else if (*r.extraVerdict != verdicts::Verdict::kCorrecta) {
             ++failures;
-            cases +=
-                "      <failure type=\"" + r.extraVerdict + "\" message=\"" + htmlEscape(r.extraDiagnostic) + "\"/>\n";
+            cases += "      <failure type=\"" + std::string(verdicts::verdictName(*r.extraVerdict)) + "\" message=\"" +
+                     htmlEscape(r.extraDiagnostic) + "\"/>\n";
         }
         cases += "    </testcase>\n";
     }

@@ -31,26 +31,28 @@ std::optional<double> points(const YAML::Node &value, const std::string &file) {
 
 // Sets the classes that section names in table; every key must be one.
 void readSection(const YAML::Node &section, const std::string &file,
-                 std::map<std::string, std::optional<double>> &table) {
+                 std::map<verdicts::Verdict, std::optional<double>> &table) {
     if (section.IsNull()) return;
     if (!section.IsMap()) throw PolicyError(where(file, section.Mark()) + "se esperaba 'veredicto: puntos'");
     for (const auto &entry : section) {
         std::string key = entry.first.Scalar();
-        if (table.count(key) == 0) {
+        std::optional<verdicts::Verdict> verdict = verdicts::verdictNamed(key);
+        if (!verdict || table.count(*verdict) == 0) {
             throw PolicyError(where(file, entry.first.Mark()) + "'" + key + "' no es un veredicto");
         }
-        table[key] = points(entry.second, file);
+        table[*verdict] = points(entry.second, file);
     }
 }
 
 // Throws unless no class is worth more than correcta.
-void checkCorrectaIsBest(const std::map<std::string, std::optional<double>> &table, const std::string &section,
+void checkCorrectaIsBest(const std::map<verdicts::Verdict, std::optional<double>> &table, const std::string &section,
                          const std::string &file) {
-    const std::optional<double> &best = table.at("correcta");
+    const std::optional<double> &best = table.at(verdicts::Verdict::kCorrecta);
     if (!best) throw PolicyError(file + ": " + section + ": correcta debe tener puntos");
     for (const auto &[verdict, value] : table) {
         if (value && *value > *best) {
-            throw PolicyError(file + ": " + section + ": " + verdict + " no puede valer mas que correcta");
+            throw PolicyError(file + ": " + section + ": " + verdicts::verdictName(verdict) +
+                              " no puede valer mas que correcta");
         }
     }
 }
@@ -59,12 +61,13 @@ void checkCorrectaIsBest(const std::map<std::string, std::optional<double>> &tab
 
 MarkPolicy defaultPolicy() {
     MarkPolicy policy;
-    for (const char *verdict : kVerdicts) policy.judge[verdict] = 0.0;
-    policy.judge["correcta"] = 7.0;
-    policy.judge["demasiado_lenta"] = 5.0;
-    policy.judge["sospechosa"] = std::nullopt;
-    policy.judge["sin_veredicto"] = std::nullopt;
-    policy.extra = {{"correcta", 3.0}, {"incorrecta", 0.0}};
+    using verdicts::Verdict;
+    for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) policy.judge[row.verdict] = 0.0;
+    policy.judge[Verdict::kCorrecta] = 7.0;
+    policy.judge[Verdict::kDemasiadoLenta] = 5.0;
+    policy.judge[Verdict::kSospechosa] = std::nullopt;
+    policy.judge[Verdict::kSinVeredicto] = std::nullopt;
+    policy.extra = {{Verdict::kCorrecta, 3.0}, {Verdict::kIncorrecta, 0.0}};
     return policy;
 }
 
@@ -100,25 +103,28 @@ MarkPolicy readPolicy(const std::string &path) {
     return parsePolicy(run::readFile(path), path);
 }
 
-double maxMark(const MarkPolicy &policy) { return *policy.judge.at("correcta") + *policy.extra.at("correcta"); }
+double maxMark(const MarkPolicy &policy) {
+    return *policy.judge.at(verdicts::Verdict::kCorrecta) + *policy.extra.at(verdicts::Verdict::kCorrecta);
+}
 
 Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
     Mark mark;
     auto judge = policy.judge.find(record.verdict);
     if (judge == policy.judge.end() || !judge->second) {
-        mark.note = "sin nota automatica para " + record.verdict + ": debe revisarla una persona";
+        mark.note = std::string("sin nota automatica para ") + verdicts::verdictName(record.verdict) +
+                    ": debe revisarla una persona";
         return mark;
     }
     mark.judgePoints = *judge->second;
-    if (record.verdict == "correcta") {
-        auto extra = policy.extra.find(record.extraVerdict);
-        if (record.extraVerdict.empty()) {
+    if (record.verdict == verdicts::Verdict::kCorrecta) {
+        if (!record.extraVerdict) {
             mark.note = "las pruebas extendidas no corrieron: debe revisarla una persona";
             return mark;
         }
+        auto extra = policy.extra.find(*record.extraVerdict);
         if (extra == policy.extra.end() || !extra->second) {
-            mark.note = "sin nota automatica para las pruebas extendidas " + record.extraVerdict +
-                        ": debe revisarla una persona";
+            mark.note = std::string("sin nota automatica para las pruebas extendidas ") +
+                        verdicts::verdictName(*record.extraVerdict) + ": debe revisarla una persona";
             return mark;
         }
         mark.extraPoints = *extra->second;

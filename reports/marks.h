@@ -17,11 +17,11 @@ namespace grading {
  * points (nullopt, "revisar" in the file) gets no automatic mark: a person
  * must look. Every class has an entry; no class is worth more than correcta,
  * nor an extended verdict more than their correcta, so the maximum is
- * judge["correcta"] + extra["correcta"].
+ * judge[kCorrecta] + extra[kCorrecta].
  */
 struct MarkPolicy {
-    std::map<std::string, std::optional<double>> judge;  // by verdict class
-    std::map<std::string, std::optional<double>> extra;  // correcta, incorrecta
+    std::map<verdicts::Verdict, std::optional<double>> judge;  // by verdict class
+    std::map<verdicts::Verdict, std::optional<double>> extra;  // correcta, incorrecta
 };
 
 /*

@@ -12,7 +12,7 @@ namespace grading {
 
 const std::vector<RecordField> kRecordFields = {
     {"name", field::Word{&GradeRecord::name}, kInCsv},
-    {"verdict", field::Word{&GradeRecord::verdict}, kInCsv},
+    {"verdict", field::Class{&GradeRecord::verdict}, kInCsv},
     {"overhead_pct", field::Count{&GradeRecord::overheadPct}, kInCsv},
     {"time_ms", field::Count{&GradeRecord::timeMs}, kInCsv},
     {"cpu_ms", field::Count{&GradeRecord::cpuMs}, kInCsv},
@@ -25,7 +25,7 @@ const std::vector<RecordField> kRecordFields = {
     {"extra_lines", field::Whole{&GradeRecord::extraLines}, kInCsv},
     {"warnings", field::Lines{&GradeRecord::warnings}, kInCsv},
     {"compile_log", field::Text{&GradeRecord::compileLog}, 0},
-    {"extra_verdict", field::Text{&GradeRecord::extraVerdict}, kInCsv},
+    {"extra_verdict", field::MaybeClass{&GradeRecord::extraVerdict}, kInCsv},
     {"extra_diagnostic", field::Text{&GradeRecord::extraDiagnostic}, kInCsv},
     {"link_ratio", field::Ratio{&GradeRecord::linkRatio}, kInCsv},
     {"growth_exponent", field::Ratio{&GradeRecord::growthExponent}, kInCsv},
@@ -45,15 +45,14 @@ const std::vector<RecordField> kRecordFields = {
     {"judged_at", field::Text{&GradeRecord::judgedAt}, kMayLack},
 };
 
-const char *const kVerdicts[9] = {"correcta",           "demasiado_lenta", "incorrecta",
-                                  "error_de_ejecucion", "limite_excedido", "no_compila",
-                                  "sin_veredicto",      "sospechosa",      "sin_solucion"};
-
 const char kUnisolatedNote[] = "Sin aislamiento: las entregas corrieron fuera del sandbox (--sin-aislamiento)";
 
 namespace {
 
 using nlohmann::json;
+
+// What fromJson says of a JSON document that is not one of its reports.
+const char kNotAReport[] = "no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo";
 
 // A time in ms, or null for none (0).
 json msOrNull(int32_t ms) { return ms > 0 ? json(ms) : json(nullptr); }
@@ -66,6 +65,10 @@ json orNull(const std::optional<T> &value) {
 // How each kind is written. Untrusted bytes may be any: the JSON takes them
 // with invalid UTF-8 replaced when it is dumped.
 json written(const GradeRecord &r, const field::Word &f) { return r.*f.member; }
+json written(const GradeRecord &r, const field::Class &f) { return verdicts::verdictName(r.*f.member); }
+json written(const GradeRecord &r, const field::MaybeClass &f) {
+    return r.*f.member ? json(verdicts::verdictName(*(r.*f.member))) : json(nullptr);
+}
 json written(const GradeRecord &r, const field::Text &f) {
     return (r.*f.member).empty() ? json(nullptr) : json(r.*f.member);
 }
@@ -86,6 +89,9 @@ json written(const GradeRecord &r, const field::Rounds &f) {
     return list;
 }
 
+// Thrown for a class's name that is no class's.
+struct UnknownClass {};
+
 template <class T>
 std::optional<T> orNone(const json &value) {
     return value.is_null() ? std::nullopt : std::optional<T>(value.get<T>());
@@ -94,6 +100,16 @@ std::optional<T> orNone(const json &value) {
 // How each kind is read back from v, which is there (perhaps null); a value
 // of another type throws json::exception.
 void read(const json &v, GradeRecord &r, const field::Word &f) { r.*f.member = v.get<std::string>(); }
+// A name that is no class's is refused as a value of another type is.
+verdicts::Verdict classNamed(const json &v) {
+    std::optional<verdicts::Verdict> verdict = verdicts::verdictNamed(v.get<std::string>());
+    if (!verdict) throw UnknownClass{};
+    return *verdict;
+}
+void read(const json &v, GradeRecord &r, const field::Class &f) { r.*f.member = classNamed(v); }
+void read(const json &v, GradeRecord &r, const field::MaybeClass &f) {
+    r.*f.member = v.is_null() ? std::nullopt : std::optional<verdicts::Verdict>(classNamed(v));
+}
 void read(const json &v, GradeRecord &r, const field::Text &f) {
     r.*f.member = v.is_null() ? "" : v.get<std::string>();
 }
@@ -186,7 +202,9 @@ GradeReport fromJson(const std::string &text) {
     } catch (const json::parse_error &e) {
         throw std::runtime_error("no es JSON (error en el byte " + std::to_string(e.byte) + ")");
     } catch (const json::exception &) {
-        throw std::runtime_error("no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo");
+        throw std::runtime_error(kNotAReport);
+    } catch (const UnknownClass &) {
+        throw std::runtime_error(kNotAReport);
     }
     return report;
 }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "verdicts/classes.h"
 #include "verdicts/rounds.h"
 
 namespace grading {
@@ -19,28 +20,28 @@ namespace grading {
  * unset are written as null (JSON) or as an empty field (CSV).
  */
 struct GradeRecord {
-    std::string name;                      // file name or path below the folder
-    std::string verdict;                   // the verdict class
-    std::optional<int64_t> overheadPct;    // the judge's overhead
-    std::optional<int64_t> timeMs;         // the judge's benchmark time
-    std::optional<int64_t> cpuMs;          // user CPU time measured by the grader
-    std::optional<int64_t> wallMs;         // elapsed time of the judge run
-    std::optional<int64_t> status;         // exit status
-    std::optional<int64_t> signal;         // the signal that ended the run
-    std::string limit;                     // the grader's limit that fired
-    std::string caseTitle;                 // last title line the judge printed
-    std::string diagnostic;                // the judge's line or the grader's
-    int64_t extraLines = 0;                // lines the solution printed itself
-    std::vector<std::string> warnings;     // e.g. a symbol of the C library defined
-    std::string compileLog;                // the compiler's whole output
-    std::string extraVerdict;              // the extended checks', where they ran
-    std::string extraDiagnostic;           // their line when they failed
-    std::optional<double> linkRatio;       // their profile's ratio to the reference
-    std::optional<double> growthExponent;  // and its growth exponent
-    std::vector<std::string> extraOutput;  // the first lines the solution printed
-    std::vector<std::string> extraStderr;  // the first lines it wrote on standard error
-    int32_t referenceMs = 0;               // the reference it was judged against
-    std::string machine;                   // the machine it was judged on
+    std::string name;                                              // file name or path below the folder
+    verdicts::Verdict verdict = verdicts::Verdict::kSinVeredicto;  // the verdict class
+    std::optional<int64_t> overheadPct;                            // the judge's overhead
+    std::optional<int64_t> timeMs;                                 // the judge's benchmark time
+    std::optional<int64_t> cpuMs;                                  // user CPU time measured by the grader
+    std::optional<int64_t> wallMs;                                 // elapsed time of the judge run
+    std::optional<int64_t> status;                                 // exit status
+    std::optional<int64_t> signal;                                 // the signal that ended the run
+    std::string limit;                                             // the grader's limit that fired
+    std::string caseTitle;                                         // last title line the judge printed
+    std::string diagnostic;                                        // the judge's line or the grader's
+    int64_t extraLines = 0;                                        // lines the solution printed itself
+    std::vector<std::string> warnings;                             // e.g. a symbol of the C library defined
+    std::string compileLog;                                        // the compiler's whole output
+    std::optional<verdicts::Verdict> extraVerdict;                 // the extended checks', where they ran
+    std::string extraDiagnostic;                                   // their line when they failed
+    std::optional<double> linkRatio;                               // their profile's ratio to the reference
+    std::optional<double> growthExponent;                          // and its growth exponent
+    std::vector<std::string> extraOutput;                          // the first lines the solution printed
+    std::vector<std::string> extraStderr;                          // the first lines it wrote on standard error
+    int32_t referenceMs = 0;                                       // the reference it was judged against
+    std::string machine;                                           // the machine it was judged on
     // Who it is and what it is worth: filled from the name and the policy,
     // never judged, so reports without them read back with them empty.
     std::string student;         // as the platform's export names them
@@ -93,6 +94,12 @@ namespace field {
 struct Word {  // a string, written even when empty
     std::string GradeRecord::*member;
 };
+struct Class {  // a verdict class, by its name
+    verdicts::Verdict GradeRecord::*member;
+};
+struct MaybeClass {  // a verdict class by its name, or null
+    std::optional<verdicts::Verdict> GradeRecord::*member;
+};
 struct Text {  // a string, null when empty
     std::string GradeRecord::*member;
 };
@@ -123,7 +130,7 @@ struct Flag {  // true or false
 struct Rounds {  // a list of {"reference_ms", "time_ms", "stopped_early"}
     std::vector<verdicts::Round> GradeRecord::*member;
 };
-using Kind = std::variant<Word, Text, Count, Whole, Ratio, Mark, Points, Lines, Ms, Flag, Rounds>;
+using Kind = std::variant<Word, Class, MaybeClass, Text, Count, Whole, Ratio, Mark, Points, Lines, Ms, Flag, Rounds>;
 }  // namespace field
 
 // What a field's flags say: older reports may lack it, and the CSV has a
@@ -145,9 +152,6 @@ struct RecordField {
 
 // Every field of a record, in one order, which the CSV's columns keep.
 extern const std::vector<RecordField> kRecordFields;
-
-// The verdict classes, in the order the counts are printed.
-extern const char *const kVerdicts[9];
 
 // The line that every report holds when the submissions ran unsandboxed.
 extern const char kUnisolatedNote[];

@@ -49,17 +49,17 @@ std::string toTable(const GradeReport &report) {
     std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto", "sobrecosto",
                   "tiempo", "caso", "extendidas", "nota", "diagnostico");
     table += line;
-    std::map<std::string, int> counts;
+    std::map<verdicts::Verdict, int> counts;
     for (const GradeRecord &r : report.submissions) {
         ++counts[r.verdict];
         std::string overhead = r.overheadPct ? overheadText(r) : "-";
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
-        std::string extended = r.extraVerdict.empty() ? "-" : r.extraVerdict;
+        std::string extended = r.extraVerdict ? verdicts::verdictName(*r.extraVerdict) : "-";
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
         std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n",
-                      shorten(printable(r.name), 28).c_str(), printable(r.verdict).c_str(), overhead.c_str(),
-                      time.c_str(), shorten(printable(r.caseTitle), 24).c_str(), printable(extended).c_str(),
-                      markShown(r).c_str(), shorten(printable(diagnostic), 60).c_str());
+                      shorten(printable(r.name), 28).c_str(), verdicts::verdictName(r.verdict), overhead.c_str(),
+                      time.c_str(), shorten(printable(r.caseTitle), 24).c_str(), extended.c_str(), markShown(r).c_str(),
+                      shorten(printable(diagnostic), 60).c_str());
         table += line;
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
@@ -71,9 +71,9 @@ std::string toTable(const GradeReport &report) {
     if (report.partial) {
         table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) + "\n";
     }
-    for (const char *verdict : kVerdicts) {
-        if (counts[verdict] == 0) continue;
-        std::snprintf(line, sizeof line, "%s: %d\n", verdict, counts[verdict]);
+    for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) {
+        if (counts[row.verdict] == 0) continue;
+        std::snprintf(line, sizeof line, "%s: %d\n", row.name, counts[row.verdict]);
         table += line;
     }
     return table;

@@ -144,7 +144,7 @@ grading::GradeReport hostileReport() {
     report.referenceMs = 5000;
     grading::GradeRecord record;
     record.name = "<script>alert(\"x\")</script>, & \x01\xff.c";
-    record.verdict = "incorrecta";
+    record.verdict = verdicts::Verdict::kIncorrecta;
     record.diagnostic = "linea \"uno\"\ny, dos";
     record.status = 1;
     report.submissions.push_back(record);
@@ -182,7 +182,7 @@ TEST(Reports, HtmlShowsHostileTextsAsText) {
 
 TEST(Reports, AStoppedRunsOverheadIsALowerBoundInTheTableAndThePage) {
     grading::GradeReport report = hostileReport();
-    report.submissions[0].verdict = "demasiado_lenta";
+    report.submissions[0].verdict = verdicts::Verdict::kDemasiadoLenta;
     report.submissions[0].overheadPct = 81;
     report.submissions[0].stoppedEarly = true;
     EXPECT_NE(grading::toTable(report).find(">= 81 %"), std::string::npos) << grading::toTable(report);
@@ -415,7 +415,7 @@ TEST(Reports, TableAndProgressShowNoControlCharacters) {
 grading::GradeRecord floodedRecord(char fill) {
     grading::GradeRecord record;
     record.name = "inunda.c";
-    record.verdict = "limite_excedido";
+    record.verdict = verdicts::Verdict::kLimiteExcedido;
     record.caseTitle = record.diagnostic = record.extraDiagnostic = std::string(1 << 20, fill);
     record.compileLog = std::string(16 << 20, fill);
     record.extraOutput.assign(100, std::string(1 << 20, fill));
@@ -562,8 +562,8 @@ TEST(Reports, HtmlSaysWhenAndWhereAndGivesEveryVerdictItsColour) {
     EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"), std::string::npos);
     EXPECT_LT(html.find("<h1>"), html.find("calificadas el"));
     EXPECT_GT(html.find("0123abcd"), html.find("</table>"));  // the build, at the foot only
-    for (const char *verdict : grading::kVerdicts) {
-        EXPECT_NE(html.find(".v-" + std::string(verdict) + " { --c: #"), std::string::npos) << verdict;
+    for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) {
+        EXPECT_NE(html.find(".v-" + std::string(row.name) + " { --c: #"), std::string::npos) << row.name;
     }
     EXPECT_NE(html.find("<tr class=\"v-incorrecta\""), std::string::npos);
 }

@@ -19,11 +19,15 @@ namespace {
 
 using grading::GradeRecord;
 
+// Returns the class named name, which must be one.
+verdicts::Verdict named(const std::string &name) { return verdicts::verdictNamed(name).value(); }
+
+// Returns a record of the classes named (the extended checks' none when "").
 GradeRecord record(const std::string &verdict, const std::string &extraVerdict = "") {
     GradeRecord r;
     r.name = "a.c";
-    r.verdict = verdict;
-    r.extraVerdict = extraVerdict;
+    r.verdict = named(verdict);
+    if (!extraVerdict.empty()) r.extraVerdict = named(extraVerdict);
     return r;
 }
 
@@ -41,9 +45,9 @@ TEST_P(PolicyFileTest, ChangesOnlyWhatItSets) {
     const PolicyCase &c = GetParam();
     grading::MarkPolicy policy = grading::parsePolicy(c.text, "puntos.yaml");
     const auto &table = std::string(c.section) == "veredictos" ? policy.judge : policy.extra;
-    EXPECT_EQ(table.at(c.verdict), c.points) << c.text;
+    EXPECT_EQ(table.at(named(c.verdict)), c.points) << c.text;
     EXPECT_EQ(grading::maxMark(policy), c.max) << c.text;
-    EXPECT_EQ(policy.judge.at("incorrecta"), 0.0) << c.text;
+    EXPECT_EQ(policy.judge.at(verdicts::Verdict::kIncorrecta), 0.0) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -214,7 +214,7 @@ TEST_P(PipelineCompileTest, AFailedCompileEndsAsNoCompilaAndRunsNothingMore) {
     begin(1, 4, 5000);
     end(Step::kCompile, 0, GetParam().compile);
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdict, "no_compila");
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kNoCompila);
     EXPECT_EQ(record.diagnostic, GetParam().diagnostic);
     EXPECT_EQ(record.limit, GetParam().compile.limit);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFinished);
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProbeCase {
     const char *name;
     run::Child probe;
-    const char *verdict;
+    verdicts::Verdict verdict;
     const char *caseTitle;
 };
 
@@ -258,11 +258,11 @@ TEST_P(PipelineProbeTest, AProbeThatFailsEndsItsSubmissionWithoutAFirstRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineProbeTest,
-    ::testing::Values(ProbeCase{"fails_a_check", failsCheck(), "incorrecta", kNearTitle},
-                      ProbeCase{"crashes", killed(SIGSEGV, fixture("checks.txt")), "error_de_ejecucion",
+    ::testing::Values(ProbeCase{"fails_a_check", failsCheck(), verdicts::Verdict::kIncorrecta, kNearTitle},
+                      ProbeCase{"crashes", killed(SIGSEGV, fixture("checks.txt")), verdicts::Verdict::kErrorDeEjecucion,
                                 "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha"},
-                      ProbeCase{"past_its_memory", killed(SIGKILL, judgeOut(50, 0, 0), "memoria"), "limite_excedido",
-                                "Benchmark de asignarPrev"}),
+                      ProbeCase{"past_its_memory", killed(SIGKILL, judgeOut(50, 0, 0), "memoria"),
+                                verdicts::Verdict::kLimiteExcedido, "Benchmark de asignarPrev"}),
     [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
@@ -271,7 +271,7 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
     EXPECT_EQ(stopOf(Step::kFirstRun, 0), 5000);
     EXPECT_TRUE(find(Step::kExtraBuild, 0));
     end(Step::kFirstRun, 0, passes(4500, 5000));
-    EXPECT_EQ(report.submissions[0].verdict, "correcta");
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     EXPECT_TRUE(finished.empty());
     end(Step::kExtraBuild, 0, kBuilt);
@@ -279,7 +279,7 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
         exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
-    EXPECT_EQ(record.extraVerdict, "correcta");
+    EXPECT_EQ(record.extraVerdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.linkRatio, 1.2);
     EXPECT_EQ(record.growthExponent, 1.02);
     EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(4500, 5000));
@@ -300,14 +300,13 @@ TEST_F(PipelineTest, AFirstRunEndedBeforeTheReferenceIsHeldAndJudgedAgainstIt) {
     EXPECT_EQ(stopOf(Step::kFirstRun, 0), estimateMs);
     end(Step::kFirstRun, 0, passes(5200, estimateMs));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRunHeld);
-    EXPECT_EQ(report.submissions[0].verdict, "");
     end(Step::kReference, std::nullopt, plain(5000));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRunHeld);
     // Two of three ended: the median of three, the third counted slower.
     end(Step::kReference, std::nullopt, plain(4900));
     EXPECT_EQ(report.referenceMs, 5000);
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdict, "correcta");
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.overheadPct, 4);
     EXPECT_EQ(record.referenceMs, 5000);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
@@ -320,7 +319,7 @@ TEST_F(PipelineTest, AVerdictTakenBeforeTheReferenceIsKeptOnceItIsKnown) {
     ownSolutionReady();
     compiledAndListed(0);
     end(Step::kProbe, 0, failsCheck());
-    EXPECT_EQ(report.submissions[0].verdict, "incorrecta");
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kIncorrecta);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference);
     EXPECT_TRUE(finished.empty());
     end(Step::kReference, std::nullopt, plain(5000));
@@ -339,7 +338,7 @@ TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
     endRound(0, tooSlow(18100, 5000, 10000), plain(5000), true);
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdict, "demasiado_lenta");
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kDemasiadoLenta);
     ASSERT_EQ(record.rounds.size(), 1u);
     EXPECT_TRUE(record.rounds[0].stopped);
     EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(18100, 5000));
@@ -369,7 +368,7 @@ TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds)
     EXPECT_TRUE(finished.empty());
     endRound(0, passes(6600, 10000), plain(5100), true);
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdict, "correcta");
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.rounds.size(), 4u);
     EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(9100, 5000));
     EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(6500, 5000));
@@ -380,7 +379,7 @@ TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds)
 struct FailedRoundCase {
     const char *name;
     run::Child judged;
-    const char *verdict;
+    verdicts::Verdict verdict;
 };
 
 void PrintTo(const FailedRoundCase &c, std::ostream *os) { *os << c.name; }
@@ -406,10 +405,11 @@ TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineFailedRoundTest,
-    ::testing::Values(FailedRoundCase{"crashes", killed(SIGSEGV, judgeOut(3000, 0, 0)), "error_de_ejecucion"},
-                      FailedRoundCase{"fails_a_check", failsCheck(), "incorrecta"},
+    ::testing::Values(FailedRoundCase{"crashes", killed(SIGSEGV, judgeOut(3000, 0, 0)),
+                                      verdicts::Verdict::kErrorDeEjecucion},
+                      FailedRoundCase{"fails_a_check", failsCheck(), verdicts::Verdict::kIncorrecta},
                       FailedRoundCase{"past_its_time", killed(SIGKILL, judgeOut(3000, 0, 0), "tiempo_cpu"),
-                                      "limite_excedido"}),
+                                      verdicts::Verdict::kLimiteExcedido}),
     [](const ::testing::TestParamInfo<FailedRoundCase> &info) { return std::string(info.param.name); });
 
 /*
@@ -431,7 +431,7 @@ TEST_P(PipelineDroppedTest, TheExtendedChecksOfASubmissionThatFailedAreDropped) 
     probed(GetParam().slots, probe(1000));
     end(Step::kExtraBuild, 0, kBuilt);
     end(Step::kFirstRun, 0, killed(SIGKILL, judgeOut(3000, 0, 0), "tiempo_cpu"));
-    EXPECT_EQ(report.submissions[0].verdict, "limite_excedido");
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kLimiteExcedido);
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(static_cast<bool>(find(Step::kExtraRun, 0)), GetParam().extraRunning);
     if (GetParam().extraRunning) {
@@ -440,7 +440,7 @@ TEST_P(PipelineDroppedTest, TheExtendedChecksOfASubmissionThatFailedAreDropped) 
         end(Step::kExtraRun, 0, extra);
     }
     EXPECT_TRUE(running.empty());
-    EXPECT_EQ(report.submissions[0].extraVerdict, "");
+    EXPECT_FALSE(report.submissions[0].extraVerdict);
     EXPECT_EQ(finished, std::vector<size_t>{0});
 }
 

@@ -33,7 +33,7 @@ std::string fileText(const std::string &path) {
 GradeRecord everyFieldSet() {
     GradeRecord r;
     r.name = "Ana/sol.c";
-    r.verdict = "demasiado_lenta";
+    r.verdict = verdicts::Verdict::kDemasiadoLenta;
     r.overheadPct = 95;
     r.timeMs = 9750;
     r.cpuMs = 9600;
@@ -46,7 +46,7 @@ GradeRecord everyFieldSet() {
     r.extraLines = 3;
     r.warnings = {"define malloc", "=1+1"};
     r.compileLog = "sol.c:1: aviso\n";
-    r.extraVerdict = "correcta";
+    r.extraVerdict = verdicts::Verdict::kCorrecta;
     r.extraDiagnostic = "bien";
     r.linkRatio = 1.255;
     r.growthExponent = 2.0;
@@ -96,7 +96,9 @@ TEST(RecordFields, TheCsvHasItsColumnsInTheirOrderAndFormats) {
               "student_id,mark,max_mark,mark_note\n"
               "Ana/sol.c,demasiado_lenta,95,9750,9600,10010,0,9,tiempo,Caso grande,\"lenta, \"\"mucho\"\"\",3,"
               "define malloc; =1+1,correcta,bien,1.25,2.00,Ana Perez,1234567,5.5,10,revisar a mano\n");
-    EXPECT_EQ(grading::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1), ",,,,,,,,,,,0,,,,,,,,,,\n");
+    // A record always has a class: one not yet judged has none of its own.
+    EXPECT_EQ(grading::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1),
+              ",sin_veredicto,,,,,,,,,,0,,,,,,,,,,\n");
 }
 
 class EachField : public ::testing::TestWithParam<RecordField> {};
@@ -132,6 +134,7 @@ TEST_P(EachField, NullReadsAsItsDefaultWhereTheKindAllowsIt) {
     nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
     json["submissions"][0][field.name] = nullptr;
     bool refused = std::holds_alternative<grading::field::Word>(field.kind) ||
+                   std::holds_alternative<grading::field::Class>(field.kind) ||
                    std::holds_alternative<grading::field::Whole>(field.kind) ||
                    std::holds_alternative<grading::field::Lines>(field.kind) ||
                    std::holds_alternative<grading::field::Flag>(field.kind);
@@ -147,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(Record, EachField, ::testing::ValuesIn(grading::kRecord
                          [](const ::testing::TestParamInfo<RecordField> &info) {
                              return std::string(info.param.name);
                          });
+
+// A class's name is read back only when it is one of the classes.
+TEST(Record, AClassThatIsNoneOfTheClassesIsRefused) {
+    for (const char *field : {"verdict", "extra_verdict"}) {
+        nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
+        json["submissions"][0][field] = "aprobada";
+        EXPECT_THROW(grading::fromJson(json.dump()), std::runtime_error) << field;
+    }
+}
 
 TEST(Page, HoldsItsStyleAndScriptFilesByteForByte) {
     std::string html = grading::toHtml(reportOf(everyFieldSet()));
