@@ -34,7 +34,7 @@ std::string graderRules() {
                   verdicts::kSuspectFraction, static_cast<long long>(base.wallMs),
                   static_cast<long long>(perSecond.wallMs - base.wallMs),
                   static_cast<long long>(base.addressBytes >> 20), static_cast<long long>(base.outputBytes >> 20),
-                  verdicts::kExtraOutputLines);
+                  verdicts::kOwnLinesKept);
     return line;
 }
 

@@ -109,19 +109,11 @@ bool startsBefore(const Task &a, const Task &b) {
 
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
-    record.verdict = outcome.verdict;
-    record.overheadPct = outcome.overheadPct;
-    record.timeMs = outcome.timeMs;
+    static_cast<verdicts::Outcome &>(record) = outcome;
     record.cpuMs = run::cpuMs(child);
     record.wallMs = child.wallMs;
     record.status = child.signal == 0 ? std::optional<int64_t>(child.status) : std::nullopt;
     record.signal = child.signal != 0 ? std::optional<int64_t>(child.signal) : std::nullopt;
-    record.limit = outcome.limit;
-    record.caseTitle = outcome.caseTitle;
-    record.diagnostic = outcome.diagnostic;
-    record.extraLines = outcome.extraLines;
-    record.extraOutput = outcome.extraOutput;
-    record.extraStderr = outcome.extraStderr;
     record.stoppedEarly = verdicts::wasStopped(child.out);
 }
 
@@ -375,7 +367,7 @@ void Pipeline::listed(size_t i, const Child &child) {
 
 void Pipeline::probed(size_t i, const Child &child) {
     GradeRecord &record = report_.submissions[i];
-    verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), verdicts::kProbeArgMs);
+    verdicts::Outcome outcome = verdicts::classifyRun(child, verdicts::kProbeArgMs);
     verdicts::flagFindings(outcome, flight_[i].findings);
     for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
         record.warnings.push_back(warning);
@@ -413,8 +405,8 @@ void Pipeline::firstRan(const Task &task, const Child &child) {
 void Pipeline::firstRunJudged(const Task &task, const Child &child) {
     size_t i = *task.submission;
     GradeRecord &record = report_.submissions[i];
-    verdicts::Outcome outcome = verdicts::againstReference(
-        verdicts::classifyRun(verdicts::recordOf(child), task.stopMs), child.out, report_.referenceMs);
+    verdicts::Outcome outcome =
+        verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, report_.referenceMs);
     takeOutcome(record, outcome, child);
     int32_t stopMs = verdicts::stopArgumentMs(report_.referenceMs);
     if (!verdicts::needsRounds(outcome)) {
@@ -478,7 +470,7 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
         outcome.diagnostic = verdicts::kTooSlowLine;
         round = {verdicts::printedTimeMs(own.out), *started.cutMs, true};
     } else {
-        outcome = verdicts::classifyRun(verdicts::recordOf(judged), started.task.stopMs);
+        outcome = verdicts::classifyRun(judged, started.task.stopMs);
         round = verdicts::roundOf(judged.out, own.out);
     }
     // A far submission's round is its first run too.
@@ -555,7 +547,7 @@ void Pipeline::extraBuilt(size_t i, const Child &child, const std::string &judge
 
 void Pipeline::extraRan(size_t i, const Child &child) {
     if (flight_[i].stage == Stage::kFinished) return;
-    flight_[i].extra = verdicts::classifyExtra(verdicts::recordOf(child));
+    flight_[i].extra = verdicts::classifyExtra(child);
     extrasEnded(i);
 }
 

@@ -180,7 +180,7 @@ std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch 
                 progress.clear();
                 endAsReference(child, "La solucion de referencia no paso el juez\n");
             }
-            verdicts::Outcome outcome = verdicts::classifyRun(verdicts::recordOf(child), batch.stopMs);
+            verdicts::Outcome outcome = verdicts::classifyRun(child, batch.stopMs);
             verdicts::flagFindings(outcome, setup.findings);
             if (job % 2 == 0 && !verdicts::passedChecks(outcome.verdict)) {
                 progress.clear();

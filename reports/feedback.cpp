@@ -232,11 +232,11 @@ std::string feedbackText(const GradeRecord &r) {
         text += "\nAdvertencias:\n";
         for (const std::string &warning : r.warnings) text += "  " + shortLine(warning) + "\n";
     }
-    if (r.extraLines > 0) {
-        text += "\nLineas que imprimio su funcion (" + std::to_string(r.extraLines) + "; no cambian el veredicto):\n";
-        size_t shown = std::min(r.extraOutput.size(), kPrintedLines);
-        for (size_t i = 0; i < shown; ++i) text += "  " + shortLine(r.extraOutput[i]) + "\n";
-        if (r.extraLines > static_cast<int64_t>(shown)) text += "  ...\n";
+    if (r.ownLines > 0) {
+        text += "\nLineas que imprimio su funcion (" + std::to_string(r.ownLines) + "; no cambian el veredicto):\n";
+        size_t shown = std::min(r.ownOutput.size(), kPrintedLines);
+        for (size_t i = 0; i < shown; ++i) text += "  " + shortLine(r.ownOutput[i]) + "\n";
+        if (r.ownLines > static_cast<int64_t>(shown)) text += "  ...\n";
     }
     return text;
 }

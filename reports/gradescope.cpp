@@ -12,10 +12,10 @@ std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &pol
     std::string judgeOutput = std::string("Veredicto del juez: ") + verdicts::verdictName(record.verdict);
     if (!record.caseTitle.empty()) judgeOutput += "\nCaso: " + record.caseTitle;
     if (!record.diagnostic.empty()) judgeOutput += "\nDiagnostico: " + record.diagnostic;
-    std::string extraOutput = record.extraVerdict
-                                  ? std::string("Veredicto: ") + verdicts::verdictName(*record.extraVerdict)
-                                  : "No corrieron: solo corren tras la correcta del juez";
-    if (!record.extraDiagnostic.empty()) extraOutput += "\n" + record.extraDiagnostic;
+    std::string ownOutput = record.extraVerdict
+                                ? std::string("Veredicto: ") + verdicts::verdictName(*record.extraVerdict)
+                                : "No corrieron: solo corren tras la correcta del juez";
+    if (!record.extraDiagnostic.empty()) ownOutput += "\n" + record.extraDiagnostic;
     json tests = json::array({
         {{"name", "Juez: pruebas y tiempo"},
          {"score", mark.judgePoints},
@@ -26,7 +26,7 @@ std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &pol
          {"score", mark.extraPoints},
          {"max_score", *policy.extra.at(verdicts::Verdict::kCorrecta)},
          {"status", record.extraVerdict == verdicts::Verdict::kCorrecta ? "passed" : "failed"},
-         {"output", extraOutput}},
+         {"output", ownOutput}},
     });
     json results = {
         {"score", mark.mark.value_or(0)},

@@ -70,8 +70,8 @@ std::string details(const GradeRecord &r) {
         for (const std::string &w : r.warnings) html += "<li>" + htmlEscape(w) + "</li>";
         html += "</ul>";
     }
-    html += linesBlock("Lineas propias (" + std::to_string(r.extraLines) + ")", r.extraOutput);
-    html += linesBlock("Errores propios", r.extraStderr);
+    html += linesBlock("Lineas propias (" + std::to_string(r.ownLines) + ")", r.ownOutput);
+    html += linesBlock("Errores propios", r.ownStderr);
     if (r.cpuMs)
         html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
                 " ms, referencia " + std::to_string(r.referenceMs) + " ms</p>";

@@ -22,15 +22,15 @@ const std::vector<RecordField> kRecordFields = {
     {"limit", field::Text{&GradeRecord::limit}, kInCsv},
     {"case", field::Text{&GradeRecord::caseTitle}, kInCsv},
     {"diagnostic", field::Text{&GradeRecord::diagnostic}, kInCsv},
-    {"extra_lines", field::Whole{&GradeRecord::extraLines}, kInCsv},
+    {"extra_lines", field::Whole{&GradeRecord::ownLines}, kInCsv},
     {"warnings", field::Lines{&GradeRecord::warnings}, kInCsv},
     {"compile_log", field::Text{&GradeRecord::compileLog}, 0},
     {"extra_verdict", field::MaybeClass{&GradeRecord::extraVerdict}, kInCsv},
     {"extra_diagnostic", field::Text{&GradeRecord::extraDiagnostic}, kInCsv},
     {"link_ratio", field::Ratio{&GradeRecord::linkRatio}, kInCsv},
     {"growth_exponent", field::Ratio{&GradeRecord::growthExponent}, kInCsv},
-    {"extra_output", field::Lines{&GradeRecord::extraOutput}, 0},
-    {"extra_stderr", field::Lines{&GradeRecord::extraStderr}, kMayLack},
+    {"extra_output", field::Lines{&GradeRecord::ownOutput}, 0},
+    {"extra_stderr", field::Lines{&GradeRecord::ownStderr}, kMayLack},
     {"reference_ms", field::Ms{&GradeRecord::referenceMs}, 0},
     {"machine", field::Word{&GradeRecord::machine}, 0},
     {"student", field::Text{&GradeRecord::student}, kMayLack | kInCsv},
@@ -154,8 +154,8 @@ void capRecord(GradeRecord &record) {
         clipPrintable(*text, kTextBytes);
     }
     clipPrintable(record.compileLog, kCompileLogBytes);
-    for (std::vector<std::string> *lines : {&record.extraOutput, &record.extraStderr}) {
-        if (lines->size() > verdicts::kExtraOutputLines) lines->resize(verdicts::kExtraOutputLines);
+    for (std::vector<std::string> *lines : {&record.ownOutput, &record.ownStderr}) {
+        if (lines->size() > verdicts::kOwnLinesKept) lines->resize(verdicts::kOwnLinesKept);
         for (std::string &line : *lines) clipPrintable(line, kTextBytes);
     }
     if (record.warnings.size() > kWarnings) record.warnings.resize(kWarnings);

@@ -11,37 +11,31 @@
 #include <vector>
 
 #include "verdicts/classes.h"
+#include "verdicts/classify.h"
 #include "verdicts/rounds.h"
 
 namespace grading {
 
 /*
- * One submission's line in every report. Texts left empty and figures left
- * unset are written as null (JSON) or as an empty field (CSV).
+ * One submission's line in every report: the outcome of its judge run (the
+ * class, the judge's figures and texts, the solution's own lines), and what
+ * the grader adds. Texts left empty and figures left unset are written as
+ * null (JSON) or as an empty field (CSV).
  */
-struct GradeRecord {
-    std::string name;                                              // file name or path below the folder
-    verdicts::Verdict verdict = verdicts::Verdict::kSinVeredicto;  // the verdict class
-    std::optional<int64_t> overheadPct;                            // the judge's overhead
-    std::optional<int64_t> timeMs;                                 // the judge's benchmark time
-    std::optional<int64_t> cpuMs;                                  // user CPU time measured by the grader
-    std::optional<int64_t> wallMs;                                 // elapsed time of the judge run
-    std::optional<int64_t> status;                                 // exit status
-    std::optional<int64_t> signal;                                 // the signal that ended the run
-    std::string limit;                                             // the grader's limit that fired
-    std::string caseTitle;                                         // last title line the judge printed
-    std::string diagnostic;                                        // the judge's line or the grader's
-    int64_t extraLines = 0;                                        // lines the solution printed itself
-    std::vector<std::string> warnings;                             // e.g. a symbol of the C library defined
-    std::string compileLog;                                        // the compiler's whole output
-    std::optional<verdicts::Verdict> extraVerdict;                 // the extended checks', where they ran
-    std::string extraDiagnostic;                                   // their line when they failed
-    std::optional<double> linkRatio;                               // their profile's ratio to the reference
-    std::optional<double> growthExponent;                          // and its growth exponent
-    std::vector<std::string> extraOutput;                          // the first lines the solution printed
-    std::vector<std::string> extraStderr;                          // the first lines it wrote on standard error
-    int32_t referenceMs = 0;                                       // the reference it was judged against
-    std::string machine;                                           // the machine it was judged on
+struct GradeRecord : verdicts::Outcome {
+    std::string name;                               // file name or path below the folder
+    std::optional<int64_t> cpuMs;                   // user CPU time measured by the grader
+    std::optional<int64_t> wallMs;                  // elapsed time of the judge run
+    std::optional<int64_t> status;                  // exit status
+    std::optional<int64_t> signal;                  // the signal that ended the run
+    std::vector<std::string> warnings;              // e.g. a symbol of the C library defined
+    std::string compileLog;                         // the compiler's whole output
+    std::optional<verdicts::Verdict> extraVerdict;  // the extended checks', where they ran
+    std::string extraDiagnostic;                    // their line when they failed
+    std::optional<double> linkRatio;                // their profile's ratio to the reference
+    std::optional<double> growthExponent;           // and its growth exponent
+    int32_t referenceMs = 0;                        // the reference it was judged against
+    std::string machine;                            // the machine it was judged on
     // Who it is and what it is worth: filled from the name and the policy,
     // never judged, so reports without them read back with them empty.
     std::string student;         // as the platform's export names them

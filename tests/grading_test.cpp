@@ -418,7 +418,7 @@ grading::GradeRecord floodedRecord(char fill) {
     record.verdict = verdicts::Verdict::kLimiteExcedido;
     record.caseTitle = record.diagnostic = record.extraDiagnostic = std::string(1 << 20, fill);
     record.compileLog = std::string(16 << 20, fill);
-    record.extraOutput.assign(100, std::string(1 << 20, fill));
+    record.ownOutput.assign(100, std::string(1 << 20, fill));
     record.warnings.assign(100, std::string(1 << 20, fill));
     return record;
 }
@@ -431,8 +431,8 @@ TEST(Reports, CapsKeepWhatOneSubmissionAddsSmall) {
     EXPECT_EQ(record.caseTitle.size(), grading::kTextBytes);
     EXPECT_EQ(record.extraDiagnostic.size(), grading::kTextBytes);
     EXPECT_EQ(record.compileLog.size(), grading::kCompileLogBytes);
-    EXPECT_EQ(record.extraOutput.size(), verdicts::kExtraOutputLines);
-    EXPECT_EQ(record.extraOutput[0].size(), grading::kTextBytes);
+    EXPECT_EQ(record.ownOutput.size(), verdicts::kOwnLinesKept);
+    EXPECT_EQ(record.ownOutput[0].size(), grading::kTextBytes);
     EXPECT_EQ(record.warnings.size(), grading::kWarnings);
     EXPECT_EQ(record.warnings[0].size(), grading::kTextBytes);
     grading::GradeRecord small;

@@ -194,10 +194,10 @@ GradeRecord failedCheck() {
     r.caseTitle = "Caso abb del enunciado";
     r.diagnostic = "No son el mismo arbol.  Etiquetas son 4 3";
     r.status = 1;
-    r.extraLines = 12;
-    r.extraOutput = {"visitando 4", "\x1b[31mrojo\xff",
-                     "\xc3\xb1"
-                     "and\xc3 \xe0\x80\x80 \xed\xa0\x80"};
+    r.ownLines = 12;
+    r.ownOutput = {"visitando 4", "\x1b[31mrojo\xff",
+                   "\xc3\xb1"
+                   "and\xc3 \xe0\x80\x80 \xed\xa0\x80"};
     r.warnings = {"la solucion define puts, que tambien define la biblioteca o el juez"};
     grading::GradeReport report;
     report.submissions.push_back(r);

@@ -18,6 +18,31 @@ namespace {
 
 using verdicts::Verdict;
 
+/*
+ * What a finished child showed of a judge run, as the cases write it: its
+ * status (-1 after a signal), signal, limit, streams and user CPU time.
+ */
+struct Seen {
+    int status = -1;
+    int signal = 0;
+    std::string limit, out, err;
+    int64_t cpuMs = 0;
+};
+
+// Returns the finished child that showed seen.
+run::Child childOf(const Seen &seen) {
+    run::Child child;
+    child.done = true;
+    child.status = seen.status;
+    child.signal = seen.signal;
+    child.limit = seen.limit;
+    child.out = seen.out;
+    child.err = seen.err;
+    child.usage.ru_utime.tv_sec = seen.cpuMs / 1000;
+    child.usage.ru_utime.tv_usec = seen.cpuMs % 1000 * 1000;
+    return child;
+}
+
 const char kHeader[] =
     "Caso abb del enunciado\n\n==================================\nBenchmark de asignarPrev\n"
     "==================================\n\n";
@@ -121,7 +146,7 @@ std::string passedRun(int timeMs, int refMs, int pct) {
 
 struct OutcomeCase {
     const char *label;
-    verdicts::RunRecord run;
+    Seen run;
     Verdict verdict;
     const char *caseTitle;
 };
@@ -130,7 +155,7 @@ class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(OutcomeTest, GivesTheClassAndTheCase) {
     const OutcomeCase &c = GetParam();
-    verdicts::Outcome outcome = verdicts::classifyRun(c.run, 5000);
+    verdicts::Outcome outcome = verdicts::classifyRun(childOf(c.run), 5000);
     EXPECT_EQ(outcome.verdict, c.verdict) << c.label << ": " << outcome.diagnostic;
     EXPECT_EQ(outcome.caseTitle, c.caseTitle) << c.label;
 }
@@ -224,21 +249,21 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Outcome, CountsTheSolutionsOwnLines) {
-    verdicts::RunRecord run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
-    EXPECT_EQ(verdicts::classifyRun(run, 5000).extraLines, 2);
+    Seen run{0, 0, "", "uno\n" + passedRun(5100, 5000, 2) + "dos\n\n", "", 5150};
+    EXPECT_EQ(verdicts::classifyRun(childOf(run), 5000).ownLines, 2);
 }
 
 TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
-    verdicts::RunRecord run{-1,
-                            SIGABRT,
-                            "",
-                            "Caso arbol nulo: debe continuar vacio\n",
-                            "mi chequeo: t no es NULL\nsolucion.c:7: asignarPrev: Assertion `t' failed.\n"
-                            "No son el mismo arbol.  Uno es NULL, el otro no\n",
-                            0};
-    verdicts::Outcome outcome = verdicts::classifyRun(run, 5000);
-    EXPECT_EQ(outcome.extraStderr, (std::vector<std::string>{"mi chequeo: t no es NULL",
-                                                             "solucion.c:7: asignarPrev: Assertion `t' failed."}));
+    Seen run{-1,
+             SIGABRT,
+             "",
+             "Caso arbol nulo: debe continuar vacio\n",
+             "mi chequeo: t no es NULL\nsolucion.c:7: asignarPrev: Assertion `t' failed.\n"
+             "No son el mismo arbol.  Uno es NULL, el otro no\n",
+             0};
+    verdicts::Outcome outcome = verdicts::classifyRun(childOf(run), 5000);
+    EXPECT_EQ(outcome.ownStderr, (std::vector<std::string>{"mi chequeo: t no es NULL",
+                                                           "solucion.c:7: asignarPrev: Assertion `t' failed."}));
 }
 
 struct ErrorLineCase {
@@ -276,11 +301,11 @@ TEST(JudgeOutput, TheSweepTitleStatesItsSize) {
 }
 
 TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {
-    verdicts::RunRecord looped{-1, SIGKILL, "tiempo_cpu", "Caso arbol nulo: debe continuar vacio\n", "", 0};
-    EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(looped, 5000)),
+    Seen looped{-1, SIGKILL, "tiempo_cpu", "Caso arbol nulo: debe continuar vacio\n", "", 0};
+    EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(childOf(looped), 5000)),
               "Veredicto limite_excedido: limite de tiempo_cpu (en Caso arbol nulo: debe continuar vacio)");
-    verdicts::RunRecord forged{0, 0, "", passedRun(5100, 5000, 2), "", 9000};
-    EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(forged, 5000)),
+    Seen forged{0, 0, "", passedRun(5100, 5000, 2), "", 9000};
+    EXPECT_EQ(verdicts::verdictLine(verdicts::classifyRun(childOf(forged), 5000)),
               "Veredicto sospechosa: el juez midio 5100 ms y el proceso uso 9000 ms de CPU "
               "(en Benchmark de asignarPrev)");
 }
@@ -291,24 +316,24 @@ TEST(JudgeOutput, ARunThatDidNotPassLosesOnlyItsFinalLine) {
 }
 
 TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
-    verdicts::RunRecord run{0,
-                            0,
-                            "",
-                            "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
-                            "la referencia\nExponente de crecimiento: 1.04\n",
-                            "",
-                            0};
-    verdicts::ExtraOutcome extra = verdicts::classifyExtra(run);
+    Seen run{0,
+             0,
+             "",
+             "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de "
+             "la referencia\nExponente de crecimiento: 1.04\n",
+             "",
+             0};
+    verdicts::ExtraOutcome extra = verdicts::classifyExtra(childOf(run));
     EXPECT_EQ(extra.verdict, Verdict::kCorrecta);
     EXPECT_DOUBLE_EQ(*extra.linkRatio, 1.61);
     EXPECT_DOUBLE_EQ(*extra.growthExponent, 1.04);
 }
 
 TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
-    verdicts::RunRecord failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
-    EXPECT_EQ(verdicts::classifyExtra(failed).diagnostic, "cadena izquierda de 257 nodos: ...");
-    verdicts::RunRecord killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
-    verdicts::ExtraOutcome extra = verdicts::classifyExtra(killed);
+    Seen failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
+    EXPECT_EQ(verdicts::classifyExtra(childOf(failed)).diagnostic, "cadena izquierda de 257 nodos: ...");
+    Seen killed{-1, 9, "tiempo_real", "Enlazar cuesta 1.00 veces lo de la referencia\n", "", 0};
+    verdicts::ExtraOutcome extra = verdicts::classifyExtra(childOf(killed));
     EXPECT_EQ(extra.verdict, Verdict::kIncorrecta);
     EXPECT_EQ(extra.diagnostic, "limite de tiempo_real");
     EXPECT_FALSE(extra.linkRatio);

@@ -43,15 +43,15 @@ GradeRecord everyFieldSet() {
     r.limit = "tiempo";
     r.caseTitle = "Caso grande";
     r.diagnostic = "lenta, \"mucho\"";
-    r.extraLines = 3;
+    r.ownLines = 3;
     r.warnings = {"define malloc", "=1+1"};
     r.compileLog = "sol.c:1: aviso\n";
     r.extraVerdict = verdicts::Verdict::kCorrecta;
     r.extraDiagnostic = "bien";
     r.linkRatio = 1.255;
     r.growthExponent = 2.0;
-    r.extraOutput = {"hola"};
-    r.extraStderr = {"error"};
+    r.ownOutput = {"hola"};
+    r.ownStderr = {"error"};
     r.referenceMs = 5000;
     r.machine = "aula-3";
     r.student = "Ana Perez";

@@ -19,19 +19,19 @@ bool isSuspect(int64_t printedMs, int64_t cpuMs) {
 }
 
 std::vector<std::string> firstOf(const std::vector<std::string> &lines) {
-    return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), kExtraOutputLines))};
+    return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), kOwnLinesKept))};
 }
 
 // Returns the verdict of a run that ended with status 0.
-void classifyStatusZero(const RunRecord &run, int32_t refMs, Outcome &outcome) {
-    JudgeLines judge = findJudgeLines(run.out);
+void classifyStatusZero(const run::Child &child, int32_t refMs, Outcome &outcome) {
+    JudgeLines judge = findJudgeLines(child.out);
     if (!judge.complete) {
         outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = "el juez termino con estado 0 sin su salida completa";
-    } else if (isSuspect(judge.timeMs.value_or(0), run.cpuMs)) {
+    } else if (isSuspect(judge.timeMs.value_or(0), run::cpuMs(child))) {
         outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = "el juez midio " + std::to_string(judge.timeMs.value_or(0)) + " ms y el proceso uso " +
-                             std::to_string(run.cpuMs) + " ms de CPU";
+                             std::to_string(run::cpuMs(child)) + " ms de CPU";
     } else if (judge.overheadPct.value_or(0) > harness::kThresholdPct ||
                judge.overheadPct !=
                    harness::computeOverheadPct(static_cast<int32_t>(judge.timeMs.value_or(0)), refMs)) {
@@ -45,48 +45,44 @@ void classifyStatusZero(const RunRecord &run, int32_t refMs, Outcome &outcome) {
 
 }  // namespace
 
-RunRecord recordOf(const run::Child &child) {
-    return {child.status, child.signal, child.limit, child.out, child.err, run::cpuMs(child)};
-}
-
-Outcome classifyRun(const RunRecord &run, int32_t refMs) {
+Outcome classifyRun(const run::Child &child, int32_t refMs) {
     Outcome outcome;
-    outcome.caseTitle = lastTitle(run.out);
-    std::vector<std::string> printed = solutionLines(run.out);
-    outcome.extraLines = static_cast<int64_t>(printed.size());
-    outcome.extraOutput = firstOf(printed);
-    outcome.extraStderr = firstOf(solutionErrorLines(run.err));
-    JudgeLines judge = findJudgeLines(run.out);
+    outcome.caseTitle = lastTitle(child.out);
+    std::vector<std::string> printed = solutionLines(child.out);
+    outcome.ownLines = static_cast<int64_t>(printed.size());
+    outcome.ownOutput = firstOf(printed);
+    outcome.ownStderr = firstOf(solutionErrorLines(child.err));
+    JudgeLines judge = findJudgeLines(child.out);
     outcome.timeMs = judge.timeMs;
     outcome.overheadPct = judge.overheadPct;
 
-    bool outOfMemory = !lastLineStarting(run.err, kOutOfMemoryPrefix).empty() ||
-                       (run.signal == SIGABRT && run.err.find("std::bad_alloc") != std::string::npos);
-    if (!run.limit.empty() || outOfMemory) {
+    bool outOfMemory = !lastLineStarting(child.err, kOutOfMemoryPrefix).empty() ||
+                       (child.signal == SIGABRT && child.err.find("std::bad_alloc") != std::string::npos);
+    if (!child.limit.empty() || outOfMemory) {
         outcome.verdict = Verdict::kLimiteExcedido;
-        outcome.limit = run.limit.empty() ? "memoria" : run.limit;
+        outcome.limit = child.limit.empty() ? "memoria" : child.limit;
         outcome.diagnostic = "limite de " + outcome.limit;
-    } else if (run.signal != 0) {
+    } else if (child.signal != 0) {
         outcome.verdict = Verdict::kErrorDeEjecucion;
-        const char *abbrev = sigabbrev_np(run.signal);
-        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(run.signal);
-    } else if (run.status == 0) {
-        classifyStatusZero(run, refMs, outcome);
-    } else if (!lastLineStarting(run.err, kEndedEarlyLine).empty()) {
+        const char *abbrev = sigabbrev_np(child.signal);
+        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(child.signal);
+    } else if (child.status == 0) {
+        classifyStatusZero(child, refMs, outcome);
+    } else if (!lastLineStarting(child.err, kEndedEarlyLine).empty()) {
         outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = kEndedEarlyLine;
-    } else if (!lastLineStarting(run.err, kImpossibleTimePrefix).empty()) {
+    } else if (!lastLineStarting(child.err, kImpossibleTimePrefix).empty()) {
         outcome.verdict = Verdict::kSospechosa;
-        outcome.diagnostic = lastLineStarting(run.err, kImpossibleTimePrefix);
-    } else if (run.status == 1 && !lastLineStarting(run.err, kTooSlowLine).empty()) {
+        outcome.diagnostic = lastLineStarting(child.err, kImpossibleTimePrefix);
+    } else if (child.status == 1 && !lastLineStarting(child.err, kTooSlowLine).empty()) {
         outcome.verdict = Verdict::kDemasiadoLenta;
         outcome.diagnostic = kTooSlowLine;
-    } else if (run.status == 1 && !checkDiagnostic(run.err).empty()) {
+    } else if (child.status == 1 && !checkDiagnostic(child.err).empty()) {
         outcome.verdict = Verdict::kIncorrecta;
-        outcome.diagnostic = checkDiagnostic(run.err);
+        outcome.diagnostic = checkDiagnostic(child.err);
     } else {
         outcome.verdict = Verdict::kSinVeredicto;
-        outcome.diagnostic = "el juez termino con estado " + std::to_string(run.status) + " sin diagnostico propio";
+        outcome.diagnostic = "el juez termino con estado " + std::to_string(child.status) + " sin diagnostico propio";
     }
     return outcome;
 }
@@ -108,9 +104,9 @@ std::string verdictLine(const Outcome &outcome) {
     return line;
 }
 
-ExtraOutcome classifyExtra(const RunRecord &run) {
+ExtraOutcome classifyExtra(const run::Child &child) {
     ExtraOutcome outcome;
-    for (const std::string &line : splitLines(run.out)) {
+    for (const std::string &line : splitLines(child.out)) {
         double value = 0;
         if (std::sscanf(line.c_str(), "Enlazar cuesta %lf veces lo de la referencia", &value) == 1) {
             outcome.linkRatio = value;
@@ -119,20 +115,20 @@ ExtraOutcome classifyExtra(const RunRecord &run) {
             outcome.growthExponent = value;
         }
     }
-    if (run.status == 0 && run.limit.empty() && outcome.linkRatio && outcome.growthExponent) {
+    if (child.status == 0 && child.limit.empty() && outcome.linkRatio && outcome.growthExponent) {
         outcome.verdict = Verdict::kCorrecta;
         return outcome;
     }
     outcome.verdict = Verdict::kIncorrecta;
     outcome.linkRatio.reset();
     outcome.growthExponent.reset();
-    std::vector<std::string> err = splitLines(run.err);
-    if (!run.limit.empty()) {
-        outcome.diagnostic = "limite de " + run.limit;
-    } else if (run.signal != 0) {
-        outcome.diagnostic = "termino por la senal " + std::to_string(run.signal);
+    std::vector<std::string> err = splitLines(child.err);
+    if (!child.limit.empty()) {
+        outcome.diagnostic = "limite de " + child.limit;
+    } else if (child.signal != 0) {
+        outcome.diagnostic = "termino por la senal " + std::to_string(child.signal);
     } else {
-        outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(run.status) : err.back();
+        outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(child.status) : err.back();
     }
     return outcome;
 }

@@ -13,25 +13,10 @@
 namespace verdicts {
 
 /*
- * What was seen of one judge run, from outside the process. A run that a
- * limit ended has limit set and, having been killed, a signal.
- */
-struct RunRecord {
-    int status = -1;    // exit status, or -1 when a signal ended it
-    int signal = 0;     // the signal that ended it, or 0
-    std::string limit;  // the limit that fired ("tiempo_real", "tiempo_cpu",
-                        // "memoria", "salida"), or ""
-    std::string out;    // standard output as captured (line-buffered)
-    std::string err;    // standard error
-    int64_t cpuMs = 0;  // user CPU time of the process, from its rusage
-};
-
-// Returns what a finished child shows of its run.
-RunRecord recordOf(const run::Child &child);
-
-/*
- * A run's verdict. verdict is one of the classes below; the optional
- * figures are absent where the run did not print them.
+ * A run's verdict, from what a finished child showed of it: its status or
+ * signal, the limit that fired, both streams and its CPU time. verdict is
+ * one of the classes below; the optional figures are absent where the run
+ * did not print them.
  */
 struct Outcome {
     Verdict verdict = Verdict::kSinVeredicto;  // correcta, demasiado_lenta, incorrecta,
@@ -39,16 +24,17 @@ struct Outcome {
                                                // sin_veredicto, sospechosa
     std::optional<int64_t> overheadPct;        // the judge's overhead line
     std::optional<int64_t> timeMs;             // the judge's time line
-    std::string limit;                         // for limite_excedido: which limit
+    std::string limit;                         // for limite_excedido: which limit ("tiempo_real",
+                                               // "tiempo_cpu", "memoria", "salida")
     std::string caseTitle;                     // last title line the judge printed
     std::string diagnostic;                    // the judge's line, or ours
-    int64_t extraLines = 0;                    // lines that the solution printed
-    std::vector<std::string> extraOutput;      // the first kExtraOutputLines of them
-    std::vector<std::string> extraStderr;      // the first kExtraOutputLines it wrote on standard error
+    int64_t ownLines = 0;                      // lines that the solution printed
+    std::vector<std::string> ownOutput;        // the first kOwnLinesKept of them
+    std::vector<std::string> ownStderr;        // the first kOwnLinesKept it wrote on standard error
 };
 
 // How many of the lines that a solution prints on each stream are kept.
-constexpr size_t kExtraOutputLines = 20;
+constexpr size_t kOwnLinesKept = 20;
 
 // The printed time may differ from the measured user CPU time by this much
 // plus kSuspectFraction of the measured time before a run is suspect: the
@@ -57,7 +43,7 @@ constexpr int64_t kSuspectSlackMs = 300;
 constexpr double kSuspectFraction = 0.10;
 
 // Returns the verdict of a run of the judge that was given refMs.
-Outcome classifyRun(const RunRecord &run, int32_t refMs);
+Outcome classifyRun(const run::Child &run, int32_t refMs);
 
 // Returns outcome, the verdict of a run whose standard output is out, judged
 // against refMs rather than the argument it was given: a passed or too-slow
@@ -81,6 +67,6 @@ struct ExtraOutcome {
 };
 
 // Returns what a run of the extended checks says.
-ExtraOutcome classifyExtra(const RunRecord &run);
+ExtraOutcome classifyExtra(const run::Child &run);
 
 }  // namespace verdicts
