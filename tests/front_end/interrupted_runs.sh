@@ -24,9 +24,20 @@ for target in judge ref run extra; do
     for _ in $(seq 1200); do
         pgrep -f "bwrap .*$work/tmp/.*asignarprev-check|$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
             started=true && break
+        kill -0 "$group" 2>/dev/null || break
         sleep 0.1
     done
-    $started || fail "make $target ran no judge"
+    if ! $started; then
+        if kill -0 "$group" 2>/dev/null; then
+            fail "make $target ran no judge in two minutes"
+        else
+            wait "$group"
+            fail "make $target ended with status $? before a judge was seen: $(tail -5 "$work/out")"
+        fi
+        kill -KILL -- "-$group" 2>/dev/null
+        wait "$group" 2>/dev/null
+        continue
+    fi
     sleep 0.5
     kill -INT -- "-$group"
     wait "$group"
