@@ -9,14 +9,8 @@
 set -uo pipefail
 grader=$1 schema=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-# Under root, each sandbox runs as a user of its own, who passes through here.
-chmod 711 "$work"
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/tmp"
-# The folder links rows of the catalogue, and the grader follows no link:
-# it grades a copy with the links resolved.
-cp -rL "$here/entregas" "$work/entregas"
+# shellcheck source=fixture_copy.sh
+source "$here/fixture_copy.sh"
 
 TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
     --junit "$work/r.xml" --csv "$work/r.csv" --moodle "$work/moodle.csv" --canvas "$work/canvas.csv" \

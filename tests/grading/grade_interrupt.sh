@@ -5,14 +5,8 @@
 set -uo pipefail
 grader=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-# Under root, each sandbox runs as a user of its own, who passes through here.
-chmod 711 "$work"
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/tmp"
-# The folder links rows of the catalogue, and the grader follows no link:
-# it grades a copy with the links resolved.
-cp -rL "$here/entregas" "$work/entregas"
+# shellcheck source=fixture_copy.sh
+source "$here/fixture_copy.sh"
 
 TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --ref 5000 >/dev/null 2>&1 </dev/null &
 pid=$!
