@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/sandbox.h"
 
@@ -65,5 +66,11 @@ void makeReference(const std::string &ownSolution, const Setting &setting, const
 // run that fails, or of a file that does not compile.
 int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds, const Setting &setting,
           const ProgressLine &progress);
+
+// make extra: runs the extended checks of solution with args in the sandbox,
+// their output printed as it comes, and returns make extra's status: 0 for
+// a passing run that the solution's object shows no forgery in, else the
+// class's status, as make judge gives it (a failed check 1, sospechosa 5).
+int extraChecks(const std::string &solution, const std::vector<std::string> &args, const Setting &setting);
 
 }  // namespace judging
