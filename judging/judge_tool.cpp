@@ -241,6 +241,23 @@ Child runExtra(const std::string &checks, const std::vector<std::string> &args, 
     return run;
 }
 
+// Runs the extended checks of solution, which passed the judge, and returns
+// whether they passed too; where they failed, prints the line of the class
+// that they give it. Their output is left out, as the grader leaves it out.
+bool extraChecksPass(const std::string &solution, const Setting &setting, const ProgressLine &progress) {
+    std::fflush(stdout);
+    progress.show(verdicts::kExtraCase, "");
+    std::string checks = judgeOf(solution, setting, true);
+    Child extra = run::runOne(verdicts::extraJob(checks, {}, setting.isolation), setting.temp);
+    progress.clear();
+    verdicts::Outcome judged;
+    judged.verdict = verdicts::Verdict::kCorrecta;
+    verdicts::Outcome outcome = verdicts::withExtra(judged, verdicts::classifyExtra(extra));
+    if (outcome.verdict == verdicts::Verdict::kCorrecta) return true;
+    std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
+    return false;
+}
+
 }  // namespace
 
 Setting settingOf(const std::string &kit, const std::string &dir, const std::string &buildId, const std::string &temp) {
@@ -294,20 +311,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::fputs(harness::kTooSlowText, stderr);
         return 1;
     }
-    // The extended checks are part of the verdict: only their output is
-    // left out, as the grader leaves it out.
-    std::fflush(stdout);
-    progress.show(verdicts::kExtraCase, "");
-    std::string checks = judgeOf(solution, setting, true);
-    Child extra = run::runOne(verdicts::extraJob(checks, {}, setting.isolation), setting.temp);
-    progress.clear();
-    verdicts::Outcome judged;
-    judged.verdict = verdicts::Verdict::kCorrecta;
-    verdicts::Outcome outcome = verdicts::withExtra(judged, verdicts::classifyExtra(extra));
-    if (outcome.verdict != verdicts::Verdict::kCorrecta) {
-        std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
-        return 1;
-    }
+    if (!extraChecksPass(solution, setting, progress)) return 1;
     std::puts(harness::kPassedLine);
     return 0;
 }
