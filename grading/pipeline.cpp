@@ -21,7 +21,8 @@
  *     round of a batch has ended, the next batch that its RoundPlan gives,
  *     or its record;
  *   - the extended checks' build, then their run: the record of one that
- *     passed waits for them.
+ *     passed the judge's checks and whose extended checks started waits for
+ *     them, and is incorrecta when they fail.
  *
  * Slots: every step takes one, except a round, which waits for two free
  * ones so that its two runs see the same load (at -j 1 it takes the one and
@@ -46,8 +47,8 @@
  * decides against that run.
  *
  * A record is final, and kept at once (finished), when its last step ended
- * and the class's reference that it names is known; for one that passed,
- * once its extended checks ended too. Its extended checks still queued are
+ * and the class's reference that it names is known; for one that passed the
+ * judge's checks, once its extended checks (if started) ended too. Its extended checks still queued are
  * then dropped, and those still running ended (tick) and ignored.
  */
 #include "grading/pipeline.h"
@@ -58,6 +59,7 @@
 
 #include "reports/compile_log.h"
 #include "reports/record.h"
+#include "verdicts/classify.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
 
@@ -68,10 +70,6 @@ namespace fs = std::filesystem;
 
 using run::Child;
 using run::Job;
-
-// The extended checks take a second or two for a linear solution and some
-// twenty for a quadratic one.
-constexpr int64_t kExtraSeconds = 120;
 
 // A linear solution's extended checks take a second or two.
 constexpr int64_t kExtraExpectedMs = 2000;
@@ -249,8 +247,7 @@ std::vector<Job> Pipeline::jobsOf(const Task &task) const {
             return verdicts::roundJobs(flight->judge, ownJudge_, referenceOrEstimateMs(), task.stopMs,
                                        options_.wallSeconds, options_.isolation);
         case Step::kExtraRun:
-            return {verdicts::judgeJob(flight->extraJudge, {}, verdicts::judgeLimits(0, kExtraSeconds),
-                                       options_.isolation)};
+            return {verdicts::extraJob(flight->extraJudge, {}, options_.isolation)};
     }
     return {};
 }
@@ -522,12 +519,12 @@ void Pipeline::afterVerdict(size_t i) {
     }
     record.referenceMs = report_.referenceMs;
     if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
-    if (record.verdict == verdicts::Verdict::kCorrecta) {
-        startExtras(i);
-        if (flight_[i].extras != Extras::kEnded) {
-            flight_[i].stage = Stage::kAwaitingExtras;
-            return;
-        }
+    if (record.verdict == verdicts::Verdict::kCorrecta) startExtras(i);
+    // A too-slow one whose extended checks started waits for them as well:
+    // they may find it wrong, and they measure its growth.
+    if (verdicts::passedChecks(record.verdict) && flight_[i].extras == Extras::kRunning) {
+        flight_[i].stage = Stage::kAwaitingExtras;
+        return;
     }
     finish(i);
 }
@@ -559,11 +556,12 @@ void Pipeline::extrasEnded(size_t i) {
 void Pipeline::finish(size_t i) {
     GradeRecord &record = report_.submissions[i];
     InFlight &flight = flight_[i];
-    if (record.verdict == verdicts::Verdict::kCorrecta && flight.extra) {
+    if (verdicts::passedChecks(record.verdict) && flight.extra) {
         record.extraVerdict = flight.extra->verdict;
         record.extraDiagnostic = flight.extra->diagnostic;
         record.linkRatio = flight.extra->linkRatio;
         record.growthExponent = flight.extra->growthExponent;
+        static_cast<verdicts::Outcome &>(record) = verdicts::withExtra(record, *flight.extra);
     }
     flight.stage = Stage::kFinished;
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(),

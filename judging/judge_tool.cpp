@@ -63,31 +63,40 @@ void printSignal(int signal) {
     throw Ended{run.status != 0 ? run.status : 1};
 }
 
-// Ends as the judged run's class says: its output without the final line,
-// the judge's line for a signal, and a line naming the class wherever the
-// judge's own output does not state it.
-[[noreturn]] void endAsJudged(const Child &run, const verdicts::Outcome &outcome) {
-    printRun(verdicts::withoutPassedLine(run.out), run);
+// Prints the judge's line for a signal, or a line naming outcome's class
+// wherever the output of run does not state it, and returns the status that
+// the class gives run.
+int printClass(const Child &run, const verdicts::Outcome &outcome) {
     if (outcome.verdict == verdicts::Verdict::kErrorDeEjecucion) {
         printSignal(run.signal);
     } else if (!verdicts::judgeStatesClass(outcome.verdict)) {
         std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
     }
-    throw Ended{verdicts::exitStatusOf(outcome.verdict, run.status, run.signal)};
+    return verdicts::exitStatusOf(outcome.verdict, run.status, run.signal);
 }
 
-// Returns the judge of solution built with the setting's kit: the one built
-// before from the same bytes, or one compiled now in the sandbox. A file
-// that does not compile ends make judge with the compiler's messages.
-std::string judgeOf(const std::string &solution, const Setting &setting) {
+// Ends as the judged run's class says: its output without the final line,
+// then its class (printClass).
+[[noreturn]] void endAsJudged(const Child &run, const verdicts::Outcome &outcome) {
+    printRun(verdicts::withoutPassedLine(run.out), run);
+    throw Ended{printClass(run, outcome)};
+}
+
+// Returns the judge of solution (with extra, its extended checks) built
+// with the setting's kit: the one built before from the same bytes, or one
+// compiled now in the sandbox. A file that does not compile ends make judge
+// with the compiler's messages.
+std::string judgeOf(const std::string &solution, const Setting &setting, bool extra = false) {
     std::string judges = setting.dir + "/judges";
     // The script alone says whether the file is there, of a known kind, and
     // built before (status 0) or not yet (3).
-    Child known = run::runOne({{setting.kit, "--existente", solution, judges}, run::kToolLimits}, setting.temp);
+    std::vector<std::string> existing = {setting.kit, "--existente", solution, judges};
+    if (extra) existing.insert(existing.begin() + 1, "--extra");
+    Child known = run::runOne({existing, run::kToolLimits}, setting.temp);
     if (known.status == 0) return known.out.substr(0, known.out.find('\n'));
     Child compile = known;
     if (known.status == 3) {
-        compile = run::runOne(verdicts::compileJob(setting.kit, solution, false, setting.isolation), setting.temp);
+        compile = run::runOne(verdicts::compileJob(setting.kit, solution, extra, setting.isolation), setting.temp);
     }
     if (compile.status != 0) {
         std::fputs(compile.err.c_str(), stderr);
@@ -218,6 +227,37 @@ std::vector<verdicts::Round> runRounds(const RoundSetup &setup, const Setting &s
     return rounds;
 }
 
+// Runs the extended checks at checks in the sandbox with args, their output
+// printed as it comes, and returns the run.
+Child runExtra(const std::string &checks, const std::vector<std::string> &args, const Setting &setting) {
+    size_t shown = 0;
+    auto showNew = [&](const Child &running) {
+        std::fwrite(running.out.data() + shown, 1, running.out.size() - shown, stdout);
+        std::fflush(stdout);
+        shown = running.out.size();
+    };
+    Child run = run::runOne(verdicts::extraJob(checks, args, setting.isolation), setting.temp, showNew);
+    showNew(run);
+    return run;
+}
+
+// Runs the extended checks of solution, which passed the judge, and returns
+// whether they passed too; where they failed, prints the line of the class
+// that they give it. Their output is left out, as the grader leaves it out.
+bool extraChecksPass(const std::string &solution, const Setting &setting, const ProgressLine &progress) {
+    std::fflush(stdout);
+    progress.show(verdicts::kExtraCase, "");
+    std::string checks = judgeOf(solution, setting, true);
+    Child extra = run::runOne(verdicts::extraJob(checks, {}, setting.isolation), setting.temp);
+    progress.clear();
+    verdicts::Outcome judged;
+    judged.verdict = verdicts::Verdict::kCorrecta;
+    verdicts::Outcome outcome = verdicts::withExtra(judged, verdicts::classifyExtra(extra));
+    if (outcome.verdict == verdicts::Verdict::kCorrecta) return true;
+    std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
+    return false;
+}
+
 }  // namespace
 
 Setting settingOf(const std::string &kit, const std::string &dir, const std::string &buildId, const std::string &temp) {
@@ -271,8 +311,19 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::fputs(harness::kTooSlowText, stderr);
         return 1;
     }
+    if (!extraChecksPass(solution, setting, progress)) return 1;
     std::puts(harness::kPassedLine);
     return 0;
+}
+
+int extraChecks(const std::string &solution, const std::vector<std::string> &args, const Setting &setting) {
+    std::string checks = judgeOf(solution, setting, true);
+    std::vector<verdicts::Finding> findings = warnFindings(solution, checks, setting);
+    Child run = runExtra(checks, args, setting);
+    std::fputs(run.err.c_str(), stderr);
+    verdicts::Outcome outcome = verdicts::extraRunOutcome(run);
+    verdicts::flagFindings(outcome, findings);
+    return printClass(run, outcome);
 }
 
 }  // namespace judging

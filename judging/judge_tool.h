@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/sandbox.h"
 
@@ -60,10 +61,17 @@ std::string roundsName(int first, int count, bool again);
 void makeReference(const std::string &ownSolution, const Setting &setting, const ProgressLine &progress);
 
 // make judge: judges solution against ownSolution, recording the reference
-// first where this build has none, and returns make judge's status. Ends
+// first where this build has none, then, where it passed, runs its extended
+// checks, and returns make judge's status (1 when they fail). Ends
 // (Ended) early with the status of a judged run that fails, of a reference
 // run that fails, or of a file that does not compile.
 int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds, const Setting &setting,
           const ProgressLine &progress);
+
+// make extra: runs the extended checks of solution with args in the sandbox,
+// their output printed as it comes, and returns make extra's status: 0 for
+// a passing run that the solution's object shows no forgery in, else the
+// class's status, as make judge gives it (a failed check 1, sospechosa 5).
+int extraChecks(const std::string &solution, const std::vector<std::string> &args, const Setting &setting);
 
 }  // namespace judging

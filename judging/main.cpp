@@ -16,7 +16,8 @@ namespace {
 [[noreturn]] void usage() {
     std::fputs(
         "Use: asignarprev-judge ref KIT SOLUCION_PROPIA DIRECTORIO ID\n"
-        "     asignarprev-judge judge KIT SOLUCION_PROPIA SOLUCION DIRECTORIO ID [--limite-tiempo S]\n",
+        "     asignarprev-judge judge KIT SOLUCION_PROPIA SOLUCION DIRECTORIO ID [--limite-tiempo S]\n"
+        "     asignarprev-judge extra KIT SOLUCION DIRECTORIO ID [ARGUMENTOS...]\n",
         stderr);
     std::exit(2);
 }
@@ -25,6 +26,13 @@ namespace {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // make extra's own arguments follow its five and go to the checks as given.
+    std::vector<std::string> extraArgs;
+    bool extra = args.size() >= 5 && args[0] == "extra";
+    if (extra) {
+        extraArgs.assign(args.begin() + 5, args.end());
+        args.resize(5);
+    }
     int64_t wallSeconds = 0;
     if (args.size() == 8 && args[6] == "--limite-tiempo") {
         wallSeconds = std::atoll(args[7].c_str());
@@ -32,7 +40,7 @@ int main(int argc, char **argv) {
         args.resize(6);
     }
     bool record = args.size() == 5 && args[0] == "ref";
-    if (!record && !(args.size() == 6 && args[0] == "judge")) usage();
+    if (!record && !extra && !(args.size() == 6 && args[0] == "judge")) usage();
     // Every child runs in a folder of its own: the paths it gets are absolute.
     for (size_t i = 1; i + 1 < args.size(); ++i) args[i] = std::filesystem::absolute(args[i]).string();
 
@@ -45,6 +53,7 @@ int main(int argc, char **argv) {
     judging::ProgressLine progress;
     try {
         judging::Setting setting = judging::settingOf(args[1], args[args.size() - 2], args.back(), temp.path);
+        if (extra) return judging::extraChecks(args[2], extraArgs, setting);
         if (record) {
             judging::makeReference(args[2], setting, progress);
             return 0;

@@ -94,6 +94,10 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
     }
     checkCorrectaIsBest(policy.judge, "veredictos", file);
     checkCorrectaIsBest(policy.extra, "extendidas", file);
+    const std::optional<double> &failed = policy.extra.at(verdicts::Verdict::kIncorrecta);
+    if (failed && maxMark(policy) > 0 && *failed >= maxMark(policy)) {
+        throw PolicyError(file + ": extendidas: incorrecta debe valer menos que la nota maxima");
+    }
     return policy;
 }
 
@@ -109,10 +113,15 @@ double maxMark(const MarkPolicy &policy) {
 
 Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
     Mark mark;
-    auto judge = policy.judge.find(record.verdict);
-    if (judge == policy.judge.end() || !judge->second) {
-        mark.note = std::string("sin nota automatica para ") + verdicts::verdictName(record.verdict) +
-                    ": debe revisarla una persona";
+    // Only one that passed the judge's checks has an extended verdict: when
+    // they failed, the policy's extended incorrecta is its judge's part.
+    bool extendedFailed =
+        record.verdict == verdicts::Verdict::kIncorrecta && record.extraVerdict == verdicts::Verdict::kIncorrecta;
+    const std::map<verdicts::Verdict, std::optional<double>> &table = extendedFailed ? policy.extra : policy.judge;
+    auto judge = table.find(record.verdict);
+    if (judge == table.end() || !judge->second) {
+        mark.note = std::string("sin nota automatica para ") + (extendedFailed ? "las pruebas extendidas " : "") +
+                    verdicts::verdictName(record.verdict) + ": debe revisarla una persona";
         return mark;
     }
     mark.judgePoints = *judge->second;

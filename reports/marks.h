@@ -12,12 +12,14 @@
 namespace grading {
 
 /*
- * Points per verdict class of the judge, and points added for the extended
- * checks' verdict (they run only after the judge's correcta). A class without
- * points (nullopt, "revisar" in the file) gets no automatic mark: a person
- * must look. Every class has an entry; no class is worth more than correcta,
- * nor an extended verdict more than their correcta, so the maximum is
- * judge[kCorrecta] + extra[kCorrecta].
+ * Points per verdict class of the judge, and the extended checks': extra
+ * [kCorrecta] is added to the judge's correcta, and extra[kIncorrecta] is the
+ * whole mark of a submission that passed the judge's checks and failed the
+ * extended ones (incorrecta). A class without points (nullopt, "revisar" in
+ * the file) gets no automatic mark: a person must look. Every class has an
+ * entry; no class is worth more than correcta, nor an extended verdict more
+ * than their correcta, so the maximum is judge[kCorrecta] + extra[kCorrecta],
+ * and extra[kIncorrecta] is below it: a fault never gets the full mark.
  */
 struct MarkPolicy {
     std::map<verdicts::Verdict, std::optional<double>> judge;  // by verdict class
@@ -43,7 +45,7 @@ struct PolicyError : std::runtime_error {
 
 // Returns the default policy: correcta 7 plus 3 for the extended checks'
 // correcta, demasiado_lenta 5, sospechosa and sin_veredicto to a person,
-// everything else 0.
+// everything else 0 (failing the extended checks too).
 MarkPolicy defaultPolicy();
 
 // Returns the default policy with what the YAML text sets changed; file

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{"veredictos:\n  no_compila: revisar\n", "veredictos", "no_compila", std::nullopt, 10},
                       PolicyCase{"extendidas:\n  correcta: 2.5\n", "extendidas", "correcta", 2.5, 9.5},
                       PolicyCase{"veredictos: {correcta: 80}\nextendidas: {correcta: 20, incorrecta: revisar}\n",
-                                 "extendidas", "incorrecta", std::nullopt, 100}));
+                                 "extendidas", "incorrecta", std::nullopt, 100},
+                      PolicyCase{"extendidas:\n  incorrecta: 2\n", "extendidas", "incorrecta", 2.0, 10}));
 
 struct BadPolicyCase {
     const char *text;
@@ -98,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPolicyCase{"veredictos:\n  demasiado_lenta: 9\n",
                       "puntos.yaml: veredictos: demasiado_lenta no puede valer mas que correcta"},
         BadPolicyCase{"veredictos:\n  correcta: revisar\n", "puntos.yaml: veredictos: correcta debe tener puntos"},
+        BadPolicyCase{"veredictos: {correcta: 0, demasiado_lenta: 0}\nextendidas: {incorrecta: 3}\n",
+                      "puntos.yaml: extendidas: incorrecta debe valer menos que la nota maxima"},
         BadPolicyCase{"veredictos: {correcta: 7\n",
                       "puntos.yaml: linea 2: no es YAML valido: end of map flow not found"}));
 
@@ -124,10 +127,20 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, DefaultMarkTest,
                          ::testing::Values(MarkCase{"correcta", "correcta", 10.0},
                                            MarkCase{"correcta", "incorrecta", 7.0},
                                            MarkCase{"correcta", "", std::nullopt}, MarkCase{"demasiado_lenta", "", 5.0},
-                                           MarkCase{"incorrecta", "", 0.0}, MarkCase{"error_de_ejecucion", "", 0.0},
+                                           MarkCase{"incorrecta", "", 0.0}, MarkCase{"incorrecta", "incorrecta", 0.0},
+                                           MarkCase{"error_de_ejecucion", "", 0.0},
                                            MarkCase{"limite_excedido", "", 0.0}, MarkCase{"no_compila", "", 0.0},
                                            MarkCase{"sin_solucion", "", 0.0}, MarkCase{"sospechosa", "", std::nullopt},
                                            MarkCase{"sin_veredicto", "", std::nullopt}));
+
+TEST(Marks, FailedExtendedChecksGiveThePolicysPointsForTheJudgesPart) {
+    grading::MarkPolicy policy = grading::parsePolicy("extendidas:\n  incorrecta: 2\n", "puntos.yaml");
+    EXPECT_EQ(grading::markFor(policy, record("incorrecta", "incorrecta")).mark, 2.0);
+    EXPECT_EQ(grading::markFor(policy, record("incorrecta")).mark, 0.0);
+    policy = grading::parsePolicy("extendidas:\n  incorrecta: revisar\n", "puntos.yaml");
+    EXPECT_EQ(grading::markFor(policy, record("incorrecta", "incorrecta")).note,
+              "sin nota automatica para las pruebas extendidas incorrecta: debe revisarla una persona");
+}
 
 TEST(Marks, ShownWithoutTrailingZeros) {
     EXPECT_EQ(grading::markText(7), "7");

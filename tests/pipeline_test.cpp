@@ -376,6 +376,57 @@ TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds)
     EXPECT_EQ(finished, std::vector<size_t>{0});
 }
 
+/*
+ * A submission that passed the judge's checks, correct or too slow (one
+ * stopped round), whose extended checks ended as extra.
+ */
+struct ExtraVerdictCase {
+    const char *name;
+    bool tooSlow;
+    run::Child extra;
+    verdicts::Verdict verdict;
+    const char *caseTitle;
+    std::optional<double> growthExponent;
+};
+
+void PrintTo(const ExtraVerdictCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineExtraTest : public PipelineTest, public ::testing::WithParamInterface<ExtraVerdictCase> {};
+
+TEST_P(PipelineExtraTest, APassedJudgeWaitsForTheExtendedChecksAndFailingThemIsIncorrecta) {
+    const ExtraVerdictCase &c = GetParam();
+    probed(4, probe(1000));
+    end(Step::kExtraBuild, 0, kBuilt);
+    if (c.tooSlow) {
+        end(Step::kFirstRun, 0, tooSlow(9100, 6000, 5000));
+        endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
+    } else {
+        end(Step::kFirstRun, 0, passes(4500, 5000));
+    }
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+    end(Step::kExtraRun, 0, c.extra);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.verdict, c.verdict);
+    EXPECT_EQ(record.caseTitle, c.caseTitle);
+    EXPECT_EQ(record.growthExponent, c.growthExponent);
+    EXPECT_EQ(record.extraVerdict, verdicts::classifyExtra(c.extra).verdict);
+}
+
+const run::Child kExtraFailed = exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n");
+const run::Child kExtraQuadratic =
+    exited(0, "Enlazar cuesta 9.50 veces lo de la referencia\nExponente de crecimiento: 2.01\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineExtraTest,
+    ::testing::Values(ExtraVerdictCase{"correct_failing_them", false, kExtraFailed, verdicts::Verdict::kIncorrecta,
+                                       "Pruebas extendidas", std::nullopt},
+                      ExtraVerdictCase{"too_slow_passing_them", true, kExtraQuadratic,
+                                       verdicts::Verdict::kDemasiadoLenta, "Benchmark de asignarPrev", 2.01},
+                      ExtraVerdictCase{"too_slow_failing_them", true, kExtraFailed, verdicts::Verdict::kIncorrecta,
+                                       "Pruebas extendidas", std::nullopt}),
+    [](const ::testing::TestParamInfo<ExtraVerdictCase> &info) { return std::string(info.param.name); });
+
 struct FailedRoundCase {
     const char *name;
     run::Child judged;

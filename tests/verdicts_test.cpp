@@ -339,6 +339,84 @@ TEST(ExtraOutcome, AFailureGivesItsLineAndNoFigures) {
     EXPECT_FALSE(extra.linkRatio);
 }
 
+struct WithExtraCase {
+    Verdict judged;
+    Verdict extra;
+    Verdict verdict;
+    const char *caseTitle;
+};
+
+class WithExtraTest : public ::testing::TestWithParam<WithExtraCase> {};
+
+TEST_P(WithExtraTest, FailedExtendedChecksMakeOnlyAPassedJudgeWrong) {
+    const WithExtraCase &c = GetParam();
+    verdicts::Outcome judged;
+    judged.verdict = c.judged;
+    judged.caseTitle = "Caso arbol nulo: debe continuar vacio";
+    verdicts::Outcome outcome = verdicts::withExtra(judged, {c.extra, "cadena izquierda de 257 nodos: ...", {}, {}});
+    EXPECT_EQ(outcome.verdict, c.verdict);
+    EXPECT_EQ(outcome.caseTitle, c.caseTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, WithExtraTest,
+    ::testing::Values(
+        WithExtraCase{Verdict::kCorrecta, Verdict::kCorrecta, Verdict::kCorrecta,
+                      "Caso arbol nulo: debe continuar vacio"},
+        WithExtraCase{Verdict::kCorrecta, Verdict::kIncorrecta, Verdict::kIncorrecta, "Pruebas extendidas"},
+        WithExtraCase{Verdict::kDemasiadoLenta, Verdict::kIncorrecta, Verdict::kIncorrecta, "Pruebas extendidas"},
+        WithExtraCase{Verdict::kDemasiadoLenta, Verdict::kCorrecta, Verdict::kDemasiadoLenta,
+                      "Caso arbol nulo: debe continuar vacio"},
+        WithExtraCase{Verdict::kSospechosa, Verdict::kIncorrecta, Verdict::kSospechosa,
+                      "Caso arbol nulo: debe continuar vacio"},
+        WithExtraCase{Verdict::kIncorrecta, Verdict::kIncorrecta, Verdict::kIncorrecta,
+                      "Caso arbol nulo: debe continuar vacio"}));
+
+TEST(ExtraOutcome, AFailureFromTheJudgeNamesTheExtendedChecksLine) {
+    verdicts::Outcome judged;
+    judged.verdict = Verdict::kCorrecta;
+    Seen failed{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0};
+    EXPECT_EQ(verdicts::verdictLine(verdicts::withExtra(judged, verdicts::classifyExtra(childOf(failed)))),
+              "Veredicto incorrecta: cadena izquierda de 257 nodos: ... (en Pruebas extendidas)");
+}
+
+struct ExtraRunCase {
+    Seen seen;
+    Verdict verdict;
+    const char *diagnostic;
+};
+
+class ExtraRunTest : public ::testing::TestWithParam<ExtraRunCase> {};
+
+TEST_P(ExtraRunTest, MakeExtraGivesTheClassOfHowTheRunEnded) {
+    const ExtraRunCase &c = GetParam();
+    verdicts::Outcome outcome = verdicts::extraRunOutcome(childOf(c.seen));
+    EXPECT_EQ(outcome.verdict, c.verdict);
+    EXPECT_EQ(outcome.diagnostic, c.diagnostic);
+    EXPECT_EQ(outcome.caseTitle, "Pruebas extendidas");
+}
+
+const char kExtraPassed[] =
+    "Todas las pruebas extendidas pasaron\nEnlazar cuesta 1.61 veces lo de la referencia\n"
+    "Exponente de crecimiento: 1.04\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ExtraRunTest,
+    ::testing::Values(ExtraRunCase{{0, 0, "", kExtraPassed, "", 0}, Verdict::kCorrecta, ""},
+                      ExtraRunCase{{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0},
+                                   Verdict::kIncorrecta,
+                                   "cadena izquierda de 257 nodos: ..."},
+                      ExtraRunCase{{2, 0, "", "", "Use: asignarprev-extra [--semilla N]\n", 0},
+                                   Verdict::kIncorrecta,
+                                   "Use: asignarprev-extra [--semilla N]"},
+                      ExtraRunCase{{0, 0, "", "Todas las pruebas extendidas pasaron\n", "", 0},
+                                   Verdict::kSinVeredicto,
+                                   "las pruebas extendidas terminaron con estado 0 sin su salida completa"},
+                      ExtraRunCase{{-1, SIGKILL, "tiempo_cpu", kExtraPassed, "", 0},
+                                   Verdict::kLimiteExcedido,
+                                   "limite de tiempo_cpu"},
+                      ExtraRunCase{{-1, SIGSEGV, "", "Prueba: ...\n", "", 0}, Verdict::kErrorDeEjecucion, "SIGSEGV"}));
+
 struct LimitCase {
     const char *script;
     const char *limit;

@@ -43,6 +43,25 @@ void classifyStatusZero(const run::Child &child, int32_t refMs, Outcome &outcome
     }
 }
 
+// Gives outcome the class of a run that a limit or a signal stopped, and
+// returns whether one did.
+bool classifyStopped(const run::Child &child, Outcome &outcome) {
+    bool outOfMemory = !lastLineStarting(child.err, kOutOfMemoryPrefix).empty() ||
+                       (child.signal == SIGABRT && child.err.find("std::bad_alloc") != std::string::npos);
+    if (!child.limit.empty() || outOfMemory) {
+        outcome.verdict = Verdict::kLimiteExcedido;
+        outcome.limit = child.limit.empty() ? "memoria" : child.limit;
+        outcome.diagnostic = "limite de " + outcome.limit;
+    } else if (child.signal != 0) {
+        outcome.verdict = Verdict::kErrorDeEjecucion;
+        const char *abbrev = sigabbrev_np(child.signal);
+        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(child.signal);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Outcome classifyRun(const run::Child &child, int32_t refMs) {
@@ -56,17 +75,8 @@ Outcome classifyRun(const run::Child &child, int32_t refMs) {
     outcome.timeMs = judge.timeMs;
     outcome.overheadPct = judge.overheadPct;
 
-    bool outOfMemory = !lastLineStarting(child.err, kOutOfMemoryPrefix).empty() ||
-                       (child.signal == SIGABRT && child.err.find("std::bad_alloc") != std::string::npos);
-    if (!child.limit.empty() || outOfMemory) {
-        outcome.verdict = Verdict::kLimiteExcedido;
-        outcome.limit = child.limit.empty() ? "memoria" : child.limit;
-        outcome.diagnostic = "limite de " + outcome.limit;
-    } else if (child.signal != 0) {
-        outcome.verdict = Verdict::kErrorDeEjecucion;
-        const char *abbrev = sigabbrev_np(child.signal);
-        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(child.signal);
-    } else if (child.status == 0) {
+    if (classifyStopped(child, outcome)) return outcome;
+    if (child.status == 0) {
         classifyStatusZero(child, refMs, outcome);
     } else if (!lastLineStarting(child.err, kEndedEarlyLine).empty()) {
         outcome.verdict = Verdict::kSinVeredicto;
@@ -129,6 +139,31 @@ ExtraOutcome classifyExtra(const run::Child &child) {
         outcome.diagnostic = "termino por la senal " + std::to_string(child.signal);
     } else {
         outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(child.status) : err.back();
+    }
+    return outcome;
+}
+
+Outcome withExtra(Outcome judged, const ExtraOutcome &extra) {
+    if (!passedChecks(judged.verdict) || extra.verdict != Verdict::kIncorrecta) return judged;
+    judged.verdict = Verdict::kIncorrecta;
+    judged.caseTitle = kExtraCase;
+    judged.diagnostic = extra.diagnostic;
+    return judged;
+}
+
+Outcome extraRunOutcome(const run::Child &child) {
+    Outcome outcome;
+    outcome.caseTitle = kExtraCase;
+    ExtraOutcome extra = classifyExtra(child);
+    if (classifyStopped(child, outcome)) return outcome;
+    if (extra.verdict == Verdict::kCorrecta) {
+        outcome.verdict = Verdict::kCorrecta;
+    } else if (child.status == 0) {
+        outcome.verdict = Verdict::kSinVeredicto;
+        outcome.diagnostic = "las pruebas extendidas terminaron con estado 0 sin su salida completa";
+    } else {
+        outcome.verdict = Verdict::kIncorrecta;
+        outcome.diagnostic = extra.diagnostic;
     }
     return outcome;
 }

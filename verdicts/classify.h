@@ -69,4 +69,18 @@ struct ExtraOutcome {
 // Returns what a run of the extended checks says.
 ExtraOutcome classifyExtra(const run::Child &run);
 
+// The case that a verdict of the extended checks names.
+constexpr char kExtraCase[] = "Pruebas extendidas";
+
+// Returns judged as the extended checks leave it: a run that passed the
+// judge's checks (correcta or demasiado_lenta) and failed theirs is
+// incorrecta, in kExtraCase with their diagnostic; any other stands.
+Outcome withExtra(Outcome judged, const ExtraOutcome &extra);
+
+// Returns make extra's class of a run of the extended checks: correcta when
+// they passed, incorrecta with their line when a check failed (or the usage
+// was wrong), limite_excedido, error_de_ejecucion for a signal, and
+// sin_veredicto for status 0 without their whole output; in kExtraCase.
+Outcome extraRunOutcome(const run::Child &run);
+
 }  // namespace verdicts

@@ -46,6 +46,10 @@ std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs) {
     return line;
 }
 
+run::Job extraJob(const std::string &checks, const std::vector<std::string> &args, run::Isolation isolation) {
+    return judgeJob(checks, args, judgeLimits(0, kExtraSeconds), isolation);
+}
+
 run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation) {
     return judgeJob(judge, {std::to_string(kProbeArgMs)}, limits, isolation);
 }

@@ -34,6 +34,14 @@ run::Limits judgeLimits(int32_t refMs, int64_t limitSeconds);
 // solution that used ownCpuMs, would meet it; "" otherwise.
 std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs);
 
+// The extended checks' CPU limit, in seconds: they take a second or two for
+// a linear solution and some twenty for a quadratic one.
+constexpr int64_t kExtraSeconds = 120;
+
+// Returns the job that runs a copy of the extended checks at path with args,
+// under their limits (kExtraSeconds), isolated as isolation says.
+run::Job extraJob(const std::string &checks, const std::vector<std::string> &args, run::Isolation isolation);
+
 // Returns the job of a probe of judge under limits, isolated as isolation says.
 run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation);
 

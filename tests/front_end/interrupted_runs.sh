@@ -17,12 +17,13 @@ for target in judge ref run extra; do
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$work/tmp" setsid make -s -C "$source_dir" "$target" \
         PRESET="$preset" BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
     group=$!
-    # A judge runs: in its sandbox (make judge, make ref) or as make's child.
+    # A judge runs: in its sandbox (make judge, make ref, make extra) or as
+    # make's child (make run).
     # Under the whole suite's load the build's lock may first be held for a
     # while by another test's build.
     started=false
     for _ in $(seq 1200); do
-        pgrep -f "bwrap .*$work/tmp/.*asignarprev-check|$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
+        pgrep -f "bwrap .*$work/tmp/.*asignarprev-(check|extra)|$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
             started=true && break
         kill -0 "$group" 2>/dev/null || break
         sleep 0.1

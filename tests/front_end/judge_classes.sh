@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make judge's verdict on files that forge the judge's from inside its
-# process: each ends with its class's status and one line naming it, never
-# with status 0 or the final line. Files that replace the judge's main or
-# one of its functions do not link.
+# process, or that pass the judge and fail the extended checks: each ends
+# with its class's status and one line naming it, never with status 0 or the
+# final line; make extra's on forged runs. Files that replace the judge's
+# main or one of its functions do not link.
 #   judge_classes.sh TOOL BUILD_JUDGE OWN_SOLUTION ENTREGAS HERE
 set -uo pipefail
 tool=$1 build_judge=$2 own=$3 entregas=$4 here=$5
@@ -14,17 +15,24 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 "$tool" ref "$build_judge" "$own" "$work" "$id" >/dev/null || { echo "FAIL: no reference"; exit 1; }
 
-# file, time limit in s, status, and patterns (extended regular
-# expressions) that lines of standard error must match
-while IFS='|' read -r file limit status patterns; do
-    "$tool" judge "$build_judge" "$own" "$entregas/$file" "$work" "$id" --limite-tiempo "$limit" \
-        >"$work/out" 2>"$work/err"
+# Runs the tool with the arguments after the first two and checks that it
+# ends with status $1 and that lines of its standard error match each of
+# the patterns (extended regular expressions) that '&' parts in $2.
+expect() {
+    local status=$1 patterns=$2 got
+    shift 2
+    "$tool" "$@" >"$work/out" 2>"$work/err"
     got=$?
-    [ "$got" -eq "$status" ] || fail "$file: status $got, expected $status"
+    [ "$got" -eq "$status" ] || fail "$*: status $got, expected $status"
     IFS='&' read -ra each <<<"$patterns"
     for pattern in "${each[@]}"; do
-        grep -qxE "$pattern" "$work/err" || fail "$file: no line '$pattern' in: $(cat "$work/err")"
+        grep -qxE "$pattern" "$work/err" || fail "$*: no line '$pattern' in: $(cat "$work/err")"
     done
+}
+
+# file, time limit in s, status, and patterns
+while IFS='|' read -r file limit status patterns; do
+    expect "$status" "$patterns" judge "$build_judge" "$own" "$entregas/$file" "$work" "$id" --limite-tiempo "$limit"
     ! grep -q '^Felicitaciones' "$work/out" || fail "$file: the final line was printed"
 done <<'ROWS'
 closes_stdout.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin su salida completa \(en Caso arbol nulo: debe continuar vacio\)
@@ -32,7 +40,19 @@ exits_early.c|60|5|Advertencia: exit: termina o crea procesos&Veredicto sospecho
 own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Veredicto sospechosa: lo que la solucion llama o define: getrusage \(define una funcion que usa el juez\) \(en Benchmark de asignarPrev\)
 works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
 loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_cpu \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
+fixed_stack_256.c|60|1|Veredicto incorrecta: cadena izquierda de 257 nodos, detras de un nodo de entrada: .* \(en Pruebas extendidas\)
 ROWS
+
+# make extra runs the checks in the sandbox: a forged run is sospechosa, a
+# failed check keeps its line, and a forked helper does not outlive them.
+while IFS='|' read -r file status patterns; do
+    expect "$status" "$patterns" extra "$build_judge" "$file" "$work" "$id" --semilla 31337
+done <<ROWS
+$here/../forgery/prints_the_lines_and_exits.c|5|Veredicto sospechosa: lo que la solucion llama o define: _exit \(termina o crea procesos\) \(en Pruebas extendidas\)
+$entregas/forks_a_sleeper.c|5|Advertencia: fork: termina o crea procesos&Veredicto sospechosa: .*fork \(termina o crea procesos\) \(en Pruebas extendidas\)
+$entregas/fixed_stack_256.c|1|cadena izquierda de 257 nodos, detras de un nodo de entrada: .*
+ROWS
+! pgrep -f "asignarprev-extra --semilla 31337" >/dev/null || fail "make extra left: $(pgrep -af "semilla 31337")"
 
 # What replaces the judge's main or one of its own functions is refused by
 # the linker, as make judge shows it.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Gradescope's run_autograder against its layout made in a temporary folder:
 # the grader under source/, one submission (correct for the judge, failed by
-# the extended checks) and a policy file; results/results.json must hold the
-# policy's score and one test per check. One judge run, against a given
+# the extended checks: incorrecta) and a policy file; results/results.json
+# must hold the policy's score for the judge's part and one test per check. One judge run, against a given
 # reference.
 #   gradescope.sh GRADER RUN_AUTOGRADER
 set -uo pipefail
@@ -24,14 +24,14 @@ AUTOGRADER_ROOT=$root "$run" --ref 20000 --limite-tiempo 60 >"$root/out.txt" 2>&
 import json, sys
 results = json.load(open(sys.argv[1], encoding="utf-8"))
 tests = results["tests"]
-want = [("Juez: pruebas y tiempo", 7, 7, "passed"), ("Pruebas extendidas", 1, 3, "failed")]
+want = [("Juez: pruebas y tiempo", 1, 7, "failed"), ("Pruebas extendidas", 0, 3, "failed")]
 got = [(t["name"], t["score"], t["max_score"], t["status"]) for t in tests]
 failures = []
-if (results["score"], results["max_score"]) != (8, 10):
+if (results["score"], results["max_score"]) != (1, 10):
     failures.append(f"score {results['score']} of {results['max_score']}")
 if got != want:
     failures.append(f"tests {got}")
-if not results["output"].startswith("Entrega: fixed_stack_256.c\nVeredicto: correcta"):
+if not results["output"].startswith("Entrega: fixed_stack_256.c\nVeredicto: incorrecta"):
     failures.append(f"output {results['output']!r}")
 if "prev" not in tests[1]["output"]:
     failures.append(f"the extended checks' output {tests[1]['output']!r}")
