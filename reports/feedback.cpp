@@ -1,6 +1,9 @@
 #include "reports/feedback.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -11,6 +14,7 @@
 #include "harness/verdict.h"
 #include "reports/marks.h"
 #include "reports/text.h"
+#include "verdicts/forgery.h"
 #include "verdicts/judge_output.h"
 
 namespace grading {
@@ -104,6 +108,19 @@ std::string shortLine(const std::string &line) {
     return shown.size() <= kLineWidth ? shown : shown.substr(0, kLineWidth - 3) + "...";
 }
 
+// Returns what the headline says of r's class: for a solution flagged by
+// what it calls or defines, those names and why they are not allowed, since
+// no time was compared.
+std::string headlineOf(const GradeRecord &r) {
+    const std::string lead = verdicts::kFindingsLead;
+    if (r.verdict != verdicts::Verdict::kSospechosa || r.diagnostic.compare(0, lead.size(), lead) != 0) {
+        return meaningOf(r.verdict);
+    }
+    return "su archivo llama o define " + shortLine(r.diagnostic.substr(lead.size())) +
+           ", que una solucion no debe usar: con ello podria terminar el programa o alterar el juez o su medicion "
+           "del tiempo; la revisara una persona.";
+}
+
 // Returns what the judge's diagnostic says was found, in the student's words.
 std::string foundText(const std::string &caseTitle, const std::string &diagnostic) {
     bool nullCase = caseTitle == harness::kNullCaseTitle;
@@ -143,16 +160,32 @@ std::string foundText(const std::string &caseTitle, const std::string &diagnosti
     return "";
 }
 
-// Returns the lines of the compiler's log that name an error, with the
-// folders of every path left out (the file's name stays).
+// Whether line is the linker's, naming a symbol that it could not link.
+bool linkerFailure(const std::string &line) {
+    return line.find("multiple definition of") != std::string::npos ||
+           line.find("undefined reference to") != std::string::npos;
+}
+
+// Returns the lines of the compiler's log that say what failed (its errors,
+// the linker's failures and, before one, the linker's line that names the
+// function), with the folders of every path left out (the file's name
+// stays). At most kCompileErrors failures are kept.
 std::string compileErrors(const std::string &log) {
     static const std::regex folders(R"((^|[\s'"(])(\./|/[^\s:'"()]*/))");
     std::istringstream lines(log);
-    std::string line, errors;
-    for (int kept = 0; kept < kCompileErrors && std::getline(lines, line);) {
-        if (line.find("error") == std::string::npos) continue;
-        errors += "  " + shortLine(std::regex_replace(line, folders, "$1")) + "\n";
-        ++kept;
+    std::string line, before, errors;
+    auto keep = [&](const std::string &kept) {
+        errors += "  " + shortLine(std::regex_replace(kept, folders, "$1")) + "\n";
+    };
+    bool keptBefore = false;
+    for (int kept = 0; kept < kCompileErrors && std::getline(lines, line); before = line) {
+        bool linker = linkerFailure(line), failed = linker || line.find("error") != std::string::npos;
+        if (linker && !keptBefore && before.find(": in function ") != std::string::npos) keep(before);
+        if (failed) {
+            keep(line);
+            ++kept;
+        }
+        keptBefore = failed;
     }
     return errors;
 }
@@ -161,6 +194,18 @@ std::string figure(const char *pattern, double value) {
     char text[32];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
+}
+
+// Returns, for a failure on the fixed case whose tree is not a search tree
+// (in order 1, 2, 1), that the function must follow the links: a solution
+// that orders nodes by their labels fails there and nowhere else.
+std::string followLinksText(const GradeRecord &r) {
+    using verdicts::Verdict;
+    bool failed = r.verdict == Verdict::kIncorrecta || r.verdict == Verdict::kErrorDeEjecucion ||
+                  r.verdict == Verdict::kLimiteExcedido;
+    if (!failed || r.caseTitle != harness::kBothChildrenCaseTitle) return "";
+    return "Este arbol no es de busqueda (en orden sus etiquetas son 1, 2, 1): su funcion debe seguir los enlaces "
+           "(left, right), no comparar etiquetas.\n";
 }
 
 // Returns what the judge's run says: the case and, for a failed check, the
@@ -172,7 +217,7 @@ std::string judgeText(const GradeRecord &r) {
     if (!r.diagnostic.empty() && r.verdict != verdicts::Verdict::kNoCompila) {
         text += "Diagnostico: " + shortLine(r.diagnostic) + "\n";
     }
-    if (r.verdict != verdicts::Verdict::kIncorrecta) return text;
+    if (r.verdict != verdicts::Verdict::kIncorrecta) return text + followLinksText(r);
     auto fixed = kFixedCases.find(r.caseTitle);
     if (fixed != kFixedCases.end()) {
         text += "\nEl arbol del caso:\n" + std::string(fixed->second.tree) +
@@ -185,7 +230,37 @@ std::string judgeText(const GradeRecord &r) {
     }
     std::string found = foundText(r.caseTitle, r.diagnostic);
     if (!found.empty()) text += "Encontrado: " + found + "\n";
-    return text;
+    return text + followLinksText(r);
+}
+
+// Returns the reference that r's time was compared with: its rounds' own
+// where it had rounds, the class's otherwise (and in older reports).
+int32_t comparedWithMs(const GradeRecord &r) { return r.verdictReferenceMs > 0 ? r.verdictReferenceMs : r.referenceMs; }
+
+// Returns the overhead of a run that the judge stopped at the threshold:
+// only a lower bound, so it says "more than" the threshold and how many
+// times the reference the time was at least (rounded down).
+std::string stoppedOverheadText(const GradeRecord &r) {
+    std::string text =
+        "Sobrecosto: mas de un " + kThreshold + " sobre la referencia (el juez corto la medicion al pasar el maximo";
+    int32_t referenceMs = comparedWithMs(r);
+    if (r.timeMs && referenceMs > 0) {
+        double times = std::floor(10.0 * static_cast<double>(*r.timeMs) / referenceMs) / 10;
+        text += "): al menos " + figure("%.1f", times) + " veces la referencia, " + std::to_string(*r.timeMs) +
+                " ms contra " + std::to_string(referenceMs) + " ms";
+    } else {
+        text += ")";
+    }
+    return text + ".\n";
+}
+
+// Returns how a time grows with the chains' size n, from its growth
+// exponent: below 1.25 linear, below 1.75 between n and n^2, and from there
+// n to the nearest whole power (1.75 to 2.5 is n^2, 2.5 to 3.5 n^3).
+std::string growthWords(double exponent) {
+    if (exponent < 1.25) return "crece linealmente";
+    if (exponent < 1.75) return "crece mas que linealmente, sin llegar a n^2,";
+    return "crece como n^" + std::to_string(static_cast<int>(std::lround(exponent)));
 }
 
 // Returns what the extended checks and the speed say.
@@ -205,27 +280,59 @@ std::string measuresText(const GradeRecord &r) {
     } else if (r.verdict == verdicts::Verdict::kCorrecta) {
         text += "Pruebas extendidas: no llegaron a correr.\n";
     }
-    if (r.overheadPct) {
+    if (r.overheadPct && r.stoppedEarly) {
+        text += stoppedOverheadText(r);
+    } else if (r.overheadPct) {
         text += "Sobrecosto: " + std::to_string(*r.overheadPct) + " % sobre la referencia (el maximo es " + kThreshold +
                 ")";
-        if (r.timeMs && r.referenceMs > 0) {
-            text += ": " + std::to_string(*r.timeMs) + " ms contra " + std::to_string(r.referenceMs) + " ms";
+        if (r.timeMs && comparedWithMs(r) > 0) {
+            text += ": " + std::to_string(*r.timeMs) + " ms contra " + std::to_string(comparedWithMs(r)) + " ms";
         }
         text += ".\n";
     }
+    if (r.verdict == verdicts::Verdict::kDemasiadoLenta && r.growthExponent) {
+        text += "Su tiempo " + growthWords(*r.growthExponent) + " en cadenas (exponente de crecimiento " +
+                figure("%.2f", *r.growthExponent) + ").\n";
+    }
     return text;
+}
+
+// Returns at most kPrintedLines of lines, of total in all, indented and
+// printable: the first ones, or the last ones when last is set, with "  ..."
+// where others were left out.
+std::string linesShown(const std::vector<std::string> &lines, int64_t total, bool last) {
+    size_t shown = std::min(lines.size(), kPrintedLines), from = last ? lines.size() - shown : 0;
+    std::string text = last && total > static_cast<int64_t>(shown) ? "  ...\n" : "";
+    for (size_t i = from; i < from + shown; ++i) text += "  " + shortLine(lines[i]) + "\n";
+    if (!last && total > static_cast<int64_t>(shown)) text += "  ...\n";
+    return text;
+}
+
+// Returns the lines that the solution wrote on standard error. A run ended
+// by a crash's signal (or an abort's) ends them with what the runtime
+// printed as it ended it: an exception's type and message, an assertion,
+// the C library's message; so those show their last lines.
+std::string stderrText(const GradeRecord &r) {
+    if (r.ownStderr.empty()) return "";
+    bool runtime = r.signal && (r.verdict == verdicts::Verdict::kErrorDeEjecucion || *r.signal == SIGABRT);
+    auto total = static_cast<int64_t>(r.ownStderr.size());
+    if (!runtime)
+        return "\nLineas que su programa escribio en la salida de errores:\n" + linesShown(r.ownStderr, total, false);
+    return "\nSalida de errores del programa (al final, lo que imprimio el entorno de ejecucion al terminarlo por la "
+           "senal):\n" +
+           linesShown(r.ownStderr, total, true);
 }
 
 }  // namespace
 
 std::string feedbackText(const GradeRecord &r) {
     std::string text = "Entrega: " + shortLine(r.name) + "\nVeredicto: " + verdicts::verdictName(r.verdict) + ": " +
-                       meaningOf(r.verdict) + "\n";
+                       headlineOf(r) + "\n";
     if (r.maxMark > 0) {
         text += r.mark ? "Nota: " + markText(*r.mark) + " de " + markText(r.maxMark) + "\n"
                        : "Nota: la pondra una persona que revise su entrega.\n";
     }
-    text += judgeText(r) + measuresText(r);
+    text += judgeText(r) + measuresText(r) + stderrText(r);
     std::string errors = compileErrors(r.compileLog);
     if (!errors.empty()) text += "\nErrores de compilacion:\n" + errors;
     if (!r.warnings.empty()) {
@@ -234,9 +341,7 @@ std::string feedbackText(const GradeRecord &r) {
     }
     if (r.ownLines > 0) {
         text += "\nLineas que imprimio su funcion (" + std::to_string(r.ownLines) + "; no cambian el veredicto):\n";
-        size_t shown = std::min(r.ownOutput.size(), kPrintedLines);
-        for (size_t i = 0; i < shown; ++i) text += "  " + shortLine(r.ownOutput[i]) + "\n";
-        if (r.ownLines > static_cast<int64_t>(shown)) text += "  ...\n";
+        text += linesShown(r.ownOutput, r.ownLines, false);
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "harness/judge_lines.h"
 #include "reports/feedback.h"
 #include "reports/gradebook.h"
 #include "reports/gradescope.h"
@@ -235,6 +236,206 @@ TEST(Feedback, CompileErrorsNameTheFileAlone) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("/"), std::string::npos) << text;
+}
+
+// Returns r marked by the default policy, as a grading leaves it.
+GradeRecord marked(const GradeRecord &r) {
+    grading::GradeReport report;
+    report.submissions.push_back(r);
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    return report.submissions[0];
+}
+
+// Returns a record of the class named, of a file named name, with its case
+// and diagnostic, ended by signal when it is not 0, with the lines it wrote
+// on standard error.
+GradeRecord ran(const std::string &verdict, const std::string &name, const std::string &caseTitle,
+                const std::string &diagnostic, int signal = 0, const std::vector<std::string> &ownStderr = {}) {
+    GradeRecord r = record(verdict);
+    r.name = name;
+    r.caseTitle = caseTitle;
+    r.diagnostic = diagnostic;
+    if (signal != 0) r.signal = signal;
+    r.ownStderr = ownStderr;
+    return r;
+}
+
+// Returns a file that does not link, with the linker's log (its first
+// failure is the diagnostic, as the grader chooses it).
+GradeRecord unlinked(const std::string &name, const std::string &log, const std::string &failure) {
+    GradeRecord r = ran("no_compila", name, "", failure);
+    r.compileLog = log;
+    return marked(r);
+}
+
+// The linker's own words for a file that defines main (as the grader keeps
+// them), and for one that calls a function it never defines (as ld writes
+// them).
+GradeRecord definesMain() {
+    const std::string failure =
+        "main.cpp:(.text.startup+0x0): multiple definition of `main'; "
+        "judges/.build.c5TfV3/solucion.o:defines_main.c:(.text.startup+0x0): first defined here";
+    return unlinked("defines_main.c",
+                    "ld: libharness_main.a(main.cpp.o): in function `main':\n" + failure +
+                        "\ncollect2: error: ld returned 1 exit status\n",
+                    failure);
+}
+
+GradeRecord undefinedReference() {
+    const std::string failure = "undefined_ref.c:(.text+0x1): undefined reference to `enlazar'";
+    return unlinked("undefined_ref.c",
+                    "/usr/bin/ld: /tmp/judges/.build.adIMAd/solucion.o: in function `asignarPrev':\n" + failure +
+                        "\ncollect2: error: ld returned 1 exit status\n",
+                    failure);
+}
+
+// Returns count lines of a solution's own debugging output.
+std::vector<std::string> debugLines(int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back("depurando " + std::to_string(i));
+    return lines;
+}
+
+// What the C++ runtime and glibc print as they abort a run, alone or after
+// more lines of the solution's than the text shows.
+GradeRecord throwsOut() {
+    return marked(ran("error_de_ejecucion", "throws.cpp", harness::kRightChildCaseTitle, "SIGABRT", 6,
+                      {"terminate called after throwing an instance of 'std::runtime_error'",
+                       "  what():  no se que hacer\x1b[2J", "Aborted"}));
+}
+
+GradeRecord freesAStrangePointer() {
+    return marked(ran("error_de_ejecucion", "aborts_free.c", harness::kNullCaseTitle, "SIGABRT", 6,
+                      {"free(): invalid pointer", "Aborted"}));
+}
+
+GradeRecord debugsThenThrows() {
+    std::vector<std::string> lines = debugLines(12);
+    lines.insert(lines.end(),
+                 {"terminate called after throwing an instance of 'std::out_of_range'",
+                  "  what():  vector::_M_range_check: __n (which is 7) >= this->size() (which is 7)", "Aborted"});
+    return marked(ran("error_de_ejecucion", "debug.cpp", harness::kStatementCaseTitle, "SIGABRT", 6, lines));
+}
+
+// A run killed at the time limit after some lines of its own (they are not
+// the runtime's), and one not ended by a signal that wrote more lines on
+// standard error than the text shows.
+GradeRecord killedAtTheLimit() {
+    GradeRecord r =
+        ran("limite_excedido", "loops_forever.c", harness::kStatementCaseTitle, "limite de tiempo", 9, debugLines(3));
+    r.limit = "tiempo";
+    return marked(r);
+}
+
+GradeRecord writesOnStderr() {
+    return marked(ran("incorrecta", "debug.c", harness::kOneNodeCaseTitle,
+                      "No son el mismo arbol.  Uno es NULL, el otro no", 0, debugLines(12)));
+}
+
+// A too-slow file as the grader keeps it: its one round stopped at the
+// threshold (a lower bound, from the fixture's quadratic.c), or its rounds
+// measured to the end.
+GradeRecord tooSlow(bool stopped) {
+    GradeRecord r =
+        ran("demasiado_lenta", "quadratic.c", "Benchmark de asignarPrev", "Lo siento: su solucion es demasiado lenta");
+    r.status = 1;
+    r.referenceMs = 3924;
+    r.growthExponent = 1.97;
+    if (stopped) {
+        r.rounds = {{3867, 7142, true}};
+        r.overheadPct = 81, r.timeMs = 7142, r.verdictReferenceMs = 3867, r.stoppedEarly = true;
+    } else {
+        r.rounds = {{3867, 10596, false}, {3902, 12080, false}};
+        r.firstOverheadPct = 81;
+        r.overheadPct = 174, r.timeMs = 10596, r.verdictReferenceMs = 3867;
+    }
+    return marked(r);
+}
+
+GradeRecord stoppedEarly() { return tooSlow(true); }
+GradeRecord measuredInRounds() { return tooSlow(false); }
+
+// Flagged by what it calls, before any time was compared (the fixture's
+// exits_early.c).
+GradeRecord callsExit() {
+    GradeRecord r = ran("sospechosa", "exits_early.c", harness::kNullCaseTitle,
+                        "lo que la solucion llama o define: exit (termina o crea procesos)");
+    r.warnings = {"exit: termina o crea procesos"};
+    return marked(r);
+}
+
+// Sorts the nodes it visits by label: right on every search tree, wrong on
+// the one whose in-order labels are 1, 2, 1.
+GradeRecord sortsByLabel() {
+    GradeRecord r = ran("incorrecta", "sorts_by_label.c", harness::kBothChildrenCaseTitle,
+                        "No son el mismo arbol.  Etiquetas son 2 1");
+    r.status = 1;
+    return marked(r);
+}
+
+struct FeedbackCase {
+    const char *kind;
+    GradeRecord (*make)();
+    const char *expected;  // the whole text, under tests/expected
+};
+
+class FeedbackTextTest : public ::testing::TestWithParam<FeedbackCase> {};
+
+TEST_P(FeedbackTextTest, KeepsTheCauseOfTheFailure) {
+    EXPECT_EQ(grading::feedbackText(GetParam().make()), fixture(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, FeedbackTextTest,
+    ::testing::Values(FeedbackCase{"MultipleDefinition", definesMain, "feedback_enlace_main.txt"},
+                      FeedbackCase{"UndefinedReference", undefinedReference, "feedback_enlace_indefinida.txt"},
+                      FeedbackCase{"UncaughtException", throwsOut, "feedback_excepcion.txt"},
+                      FeedbackCase{"InvalidFree", freesAStrangePointer, "feedback_free.txt"},
+                      FeedbackCase{"ExceptionAfterDebugLines", debugsThenThrows, "feedback_excepcion_tras_lineas.txt"},
+                      FeedbackCase{"StderrWithoutSignal", writesOnStderr, "feedback_stderr.txt"},
+                      FeedbackCase{"StderrBeforeALimit", killedAtTheLimit, "feedback_limite.txt"},
+                      FeedbackCase{"StoppedAtTheThreshold", stoppedEarly, "feedback_cortada.txt"},
+                      FeedbackCase{"MeasuredInRounds", measuredInRounds, "feedback_rondas.txt"},
+                      FeedbackCase{"ForbiddenCall", callsExit, "feedback_simbolos.txt"},
+                      FeedbackCase{"LabelsComparedNotLinks", sortsByLabel, "feedback_etiquetas.txt"}),
+    [](const ::testing::TestParamInfo<FeedbackCase> &info) { return std::string(info.param.kind); });
+
+struct GrowthCase {
+    double exponent;
+    const char *words;
+};
+
+class GrowthWordsTest : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(GrowthWordsTest, SaysHowATooSlowTimeGrows) {
+    GradeRecord r = stoppedEarly();
+    r.growthExponent = GetParam().exponent;
+    EXPECT_NE(grading::feedbackText(r).find(std::string("Su tiempo ") + GetParam().words + " en cadenas"),
+              std::string::npos)
+        << grading::feedbackText(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exponents, GrowthWordsTest,
+                         ::testing::Values(GrowthCase{0.93, "crece linealmente"}, GrowthCase{1.24, "crece linealmente"},
+                                           GrowthCase{1.5, "crece mas que linealmente, sin llegar a n^2,"},
+                                           GrowthCase{1.75, "crece como n^2"}, GrowthCase{2.49, "crece como n^2"},
+                                           GrowthCase{3.1, "crece como n^3"}));
+
+TEST(Feedback, GrowthIsToldOnlyForATooSlowFile) {
+    GradeRecord r = marked(record("correcta", "correcta"));
+    r.linkRatio = 1.02, r.growthExponent = 1.01;
+    EXPECT_EQ(grading::feedbackText(r).find("Su tiempo"), std::string::npos) << grading::feedbackText(r);
+}
+
+TEST(Feedback, TimeMismatchKeepsItsHeadline) {
+    for (const char *diagnostic : {"el juez midio 120 ms y el proceso uso 3400 ms de CPU",
+                                   "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion"}) {
+        GradeRecord r = record("sospechosa");
+        r.diagnostic = diagnostic;
+        EXPECT_NE(grading::feedbackText(r).find("sospechosa: el tiempo que imprimio el juez no cuadra"),
+                  std::string::npos)
+            << diagnostic;
+    }
 }
 
 TEST(Feedback, FileNamesStayInTheFolderAndApart) {

@@ -302,10 +302,12 @@ std::vector<std::string> findingWarnings(const std::vector<Finding> &findings) {
     return warnings;
 }
 
+const char kFindingsLead[] = "lo que la solucion llama o define: ";
+
 void flagFindings(Outcome &outcome, const std::vector<Finding> &findings) {
     if (findings.empty()) return;
     outcome.verdict = Verdict::kSospechosa;
-    outcome.diagnostic = "lo que la solucion llama o define: " + describeFindings(findings);
+    outcome.diagnostic = kFindingsLead + describeFindings(findings);
 }
 
 }  // namespace verdicts

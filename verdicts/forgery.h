@@ -81,6 +81,9 @@ std::vector<Finding> readFindings(const std::string &object, const std::string &
 // Returns one warning text for each finding.
 std::vector<std::string> findingWarnings(const std::vector<Finding> &findings);
 
+// How a diagnostic that names findings begins, before describeFindings.
+extern const char kFindingsLead[];
+
 // Makes outcome sospechosa, naming the findings, when there are any.
 void flagFindings(Outcome &outcome, const std::vector<Finding> &findings);
 
