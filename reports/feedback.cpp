@@ -108,10 +108,15 @@ std::string shortLine(const std::string &line) {
     return shown.size() <= kLineWidth ? shown : shown.substr(0, kLineWidth - 3) + "...";
 }
 
-// Returns what the headline says of r's class: for a solution flagged by
-// what it calls or defines, those names and why they are not allowed, since
-// no time was compared.
+// Returns what the headline says of r's class: for a solution that passed
+// the judge and failed the extended checks, that they did; for a solution
+// flagged by what it calls or defines, those names and why they are not
+// allowed, since no time was compared.
 std::string headlineOf(const GradeRecord &r) {
+    if (r.verdict == verdicts::Verdict::kIncorrecta && r.caseTitle == verdicts::kExtraCase) {
+        return "su funcion paso las pruebas del juez, pero una de las pruebas extendidas fallo: no deja el arbol o "
+               "sus enlaces como deben quedar en un caso que el juez no prueba.";
+    }
     const std::string lead = verdicts::kFindingsLead;
     if (r.verdict != verdicts::Verdict::kSospechosa || r.diagnostic.compare(0, lead.size(), lead) != 0) {
         return meaningOf(r.verdict);
@@ -274,7 +279,7 @@ std::string measuresText(const GradeRecord &r) {
                     " (1 es lineal, 2 cuadratico)";
         }
         text += ".\n";
-    } else if (r.extraVerdict) {
+    } else if (r.extraVerdict && r.caseTitle != verdicts::kExtraCase) {  // else the diagnostic says it
         text += std::string("Pruebas extendidas: ") + verdicts::verdictName(*r.extraVerdict) + ": " +
                 shortLine(r.extraDiagnostic) + "\n";
     } else if (r.verdict == verdicts::Verdict::kCorrecta) {

@@ -373,6 +373,19 @@ GradeRecord sortsByLabel() {
     return marked(r);
 }
 
+// Passes the judge and fails the extended checks (the fixture's
+// fixed_stack_256.c, which keeps a stack of 256 nodes).
+GradeRecord failsTheExtendedChecks() {
+    const char *line =
+        "cadena izquierda de 257 nodos, detras de un nodo de entrada: el prev del nodo 1 (posicion 1 de 257) "
+        "apunta al propio nodo (nunca se escribio); debia apuntar ...";
+    GradeRecord r = ran("incorrecta", "fixed_stack_256.c", verdicts::kExtraCase, line);
+    r.status = 0;
+    r.extraVerdict = verdicts::Verdict::kIncorrecta;
+    r.extraDiagnostic = line;
+    return marked(r);
+}
+
 struct FeedbackCase {
     const char *kind;
     GradeRecord (*make)();
@@ -397,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedbackCase{"StoppedAtTheThreshold", stoppedEarly, "feedback_cortada.txt"},
                       FeedbackCase{"MeasuredInRounds", measuredInRounds, "feedback_rondas.txt"},
                       FeedbackCase{"ForbiddenCall", callsExit, "feedback_simbolos.txt"},
-                      FeedbackCase{"LabelsComparedNotLinks", sortsByLabel, "feedback_etiquetas.txt"}),
+                      FeedbackCase{"LabelsComparedNotLinks", sortsByLabel, "feedback_etiquetas.txt"},
+                      FeedbackCase{"FailsOnlyTheExtendedChecks", failsTheExtendedChecks, "feedback_extendidas.txt"}),
     [](const ::testing::TestParamInfo<FeedbackCase> &info) { return std::string(info.param.kind); });
 
 struct GrowthCase {
