@@ -3,6 +3,8 @@
 # the interrupt reaches the whole foreground group, as a terminal sends it,
 # and leaves no process and nothing in the temporary folder.
 #   interrupted_runs.sh SOURCE_DIR BUILD_DIR PRESET SOLUTION.c (BUILD_DIR built already)
+# A slow SOLUTION keeps each judge running long enough to be seen under the
+# whole suite's load: a quick one's run may end between two looks.
 set -uo pipefail
 source_dir=$1 build=$2 preset=$3 solution=$4
 work=$(mktemp -d)
@@ -14,7 +16,9 @@ mkdir "$work/tmp"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for target in judge ref run extra; do
-    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$work/tmp" setsid make -s -C "$source_dir" "$target" \
+    # A script's background commands ignore SIGINT; a terminal's foreground
+    # job does not, so the run gets it back.
+    env --default-signal=INT -u MAKEFLAGS -u MFLAGS -u MAKELEVEL TMPDIR="$work/tmp" setsid make -s -C "$source_dir" "$target" \
         PRESET="$preset" BUILD_DIR="$build" SOLUTION="$solution" >"$work/out" 2>&1 </dev/null &
     group=$!
     # A judge runs: in its sandbox (make judge, make ref, make extra) or as
