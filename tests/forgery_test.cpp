@@ -1,6 +1,8 @@
 // What a solution's object refers to and defines: the pure reading of nm's
 // output and of the source, and every fixture of the project compiled and
 // read as the grader reads it.
+#include "verdicts/forgery.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,8 +14,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "verdicts/forgery.h"
 
 namespace {
 
