@@ -237,6 +237,52 @@ TEST(MemoryRunTest, DiagnosticNamesTheKindAndTheLineWhenThereIsOne) {
     EXPECT_EQ(verdicts::memoryDiagnostic({"uso de memoria liberada", ""}), "uso de memoria liberada");
 }
 
+/*
+ * A class and its diagnostic, and whether a memory-checked run may change
+ * them.
+ */
+struct ApplyCase {
+    const char *name;
+    verdicts::Verdict verdict;
+    const char *diagnostic;
+    bool applies;
+};
+
+class MemoryCheckAppliesTest : public testing::TestWithParam<ApplyCase> {};
+
+TEST_P(MemoryCheckAppliesTest, PassedCrashedOrSuspectForItsTimesAlone) {
+    verdicts::Outcome outcome;
+    outcome.verdict = GetParam().verdict;
+    outcome.diagnostic = GetParam().diagnostic;
+    EXPECT_EQ(verdicts::memoryCheckApplies(outcome), GetParam().applies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, MemoryCheckAppliesTest,
+    testing::Values(ApplyCase{"correcta", verdicts::Verdict::kCorrecta, "", true},
+                    ApplyCase{"demasiado_lenta", verdicts::Verdict::kDemasiadoLenta, "", true},
+                    ApplyCase{"crash", verdicts::Verdict::kErrorDeEjecucion, "SIGSEGV", true},
+                    ApplyCase{"times_that_do_not_match", verdicts::Verdict::kSospechosa,
+                              "el juez midio 0 ms y el proceso uso 4389 ms de CPU", true},
+                    ApplyCase{"impossible_time", verdicts::Verdict::kSospechosa,
+                              "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion", true},
+                    ApplyCase{"forbidden_symbol", verdicts::Verdict::kSospechosa,
+                              "lo que la solucion llama o define: getrusage (define una funcion que usa el juez)",
+                              false},
+                    ApplyCase{"incorrecta", verdicts::Verdict::kIncorrecta, "", false},
+                    ApplyCase{"limit", verdicts::Verdict::kLimiteExcedido, "limite de tiempo_cpu", false},
+                    ApplyCase{"no_verdict", verdicts::Verdict::kSinVeredicto, "", false}),
+    [](const testing::TestParamInfo<ApplyCase> &info) { return std::string(info.param.name); });
+
+TEST(MemoryRunTest, AFindingMakesTheClassErrorDeMemoriaNamingTheLineAndCase) {
+    verdicts::Outcome outcome;
+    outcome.verdict = verdicts::Verdict::kCorrecta;
+    verdicts::takeMemoryFinding(outcome, {"uso de memoria liberada", "mi_solucion.c:12", "Caso arbol nulo"});
+    EXPECT_EQ(outcome.verdict, verdicts::Verdict::kErrorDeMemoria);
+    EXPECT_EQ(outcome.diagnostic, "uso de memoria liberada en mi_solucion.c:12");
+    EXPECT_EQ(outcome.caseTitle, "Caso arbol nulo");
+}
+
 // Builds the memory-checked program around the fixture file with the
 // build's kit and runs it, both in the sandbox; returns the finished run.
 run::Child memoryRunOf(const std::string &file, const std::string &tempRoot) {

@@ -305,7 +305,7 @@ std::vector<std::string> findingWarnings(const std::vector<Finding> &findings) {
 void flagFindings(Outcome &outcome, const std::vector<Finding> &findings) {
     if (findings.empty()) return;
     outcome.verdict = Verdict::kSospechosa;
-    outcome.diagnostic = "lo que la solucion llama o define: " + describeFindings(findings);
+    outcome.diagnostic = kFindingsDiagnostic + describeFindings(findings);
 }
 
 }  // namespace verdicts

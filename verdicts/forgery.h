@@ -62,6 +62,9 @@ std::vector<Finding> symbolFindings(const ObjectSymbols &object, const JudgeSymb
 // or __asm__ outside comments, string and character literals.
 std::vector<Finding> inlineAssembly(const std::string &source);
 
+// What the diagnostic of a run made sospechosa by its findings begins with.
+constexpr char kFindingsDiagnostic[] = "lo que la solucion llama o define: ";
+
 // Returns the findings as one diagnostic line: "name (reason), ...".
 std::string describeFindings(const std::vector<Finding> &findings);
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <sstream>
 
+#include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
+#include "verdicts/judge_output.h"
 
 namespace verdicts {
 namespace {
@@ -158,7 +160,20 @@ std::optional<MemoryFinding> readMemoryReport(const std::string &err, const std:
 
 std::optional<MemoryFinding> memoryFindingOf(const run::Child &run, const std::string &solutionFile) {
     if (run.status != kMemoryReportStatus) return std::nullopt;
-    return readMemoryReport(run.err, solutionFile);
+    std::optional<MemoryFinding> finding = readMemoryReport(run.err, solutionFile);
+    if (finding) finding->caseTitle = lastTitle(run.out);
+    return finding;
+}
+
+bool memoryCheckApplies(const Outcome &outcome) {
+    if (outcome.verdict == Verdict::kSospechosa) return outcome.diagnostic.rfind(kFindingsDiagnostic, 0) != 0;
+    return passedChecks(outcome.verdict) || outcome.verdict == Verdict::kErrorDeEjecucion;
+}
+
+void takeMemoryFinding(Outcome &outcome, const MemoryFinding &finding) {
+    outcome.verdict = Verdict::kErrorDeMemoria;
+    outcome.diagnostic = memoryDiagnostic(finding);
+    outcome.caseTitle = finding.caseTitle;
 }
 
 std::string memoryDiagnostic(const MemoryFinding &finding) {

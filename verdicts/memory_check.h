@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/process.h"
+#include "verdicts/classify.h"
 
 namespace verdicts {
 
@@ -19,11 +20,13 @@ constexpr int kMemoryReportStatus = 66;
  * One fault that the sanitizers reported. kind is plain Spanish for the
  * student (UndefinedBehaviorSanitizer's own words for undefined behaviour);
  * location is the file:line of the first frame in the solution's own file,
- * or "" when no frame of the report's first stack is the solution's.
+ * or "" when no frame of the report's first stack is the solution's;
+ * caseTitle is the judge's last title before it, or "".
  */
 struct MemoryFinding {
     std::string kind;
     std::string location;
+    std::string caseTitle = {};
 };
 
 // Returns the environment of a memory-checked run: the first report ends it
@@ -50,6 +53,14 @@ std::optional<MemoryFinding> readMemoryReport(const std::string &err, const std:
 // Returns the fault that a finished memory-checked run found: none unless it
 // ended with kMemoryReportStatus.
 std::optional<MemoryFinding> memoryFindingOf(const run::Child &run, const std::string &solutionFile);
+
+// Returns whether a memory-checked run may change outcome's class: it passed
+// its checks, crashed, or is sospechosa for its times alone (what its object
+// calls or defines keeps it sospechosa whatever the run finds).
+bool memoryCheckApplies(const Outcome &outcome);
+
+// Makes outcome error_de_memoria, with finding's diagnostic and case.
+void takeMemoryFinding(Outcome &outcome, const MemoryFinding &finding);
 
 // Returns the diagnostic of finding: its kind, then " en " and its location
 // when it has one.
