@@ -95,15 +95,17 @@ SUMMARY: AddressSanitizer: heap-buffer-overflow marcas.c:6 in enlazar
 ==1082==ABORTING
 )";
 
+// At 8 MiB of stack: the right solution's frames grow under the sanitizers.
 constexpr char kStackOverflow[] = R"(AddressSanitizer:DEADLYSIGNAL
 =================================================================
-==31900==ERROR: AddressSanitizer: stack-overflow on address 0x7ffc47019410 (pc 0x5628963d9321 bp 0x7ffc4701b8b0 sp 0x7ffc470193e0 T0)
-    #0 0x5628963d9321 in asignarPrev frames_400.c:9
-    #1 0x5628963daf5c in asignarPrev frames_400.c:13
-    #2 0x5628963daf5c in asignarPrev frames_400.c:19
+==14318==ERROR: AddressSanitizer: stack-overflow on address 0x7ffc0a483ff8 (pc 0x7f9ab10742a8 bp 0x7ffc0a484000 sp 0x7ffc0a484000 T0)
+    #0 0x7f9ab10742a8 in __interceptor_vsnprintf ../../../../src/libsanitizer/sanitizer_common/sanitizer_common_interceptors.inc:1665
+    #1 0x7f9ab10745be in __interceptor_snprintf ../../../../src/libsanitizer/sanitizer_common/sanitizer_common_interceptors.inc:1736
+    #2 0x560b2b2b15d8 in enlazar deep_frames.c:13
+    #3 0x560b2b2b3037 in enlazar deep_frames.c:20
 
-SUMMARY: AddressSanitizer: stack-overflow frames_400.c:9 in asignarPrev
-==31900==ABORTING
+SUMMARY: AddressSanitizer: stack-overflow ../../../../src/libsanitizer/sanitizer_common/sanitizer_common_interceptors.inc:1665 in __interceptor_vsnprintf
+==14318==ABORTING
 )";
 
 constexpr char kIndexOutOfBounds[] =
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "marcas.c:5"},
         ReportCase{"heap_buffer_overflow", kHeapOverflow, "marcas.c", "acceso fuera de un bloque de memoria dinamica",
                    "marcas.c:6"},
-        ReportCase{"stack_overflow", kStackOverflow, "frames_400.c", "desbordamiento de la pila", "frames_400.c:9"},
+        ReportCase{"stack_overflow", kStackOverflow, "deep_frames.c", "desbordamiento de la pila", "deep_frames.c:13"},
         ReportCase{"ubsan_index_out_of_bounds", kIndexOutOfBounds, "global_stack_1000.c",
                    "comportamiento indefinido (index 1000 out of bounds for type 'Node *[1000]')",
                    "global_stack_1000.c:15"},
@@ -294,7 +296,7 @@ run::Child memoryRunOf(const std::string &file, const std::string &tempRoot) {
     return run::runOne(verdicts::memoryJob(program, 3000, run::Isolation::kReadOnly), tempRoot);
 }
 
-// One use after free and one right solution with 400-byte frames, each
+// One use after free and one right solution with 300-byte texts in its frames, each
 // built and run as the grader does: the first is named with its line, the
 // second needs the larger stack and ends clean.
 TEST(MemoryRunInTheSandbox, NamesAUseAfterFreeAndPassesDeepFrames) {
@@ -305,9 +307,9 @@ TEST(MemoryRunInTheSandbox, NamesAUseAfterFreeAndPassesDeepFrames) {
     std::optional<MemoryFinding> finding = verdicts::memoryFindingOf(freed, "reads_freed.c");
     ASSERT_TRUE(finding.has_value()) << freed.err;
     EXPECT_EQ(verdicts::memoryDiagnostic(*finding), "uso de memoria liberada en reads_freed.c:22");
-    run::Child deep = memoryRunOf("frames_400.c", temp.path);
+    run::Child deep = memoryRunOf("deep_frames.c", temp.path);
     EXPECT_EQ(deep.status, 0) << deep.err.substr(0, 2000);
-    EXPECT_FALSE(verdicts::memoryFindingOf(deep, "frames_400.c").has_value());
+    EXPECT_FALSE(verdicts::memoryFindingOf(deep, "deep_frames.c").has_value());
 }
 
 }  // namespace
