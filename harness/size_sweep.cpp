@@ -26,15 +26,13 @@ void sweepTree(Node *t, int32_t n, Node &sentinel) {
 
 }  // namespace
 
-void checkShapes(int32_t n) {
-    // Stands before every tree's first node, so that every node has a prev.
-    Node sentinel;
-    tree::forEachShape(n, [&](Node *t) { sweepTree(t, n, sentinel); });
-}
-
 void runSizeSweep() {
     std::printf(kSweepTitleFormat, kSweepMaxSize);
-    for (int32_t n = 1; n <= kSweepMaxSize; ++n) checkShapes(n);
+    // Stands before every tree's first node, so that every node has a prev.
+    Node sentinel;
+    for (int32_t n = 1; n <= kSweepMaxSize; ++n) {
+        tree::forEachShape(n, [&](Node *t) { sweepTree(t, n, sentinel); });
+    }
 }
 
 }  // namespace harness

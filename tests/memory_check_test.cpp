@@ -296,7 +296,7 @@ run::Child memoryRunOf(const std::string &file, const std::string &tempRoot) {
     return run::runOne(verdicts::memoryJob(program, 3000, run::Isolation::kReadOnly), tempRoot);
 }
 
-// One use after free and one right solution with 300-byte texts in its frames, each
+// One use after free and one right solution with 200-byte texts in its frames, each
 // built and run as the grader does: the first is named with its line, the
 // second needs the larger stack and ends clean.
 TEST(MemoryRunInTheSandbox, NamesAUseAfterFreeAndPassesDeepFrames) {

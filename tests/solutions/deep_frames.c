@@ -1,5 +1,5 @@
-/* Right: the recursive walk, with a text of 300 bytes in every frame (some
- * 400 bytes a level). A chain of 10000 nodes fits in the judge's 8 MiB of
+/* Right: the recursive walk, with a text of 200 bytes in every frame (some
+ * 300 bytes a level). A chain of 10000 nodes fits in the judge's 8 MiB of
  * stack, but not with the sanitizers' larger frames: the memory-checked run
  * needs a larger stack. */
 #include "asignar_prev.h"
@@ -8,7 +8,7 @@
 #include <stdio.h>
 
 static void enlazar(Node *t, Node **pv) {
-    char etiqueta[300];
+    char etiqueta[200];
     if (t == NULL) return;
     snprintf(etiqueta, sizeof etiqueta, "%d", t->x);
     enlazar(t->left, pv);
