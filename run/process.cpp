@@ -309,8 +309,15 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     // which goes away with it even when it is killed.
     std::string tmpdir = "TMPDIR=" + child.workDir;
     std::vector<char *> envp;
+    // The job's own variables stand in for the parent's of the same names.
+    auto setByJob = [&](const char *var) {
+        return std::any_of(job.environment.begin(), job.environment.end(), [&](const std::string &own) {
+            size_t name = own.find('=') + 1;
+            return std::strncmp(var, own.c_str(), name) == 0;
+        });
+    };
     for (char **var = environ; *var != nullptr; ++var) {
-        if (std::strncmp(*var, "TMPDIR=", 7) != 0) envp.push_back(*var);
+        if (std::strncmp(*var, "TMPDIR=", 7) != 0 && !setByJob(*var)) envp.push_back(*var);
     }
     for (const std::string &var : job.environment) envp.push_back(const_cast<char *>(var.c_str()));
     envp.push_back(tmpdir.data());

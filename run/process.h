@@ -19,8 +19,8 @@ namespace run {
 /*
  * The limits of one child. cpuSeconds, addressBytes (0: none, for a
  * sanitized run, whose shadow memory does not fit under one; its allocator
- * bounds it instead) and stackBytes are enforced by the kernel; wallMs by the parent, and only on a child that does
- * not run: past wallMs of elapsed time, once neither the child nor anything
+ * bounds it instead) and stackBytes are enforced by the kernel; wallMs by
+ * the parent, and only on a child that does not run: past wallMs of elapsed time, once neither the child nor anything
  * below it is running or waiting for a core (sleeping, blocked, stopped) at
  * kIdleChecks looks a second apart, so that waiting for a core on a busy
  * machine never fires it. A stream longer than outputBytes ends the run.
@@ -66,7 +66,7 @@ struct Child {
  * before it starts, each under its own name (a folder whole), so that argv
  * names them relative to it whether the child is sandboxed or not.
  * environment's NAME=value entries are added to the child's environment,
- * in the sandbox too.
+ * in the sandbox too, in place of the parent's variables of those names.
  */
 struct Job {
     std::vector<std::string> argv;

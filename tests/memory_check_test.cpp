@@ -7,6 +7,7 @@
 #include "verdicts/memory_check.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -283,6 +284,18 @@ TEST(MemoryRunTest, AFindingMakesTheClassErrorDeMemoriaNamingTheLineAndCase) {
     EXPECT_EQ(outcome.verdict, verdicts::Verdict::kErrorDeMemoria);
     EXPECT_EQ(outcome.diagnostic, "uso de memoria liberada en mi_solucion.c:12");
     EXPECT_EQ(outcome.caseTitle, "Caso arbol nulo");
+}
+
+// A memory run outside the sandbox (where it cannot start) sees the job's
+// sanitizer options, not those of whoever started the grader.
+TEST(MemoryRunTest, TheJobsVariablesStandInForTheParentsOfTheSameName) {
+    setenv("ASIGNARPREV_OPCIONES", "del padre", 1);
+    run::TempFolder temp("entorno");
+    run::Job job{{"sh", "-c", "echo \"$ASIGNARPREV_OPCIONES\""}, run::kToolLimits};
+    job.environment = {"ASIGNARPREV_OPCIONES=de la tarea"};
+    run::Child child = run::runOne(job, temp.path);
+    unsetenv("ASIGNARPREV_OPCIONES");
+    EXPECT_EQ(child.out, "de la tarea\n");
 }
 
 // Builds the memory-checked program around the fixture file with the
