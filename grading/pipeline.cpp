@@ -22,14 +22,21 @@
  *     or its record;
  *   - the extended checks' build, then their run: the record of one that
  *     passed the judge's checks and whose extended checks started waits for
- *     them, and is incorrecta when they fail.
+ *     them, and is incorrecta when they fail;
+ *   - the memory check's build (asignarprev-build-judge --memoria), then its
+ *     run under the sanitizers: started beside the first run, or once a
+ *     verdict is one it may change (passed, crashed, or sospechosa for its
+ *     times alone), whose record then waits for it; a fault it reports makes
+ *     that record error_de_memoria. Without the benchmark's timed loop its
+ *     run costs about one judge run of CPU.
  *
  * Slots: every step takes one, except a round, which waits for two free
  * ones so that its two runs see the same load (at -j 1 it takes the one and
  * runs both). The project's own compile and probe, the compiles, the
- * listings, the probes, the reference runs and the extended checks' builds
- * start first, in that order: they are short or unblock the rest; then the
- * runs (first runs, rounds, extended runs), the longest expected first, so
+ * listings, the probes, the reference runs and the extended checks' and
+ * memory checks' builds start first, in that order: they are short or
+ * unblock the rest; then the runs (first runs, rounds, extended runs,
+ * memory runs), the longest expected first, so
  * that the last to end is not a long one started late.
  *
  * The reference: unless one is given, runs of the project's own judge
@@ -48,8 +55,10 @@
  *
  * A record is final, and kept at once (finished), when its last step ended
  * and the class's reference that it names is known; for one that passed the
- * judge's checks, once its extended checks (if started) ended too. Its extended checks still queued are
- * then dropped, and those still running ended (tick) and ignored.
+ * judge's checks, once its extended checks (if started) ended too, and for
+ * one that the memory check may change, once that ended. Its extended checks
+ * and memory check still queued are then dropped, and those still running
+ * ended (tick) and ignored.
  */
 #include "grading/pipeline.h"
 
@@ -74,6 +83,9 @@ using run::Job;
 // A linear solution's extended checks take a second or two.
 constexpr int64_t kExtraExpectedMs = 2000;
 
+// A linear solution's memory-checked run takes two or three seconds.
+constexpr int64_t kMemoryExpectedMs = 3000;
+
 // Returns the line of a compile log that says what failed: the compiler's
 // first error, or the linker's line that names the symbol it refused.
 std::string firstErrorLine(const std::string &log) {
@@ -89,8 +101,12 @@ std::string firstErrorLine(const std::string &log) {
     return first;
 }
 
-// Returns whether step is part of the extended checks.
-bool isExtraStep(Step step) { return step == Step::kExtraBuild || step == Step::kExtraRun; }
+// Returns whether step is part of the extended checks or the memory check,
+// which nothing reads once the record is finished.
+bool isExtraStep(Step step) {
+    return step == Step::kExtraBuild || step == Step::kExtraRun || step == Step::kMemoryBuild ||
+           step == Step::kMemoryRun;
+}
 
 // The runs of the reference: a third of the slots, at least three, so that
 // the other slots start the first runs beside them.
@@ -248,6 +264,10 @@ std::vector<Job> Pipeline::jobsOf(const Task &task) const {
                                        options_.wallSeconds, options_.isolation);
         case Step::kExtraRun:
             return {verdicts::extraJob(flight->extraJudge, {}, options_.isolation)};
+        case Step::kMemoryBuild:
+            return {verdicts::memoryCompileJob(options_.kit, submission->file.string(), options_.isolation)};
+        case Step::kMemoryRun:
+            return {verdicts::memoryJob(flight->memoryProgram, referenceOrEstimateMs(), options_.isolation)};
     }
     return {};
 }
@@ -282,6 +302,10 @@ void Pipeline::done(size_t tag, Child &child) {
             return extraBuilt(*task.submission, child, path);
         case Step::kExtraRun:
             return extraRan(*task.submission, child);
+        case Step::kMemoryBuild:
+            return memoryBuilt(*task.submission, child, path);
+        case Step::kMemoryRun:
+            return memoryRan(*task.submission, child);
     }
 }
 
@@ -388,9 +412,10 @@ void Pipeline::probed(size_t i, const Child &child) {
     // is judged against the reference once known.
     flight_[i].stage = Stage::kFirstRun;
     queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_, referenceOrEstimateMs()});
-    // Most that get here pass: their extended checks fill free slots beside
-    // the runs instead of following the last of them.
+    // Most that get here pass: their extended checks and memory check fill
+    // free slots beside the runs instead of following the last of them.
     startExtras(i);
+    startMemory(i);
 }
 
 void Pipeline::firstRan(const Task &task, const Child &child) {
@@ -519,14 +544,52 @@ void Pipeline::afterVerdict(size_t i) {
     }
     record.referenceMs = report_.referenceMs;
     if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
-    if (record.verdict == verdicts::Verdict::kCorrecta) startExtras(i);
-    // A too-slow one whose extended checks started waits for them as well:
-    // they may find it wrong, and they measure its growth.
-    if (verdicts::passedChecks(record.verdict) && flight_[i].extras == Extras::kRunning) {
+    if (awaitsChecks(i)) {
         flight_[i].stage = Stage::kAwaitingExtras;
         return;
     }
     finish(i);
+}
+
+bool Pipeline::awaitsChecks(size_t i) {
+    const GradeRecord &record = report_.submissions[i];
+    if (record.verdict == verdicts::Verdict::kCorrecta) startExtras(i);
+    // A too-slow one whose extended checks started waits for them as well:
+    // they may find it wrong, and they measure its growth.
+    bool waits = verdicts::passedChecks(record.verdict) && flight_[i].extras == Extras::kRunning;
+    if (verdicts::memoryCheckApplies(record)) {
+        startMemory(i);
+        waits = waits || flight_[i].memory != Extras::kEnded;
+    }
+    return waits;
+}
+
+void Pipeline::checkEnded(size_t i) {
+    if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
+}
+
+void Pipeline::startMemory(size_t i) {
+    if (flight_[i].memory != Extras::kNotStarted) return;
+    flight_[i].memory = Extras::kRunning;
+    queue_.push_back({Step::kMemoryBuild, i, 0});
+}
+
+void Pipeline::memoryBuilt(size_t i, const Child &child, const std::string &program) {
+    if (flight_[i].stage == Stage::kFinished) return;
+    if (child.status == 0) {
+        flight_[i].memoryProgram = program;
+        queue_.push_back({Step::kMemoryRun, i, kMemoryExpectedMs});
+        return;
+    }
+    flight_[i].memory = Extras::kEnded;
+    checkEnded(i);
+}
+
+void Pipeline::memoryRan(size_t i, const Child &child) {
+    if (flight_[i].stage == Stage::kFinished) return;
+    flight_[i].memoryFinding = verdicts::memoryFindingOf(child, submissions_[i].file.filename().string());
+    flight_[i].memory = Extras::kEnded;
+    checkEnded(i);
 }
 
 void Pipeline::startExtras(size_t i) {
@@ -550,12 +613,15 @@ void Pipeline::extraRan(size_t i, const Child &child) {
 
 void Pipeline::extrasEnded(size_t i) {
     flight_[i].extras = Extras::kEnded;
-    if (flight_[i].stage == Stage::kAwaitingExtras) finish(i);
+    checkEnded(i);
 }
 
 void Pipeline::finish(size_t i) {
     GradeRecord &record = report_.submissions[i];
     InFlight &flight = flight_[i];
+    if (flight.memoryFinding && verdicts::memoryCheckApplies(record)) {
+        verdicts::takeMemoryFinding(record, *flight.memoryFinding);
+    }
     if (verdicts::passedChecks(record.verdict) && flight.extra) {
         record.extraVerdict = flight.extra->verdict;
         record.extraDiagnostic = flight.extra->diagnostic;

@@ -17,6 +17,7 @@
 #include "run/queue.h"
 #include "verdicts/classify.h"
 #include "verdicts/forgery.h"
+#include "verdicts/memory_check.h"
 #include "verdicts/rounds.h"
 
 namespace grading {
@@ -26,7 +27,7 @@ namespace grading {
 // half of them have ended.
 std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
 
-// What a step of the pipeline does; up to kExtraBuild, its order is the
+// What a step of the pipeline does; up to kMemoryBuild, its order is the
 // priority of the steps.
 enum class Step {
     kOwnCompile,
@@ -36,9 +37,11 @@ enum class Step {
     kProbe,
     kReference,
     kExtraBuild,
+    kMemoryBuild,
     kFirstRun,
     kRound,
-    kExtraRun
+    kExtraRun,
+    kMemoryRun
 };
 
 /*
@@ -95,10 +98,11 @@ struct Started {
  *                      -> judged              the batch ended, and the plan gives no more
  *   kRoundsDecided     -> judged              its rounds still queued were skipped, those running ended
  *   judged             -> kAwaitingReference  the class's reference, which its record names, is not known
- *                      -> kAwaitingExtras     it passed, and its extended checks have not ended
+ *                      -> kAwaitingExtras     it passed and its extended checks, or its class is one that the
+ *                                             memory check may change and that check, have not ended
  *                      -> kFinished
  *   kAwaitingReference -> kAwaitingExtras | kFinished   the reference became known
- *   kAwaitingExtras    -> kFinished           its extended checks ended
+ *   kAwaitingExtras    -> kFinished           the last of those checks ended
  *
  * kFinished is last: the record is kept, its steps still queued are dropped
  * and those running are ended or ignored. A submission without a file, or
@@ -125,7 +129,10 @@ enum class Stage {
  * once: beside its first run (most that get there pass), or when it passed
  * without one; they end when their build fails or their run ends, unless
  * its record was finished first, which drops or ends them. Only a record
- * that passed takes what they said.
+ * that passed takes what they said. The memory check (its build, then its
+ * run) stands the same way: it starts beside the first run, or once the
+ * verdict is one it may change (memoryCheckApplies), and only such a
+ * verdict takes what it found.
  */
 enum class Extras { kNotStarted, kRunning, kEnded };
 
@@ -138,14 +145,17 @@ enum class Extras { kNotStarted, kRunning, kEnded };
 struct InFlight {
     Stage stage = Stage::kElsewhere;
     Extras extras = Extras::kNotStarted;
-    std::string judge;                            // its judge, once compiled
-    std::vector<verdicts::Finding> findings;      // what its object calls and defines that it may not
-    int64_t checksMs = 0;                         // the most CPU time its runs take outside the benchmark
-    std::optional<verdicts::RoundPlan> plan;      // the driver of its rounds
-    int roundsLeft = 0;                           // rounds of the batch still queued or running
-    std::string slowTitle;                        // the case a round's judged run reached
-    std::string extraJudge;                       // the extended checks' program, once built
-    std::optional<verdicts::ExtraOutcome> extra;  // what they said, unless their build failed
+    std::string judge;                                     // its judge, once compiled
+    std::vector<verdicts::Finding> findings;               // what its object calls and defines that it may not
+    int64_t checksMs = 0;                                  // the most CPU time its runs take outside the benchmark
+    std::optional<verdicts::RoundPlan> plan;               // the driver of its rounds
+    int roundsLeft = 0;                                    // rounds of the batch still queued or running
+    std::string slowTitle;                                 // the case a round's judged run reached
+    std::string extraJudge;                                // the extended checks' program, once built
+    std::optional<verdicts::ExtraOutcome> extra;           // what they said, unless their build failed
+    Extras memory = Extras::kNotStarted;                   // where the memory check stands
+    std::string memoryProgram;                             // the memory-checked program, once built
+    std::optional<verdicts::MemoryFinding> memoryFinding;  // what its run found, if anything
 };
 
 /*
@@ -254,6 +264,10 @@ class Pipeline {
     void extraBuilt(size_t i, const run::Child &child, const std::string &judge);
     // Takes what submission i's extended checks said.
     void extraRan(size_t i, const run::Child &child);
+    // Queues submission i's memory-checked run, or ends its memory check.
+    void memoryBuilt(size_t i, const run::Child &child, const std::string &program);
+    // Takes what submission i's memory-checked run found.
+    void memoryRan(size_t i, const run::Child &child);
 
     // Starts submission i's rounds at stage: a plan whose first batch is
     // first rounds against stopMs, each expected to take expectedMs (0: as
@@ -275,14 +289,24 @@ class Pipeline {
     void startExtras(size_t i);
     // Marks submission i's extended checks ended; ends it if it waited.
     void extrasEnded(size_t i);
-    // Keeps submission i's record, with its extended checks' verdict when it
-    // passed; drops its extended checks still queued.
+    // Queues submission i's memory check, once.
+    void startMemory(size_t i);
+    // Returns whether submission i's record waits for its extended checks
+    // or its memory check, starting those it needs.
+    bool awaitsChecks(size_t i);
+    // Ends submission i if it waited and no check it needs still runs.
+    void checkEnded(size_t i);
+    // Keeps submission i's record, error_de_memoria when its memory check
+    // found a fault and may change its class, with its extended checks'
+    // verdict when it passed; drops its extended checks and memory check
+    // still queued.
     void finish(size_t i);
 
     // Cuts each round's judged run whose bound already decides against the
     // reference run beside it, once that one has ended.
     void cut(const run::Running &running);
-    // Ends the extended checks of submissions already finished.
+    // Ends the extended checks and memory checks of submissions already
+    // finished.
     void endUnread(const run::Running &running);
 
     const GradeOptions &options_;

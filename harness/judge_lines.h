@@ -29,6 +29,11 @@ constexpr char kStatementCaseTitle[] = "Caso abb del enunciado";
 // The size sweep's title, of kSweepMaxSize.
 constexpr char kSweepTitleFormat[] = "Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n";
 
+// The memory-checked program's title of the benchmark's largest trees, of
+// kBenchmarkMaxSize, and its last line when no sanitizer reported anything.
+constexpr char kMemoryShapesFormat[] = "Caso abbs de %d nodos, equilibrado, desequilibrado por izquierda y derecha\n";
+constexpr char kMemoryCleanText[] = "Revision de memoria terminada sin hallazgos";
+
 // The benchmark's header: an empty line, its heading between two rules, and
 // an empty line.
 constexpr char kBenchmarkRule[] = "==================================";

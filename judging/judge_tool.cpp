@@ -18,6 +18,7 @@
 #include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
+#include "verdicts/memory_check.h"
 #include "verdicts/rounds.h"
 
 namespace judging {
@@ -75,35 +76,88 @@ int printClass(const Child &run, const verdicts::Outcome &outcome) {
     return verdicts::exitStatusOf(outcome.verdict, run.status, run.signal);
 }
 
-// Ends as the judged run's class says: its output without the final line,
-// then its class (printClass).
+// Ends as the judged run's class says, its output printed already: its
+// class (printClass).
 [[noreturn]] void endAsJudged(const Child &run, const verdicts::Outcome &outcome) {
-    printRun(verdicts::withoutPassedLine(run.out), run);
     throw Ended{printClass(run, outcome)};
 }
 
-// Returns the judge of solution (with extra, its extended checks) built
-// with the setting's kit: the one built before from the same bytes, or one
-// compiled now in the sandbox. A file that does not compile ends make judge
-// with the compiler's messages.
-std::string judgeOf(const std::string &solution, const Setting &setting, bool extra = false) {
+// The programs that the kit builds around a solution.
+enum class Program { kJudge, kExtra, kMemory };
+
+/*
+ * A program built around a solution: its path, or "" when the build failed,
+ * and the child that built it or found it built.
+ */
+struct Built {
+    std::string program;
+    Child build;
+};
+
+// Returns the program of solution built with the setting's kit: the one
+// built before from the same bytes, or one compiled now in the sandbox.
+Built buildOf(const std::string &solution, const Setting &setting, Program program) {
     std::string judges = setting.dir + "/judges";
     // The script alone says whether the file is there, of a known kind, and
     // built before (status 0) or not yet (3).
-    std::vector<std::string> existing = {setting.kit, "--existente", solution, judges};
-    if (extra) existing.insert(existing.begin() + 1, "--extra");
-    Child known = run::runOne({existing, run::kToolLimits}, setting.temp);
-    if (known.status == 0) return known.out.substr(0, known.out.find('\n'));
+    std::vector<std::string> argv = {setting.kit};
+    if (program == Program::kExtra) argv.emplace_back("--extra");
+    if (program == Program::kMemory) argv.emplace_back("--memoria");
+    argv.insert(argv.end(), {"--existente", solution, judges});
+    Child known = run::runOne({argv, run::kToolLimits}, setting.temp);
+    if (known.status == 0) return {known.out.substr(0, known.out.find('\n')), known};
     Child compile = known;
     if (known.status == 3) {
-        compile = run::runOne(verdicts::compileJob(setting.kit, solution, extra, setting.isolation), setting.temp);
+        compile = run::runOne(
+            program == Program::kMemory
+                ? verdicts::memoryCompileJob(setting.kit, solution, setting.isolation)
+                : verdicts::compileJob(setting.kit, solution, program == Program::kExtra, setting.isolation),
+            setting.temp);
     }
-    if (compile.status != 0) {
-        std::fputs(compile.err.c_str(), stderr);
-        throw Ended{compile.status > 0 ? compile.status : 1};
-    }
-    return verdicts::installJudge(compile, judges);
+    if (compile.status != 0) return {"", compile};
+    return {verdicts::installJudge(compile, judges), compile};
 }
+
+// Returns the judge of solution (with extra, its extended checks). A file
+// that does not compile ends make judge with the compiler's messages.
+std::string judgeOf(const std::string &solution, const Setting &setting, bool extra = false) {
+    Built built = buildOf(solution, setting, extra ? Program::kExtra : Program::kJudge);
+    if (built.program.empty()) {
+        std::fputs(built.build.err.c_str(), stderr);
+        throw Ended{built.build.status > 0 ? built.build.status : 1};
+    }
+    return built.program;
+}
+
+// Runs the memory check of solution, in the sandbox, when outcome is a class
+// that it may change; a fault it finds ends make judge with the line of
+// error_de_memoria and its status.
+void checkMemory(const std::string &solution, const verdicts::Outcome &outcome, int32_t recordedMs,
+                 const Setting &setting, const ProgressLine &progress) {
+    if (!verdicts::memoryCheckApplies(outcome)) return;
+    Built built = buildOf(solution, setting, Program::kMemory);
+    if (built.program.empty()) return;
+    Child run = run::runOne(verdicts::memoryJob(built.program, recordedMs, setting.isolation), setting.temp,
+                            [&](const Child &running) { progress.show("Revision de memoria", running.out); });
+    progress.clear();
+    std::optional<verdicts::MemoryFinding> finding =
+        verdicts::memoryFindingOf(run, std::filesystem::path(solution).filename().string());
+    if (!finding) return;
+    verdicts::Outcome found = outcome;
+    verdicts::takeMemoryFinding(found, *finding);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", verdicts::verdictLine(found).c_str());
+    throw Ended{verdicts::exitStatusOf(found.verdict, 0, 0)};
+}
+
+/*
+ * A judged run that failed, thrown out of its batch so that the memory
+ * check runs once its other runs have been killed.
+ */
+struct JudgedFailed {
+    Child run;
+    verdicts::Outcome outcome;
+};
 
 // Runs the project's own judge with "ref" and keeps its time in the build
 // folder's tiempo-ref.txt, with the build's id beside it in tiempo-ref.build.
@@ -171,7 +225,8 @@ struct RoundSetup {
 
 // Runs batch's rounds side by side, named what on the progress line, and
 // returns their runs, each judged run followed by its reference run. A
-// judged run that fails, or a reference run, ends make judge as it ended.
+// reference run that fails ends make judge as it ended; a judged run that
+// fails is thrown (JudgedFailed).
 std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch &batch, const std::string &what,
                             const Setting &setting, const ProgressLine &progress) {
     std::vector<run::Job> queue;
@@ -193,7 +248,7 @@ std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch 
             verdicts::flagFindings(outcome, setup.findings);
             if (job % 2 == 0 && !verdicts::passedChecks(outcome.verdict)) {
                 progress.clear();
-                endAsJudged(child, outcome);
+                throw JudgedFailed{child, outcome};
             }
             runs[job] = child;
         },
@@ -300,12 +355,22 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     std::string limitWarning = verdicts::limitWarning(wallSeconds, recordedMs);
     if (!limitWarning.empty()) std::fprintf(stderr, "%s\n", limitWarning.c_str());
 
-    std::vector<verdicts::Round> rounds =
-        runRounds({solutionJudge, refJudge, recordedMs, wallSeconds, findings}, setting, progress);
+    std::vector<verdicts::Round> rounds;
+    try {
+        rounds = runRounds({solutionJudge, refJudge, recordedMs, wallSeconds, findings}, setting, progress);
+    } catch (const JudgedFailed &failed) {
+        // Its output first, then what the memory check found, if anything.
+        printRun(verdicts::withoutPassedLine(failed.run.out), failed.run);
+        checkMemory(solution, failed.outcome, recordedMs, setting, progress);
+        endAsJudged(failed.run, failed.outcome);
+    }
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(rounds);
     std::printf(harness::kTimeFormat, verdict.least.solutionMs);
     std::printf(harness::kReferenceFormat, verdict.least.refMs);
     std::printf(harness::kOverheadFormat, verdict.overheadPct);
+    verdicts::Outcome passed;
+    passed.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
+    checkMemory(solution, passed, recordedMs, setting, progress);
     if (verdict.tooSlow) {
         std::fflush(stdout);
         std::fputs(harness::kTooSlowText, stderr);

@@ -43,6 +43,10 @@ std::string meaningOf(verdicts::Verdict verdict) {
         case Verdict::kErrorDeEjecucion:
             return "el programa termino por una senal: un acceso a memoria invalido, una excepcion sin capturar o "
                    "un abort.";
+        case Verdict::kErrorDeMemoria:
+            return "la revision de memoria encontro un error: su funcion usa memoria liberada, escribe o lee fuera "
+                   "de un arreglo, desborda la pila, reserva memoria que no libera o tiene comportamiento "
+                   "indefinido; el diagnostico nombra la linea.";
         case Verdict::kLimiteExcedido:
             return "el programa se paso de un limite: de tiempo, de memoria o de salida.";
         case Verdict::kNoCompila:

@@ -104,6 +104,8 @@ const char *colourOf(verdicts::Verdict verdict) {
             return "#c62828";
         case Verdict::kErrorDeEjecucion:
             return "#6a1b9a";
+        case Verdict::kErrorDeMemoria:
+            return "#4a148c";
         case Verdict::kLimiteExcedido:
             return "#5d4037";
         case Verdict::kNoCompila:

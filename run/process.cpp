@@ -48,8 +48,6 @@ extern char **environ;
 namespace run {
 namespace {
 
-constexpr rlim_t kStackBytes = rlim_t{8} << 20;
-
 volatile sig_atomic_t interruptSignal = 0;
 
 void onInterrupt(int sig) { interruptSignal = sig; }
@@ -93,8 +91,10 @@ struct Exec {
     dup2(exec.errFd, 2);
     const Limits &limits = exec.limits;
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1));
-    setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes), static_cast<rlim_t>(limits.addressBytes));
-    setLimit(RLIMIT_STACK, kStackBytes, kStackBytes);
+    if (limits.addressBytes > 0) {
+        setLimit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes), static_cast<rlim_t>(limits.addressBytes));
+    }
+    setLimit(RLIMIT_STACK, static_cast<rlim_t>(limits.stackBytes), static_cast<rlim_t>(limits.stackBytes));
     setLimit(RLIMIT_CORE, 0, 0);
     setLimit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.outputBytes), static_cast<rlim_t>(limits.outputBytes));
     if (exec.isolated) setLimit(RLIMIT_NPROC, exec.processes, exec.processes);
@@ -296,7 +296,7 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     if (isolated) {
         const char *lang = std::getenv("LANG");
         argv = sandboxCommand(job.argv, child.workDir, job.isolation == Isolation::kWritable,
-                              lang != nullptr ? std::string("LANG=") + lang : "");
+                              lang != nullptr ? std::string("LANG=") + lang : "", job.environment);
     }
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -309,9 +309,17 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     // which goes away with it even when it is killed.
     std::string tmpdir = "TMPDIR=" + child.workDir;
     std::vector<char *> envp;
+    // The job's own variables stand in for the parent's of the same names.
+    auto setByJob = [&](const char *var) {
+        return std::any_of(job.environment.begin(), job.environment.end(), [&](const std::string &own) {
+            size_t name = own.find('=') + 1;
+            return std::strncmp(var, own.c_str(), name) == 0;
+        });
+    };
     for (char **var = environ; *var != nullptr; ++var) {
-        if (std::strncmp(*var, "TMPDIR=", 7) != 0) envp.push_back(*var);
+        if (std::strncmp(*var, "TMPDIR=", 7) != 0 && !setByJob(*var)) envp.push_back(*var);
     }
+    for (const std::string &var : job.environment) envp.push_back(const_cast<char *>(var.c_str()));
     envp.push_back(tmpdir.data());
     envp.push_back(nullptr);
     rlim_t processes = isolated ? kSandboxProcesses + (getuid() == 0 ? 0 : processesOfThisUser()) : 0;

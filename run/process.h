@@ -17,18 +17,20 @@
 namespace run {
 
 /*
- * The limits of one child. cpuSeconds, addressBytes and the stack are
- * enforced by the kernel; wallMs by the parent, and only on a child that does
- * not run: past wallMs of elapsed time, once neither the child nor anything
+ * The limits of one child. cpuSeconds, addressBytes (0: none, for a
+ * sanitized run, whose shadow memory does not fit under one; its allocator
+ * bounds it instead) and stackBytes are enforced by the kernel; wallMs by
+ * the parent, and only on a child that does not run: past wallMs of elapsed time, once neither the child nor anything
  * below it is running or waiting for a core (sleeping, blocked, stopped) at
  * kIdleChecks looks a second apart, so that waiting for a core on a busy
  * machine never fires it. A stream longer than outputBytes ends the run.
  */
 struct Limits {
-    int64_t wallMs;        // elapsed time of a child that does not run
-    int64_t cpuSeconds;    // CPU time (RLIMIT_CPU)
-    int64_t addressBytes;  // address space (RLIMIT_AS)
-    int64_t outputBytes;   // kept of each stream, and the most a file may grow
+    int64_t wallMs;                         // elapsed time of a child that does not run
+    int64_t cpuSeconds;                     // CPU time (RLIMIT_CPU)
+    int64_t addressBytes;                   // address space (RLIMIT_AS), or 0 for none
+    int64_t outputBytes;                    // kept of each stream, and the most a file may grow
+    int64_t stackBytes = int64_t{8} << 20;  // the main thread's stack (RLIMIT_STACK)
 };
 
 /*
@@ -63,6 +65,8 @@ struct Child {
  * that is its working directory. inputs are copied into that directory
  * before it starts, each under its own name (a folder whole), so that argv
  * names them relative to it whether the child is sandboxed or not.
+ * environment's NAME=value entries are added to the child's environment,
+ * in the sandbox too, in place of the parent's variables of those names.
  */
 struct Job {
     std::vector<std::string> argv;
@@ -71,6 +75,7 @@ struct Job {
     std::vector<std::string> inputs = {};  // host files and folders to copy in
     std::string collect = {};              // a folder of the directory to move out when it ends, or ""
     Isolation isolation = Isolation::kNone;
+    std::vector<std::string> environment = {};  // NAME=value entries added for the child
 };
 
 // A child past its wall limit is ended after this many looks in a row found

@@ -1,5 +1,6 @@
 #include "run/sandbox.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace run {
 const char kBoxDir[] = "/caja";
 
 std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box, bool writable,
-                                        const std::string &lang) {
+                                        const std::string &lang, const std::vector<std::string> &environment) {
     std::vector<std::string> command = {"bwrap",
                                         // A user, pids, network (loopback alone), IPC, host name and cgroups
                                         // of its own; it dies with its parent and cannot reach a terminal.
@@ -29,6 +30,12 @@ std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, co
                                         "--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache", "--proc", "/proc",
                                         "--dev", "/dev", "--size", std::to_string(kSandboxTmpBytes), "--tmpfs", "/tmp",
                                         writable ? "--bind" : "--ro-bind", box, kBoxDir, "--chdir", kBoxDir};
+    // After --clearenv, which bubblewrap applies where it stands.
+    auto clear = std::find(command.begin(), command.end(), "--clearenv") + 1;
+    for (auto variable = environment.rbegin(); variable != environment.rend(); ++variable) {
+        size_t equals = variable->find('=');
+        clear = command.insert(clear, {"--setenv", variable->substr(0, equals), variable->substr(equals + 1)});
+    }
     if (!lang.empty()) {
         size_t equals = lang.find('=');
         command.insert(command.begin() + 1, {"--setenv", lang.substr(0, equals), lang.substr(equals + 1)});

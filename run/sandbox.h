@@ -25,9 +25,9 @@ constexpr long long kSandboxTmpBytes = 64LL << 20;
 // of the namespace's first process (a shell that ends as argv did, a signal
 // as 128 plus its number), with the
 // host folder box as its working directory kBoxDir, read-only unless
-// writable, and an environment of PATH, HOME, TMPDIR and lang (LANG=...,
-// or "" for none) alone.
+// writable, and an environment of PATH, HOME, TMPDIR, lang (LANG=...,
+// or "" for none) and environment's NAME=value entries alone.
 std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box, bool writable,
-                                        const std::string &lang);
+                                        const std::string &lang, const std::vector<std::string> &environment = {});
 
 }  // namespace run

@@ -130,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, DefaultMarkTest,
                                            MarkCase{"correcta", "", std::nullopt}, MarkCase{"demasiado_lenta", "", 5.0},
                                            MarkCase{"incorrecta", "", 0.0}, MarkCase{"incorrecta", "incorrecta", 0.0},
                                            MarkCase{"error_de_ejecucion", "", 0.0},
-                                           MarkCase{"limite_excedido", "", 0.0}, MarkCase{"no_compila", "", 0.0},
-                                           MarkCase{"sin_solucion", "", 0.0}, MarkCase{"sospechosa", "", std::nullopt},
+                                           MarkCase{"error_de_memoria", "", 0.0}, MarkCase{"limite_excedido", "", 0.0},
+                                           MarkCase{"no_compila", "", 0.0}, MarkCase{"sin_solucion", "", 0.0},
+                                           MarkCase{"sospechosa", "", std::nullopt},
                                            MarkCase{"sin_veredicto", "", std::nullopt}));
 
 TEST(Marks, FailedExtendedChecksGiveThePolicysPointsForTheJudgesPart) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/judge_lines.h"
 #include "harness/verdict.h"
+#include "verdicts/memory_check.h"
 #include "verdicts/rounds.h"
 
 namespace {
@@ -91,6 +93,16 @@ run::Child failsCheck() {
 }
 
 const run::Child kBuilt = exited(0, "");
+
+// A memory-checked run that found nothing.
+const run::Child kMemoryClean = exited(0, std::string(harness::kMemoryCleanText) + "\n");
+
+// A memory-checked run of e0.c stopped by a use after free on its line 7.
+const run::Child kMemoryFault = exited(verdicts::kMemoryReportStatus, "Caso arbol nulo: debe continuar vacio\n",
+                                       "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x604000000010\n"
+                                       "READ of size 4 at 0x604000000010 thread T0\n"
+                                       "    #0 0x55dea2a51534 in asignarPrev e0.c:7\n"
+                                       "    #1 0x55dea2a962e6 in linkAndCompare /juez/harness/fixed_cases.cpp:18\n");
 const char kNearTitle[] = "Caso arbol de un nodo con x=5";
 
 /*
@@ -177,6 +189,13 @@ class PipelineTest : public ::testing::Test {
         end(Step::kOwnProbe, std::nullopt, probe(1000));
     }
 
+    // Ends submission i's memory check, both running in turn: its build,
+    // then its run as memoryRun.
+    void endMemoryCheck(size_t i, const run::Child &memoryRun = kMemoryClean) {
+        end(Step::kMemoryBuild, i, kBuilt);
+        end(Step::kMemoryRun, i, memoryRun);
+    }
+
     // Ends submission i's compile and listing.
     void compiledAndListed(size_t i) {
         end(Step::kCompile, i, kBuilt);
@@ -237,6 +256,7 @@ struct ProbeCase {
     run::Child probe;
     verdicts::Verdict verdict;
     const char *caseTitle;
+    bool memoryChecked;  // a crash: its record waits for its memory check
 };
 
 void PrintTo(const ProbeCase &c, std::ostream *os) { *os << c.name; }
@@ -245,6 +265,11 @@ class PipelineProbeTest : public PipelineTest, public ::testing::WithParamInterf
 
 TEST_P(PipelineProbeTest, AProbeThatFailsEndsItsSubmissionWithoutAFirstRun) {
     probed(4, GetParam().probe);
+    if (GetParam().memoryChecked) {
+        EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+        EXPECT_TRUE(finished.empty());
+        endMemoryCheck(0);
+    }
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, GetParam().verdict);
     EXPECT_EQ(record.caseTitle, GetParam().caseTitle);
@@ -258,11 +283,12 @@ TEST_P(PipelineProbeTest, AProbeThatFailsEndsItsSubmissionWithoutAFirstRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineProbeTest,
-    ::testing::Values(ProbeCase{"fails_a_check", failsCheck(), verdicts::Verdict::kIncorrecta, kNearTitle},
+    ::testing::Values(ProbeCase{"fails_a_check", failsCheck(), verdicts::Verdict::kIncorrecta, kNearTitle, false},
                       ProbeCase{"crashes", killed(SIGSEGV, fixture("checks.txt")), verdicts::Verdict::kErrorDeEjecucion,
-                                "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha"},
+                                "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha",
+                                true},
                       ProbeCase{"past_its_memory", killed(SIGKILL, judgeOut(50, 0, 0), "memoria"),
-                                verdicts::Verdict::kLimiteExcedido, "Benchmark de asignarPrev"}),
+                                verdicts::Verdict::kLimiteExcedido, "Benchmark de asignarPrev", false}),
     [](const ::testing::TestParamInfo<ProbeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
@@ -270,6 +296,7 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRun);
     EXPECT_EQ(stopOf(Step::kFirstRun, 0), 5000);
     EXPECT_TRUE(find(Step::kExtraBuild, 0));
+    EXPECT_TRUE(find(Step::kMemoryBuild, 0));
     end(Step::kFirstRun, 0, passes(4500, 5000));
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
@@ -277,6 +304,8 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
     end(Step::kExtraBuild, 0, kBuilt);
     end(Step::kExtraRun, 0,
         exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    EXPECT_TRUE(finished.empty()) << "its memory check has not ended";
+    endMemoryCheck(0);
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.extraVerdict, verdicts::Verdict::kCorrecta);
@@ -285,6 +314,32 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
     EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(4500, 5000));
     EXPECT_EQ(record.verdictReferenceMs, 5000);
     EXPECT_TRUE(record.rounds.empty());
+}
+
+TEST_F(PipelineTest, AMemoryFaultMakesAPassingRecordErrorDeMemoriaWithoutItsExtendedChecks) {
+    probed(4, probe(1000));
+    endMemoryCheck(0, kMemoryFault);
+    end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kExtraRun, 0,
+        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    EXPECT_TRUE(finished.empty()) << "its first run has not ended";
+    end(Step::kFirstRun, 0, passes(4500, 5000));
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kErrorDeMemoria);
+    EXPECT_EQ(record.diagnostic, "uso de memoria liberada en e0.c:7");
+    EXPECT_EQ(record.caseTitle, "Caso arbol nulo: debe continuar vacio");
+    EXPECT_FALSE(record.extraVerdict);
+}
+
+TEST_F(PipelineTest, ACrashWhoseMemoryRunFindsAFaultIsErrorDeMemoria) {
+    probed(4, killed(SIGSEGV, fixture("checks.txt")));
+    EXPECT_FALSE(find(Step::kExtraBuild, 0));
+    endMemoryCheck(0, kMemoryFault);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kErrorDeMemoria);
+    EXPECT_EQ(report.submissions[0].diagnostic, "uso de memoria liberada en e0.c:7");
+    EXPECT_TRUE(running.empty());
 }
 
 TEST_F(PipelineTest, AFirstRunEndedBeforeTheReferenceIsHeldAndJudgedAgainstIt) {
@@ -337,6 +392,8 @@ TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
     EXPECT_EQ(roundsRunning(0), 1u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
     endRound(0, tooSlow(18100, 5000, 10000), plain(5000), true);
+    // Too slow: its memory check starts with the verdict.
+    endMemoryCheck(0);
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kDemasiadoLenta);
     ASSERT_EQ(record.rounds.size(), 1u);
@@ -351,6 +408,7 @@ TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
 TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds) {
     probed(4, probe(1000));
     end(Step::kExtraBuild, 0, exited(1, "", "no compila con --extra"));
+    endMemoryCheck(0);
     end(Step::kFirstRun, 0, tooSlow(9100, 6000, 5000));
     // A stopped first run: one round, against twice the reference.
     EXPECT_EQ(roundsRunning(0), 1u);
@@ -404,6 +462,7 @@ TEST_P(PipelineExtraTest, APassedJudgeWaitsForTheExtendedChecksAndFailingThemIsI
         end(Step::kFirstRun, 0, passes(4500, 5000));
     }
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+    endMemoryCheck(0);
     end(Step::kExtraRun, 0, c.extra);
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
@@ -439,6 +498,8 @@ class PipelineFailedRoundTest : public PipelineTest, public ::testing::WithParam
 
 TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
     probed(2, probe(1000));
+    // A memory check that cannot be built finds nothing: the class stands.
+    end(Step::kMemoryBuild, 0, exited(1, ""));
     // Within the band below the threshold: three rounds, which wait for two
     // free slots.
     end(Step::kFirstRun, 0, passes(6000, 5000));
@@ -481,6 +542,7 @@ class PipelineDroppedTest : public PipelineTest, public ::testing::WithParamInte
 TEST_P(PipelineDroppedTest, TheExtendedChecksOfASubmissionThatFailedAreDropped) {
     probed(GetParam().slots, probe(1000));
     end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kMemoryBuild, 0, exited(1, ""));
     end(Step::kFirstRun, 0, killed(SIGKILL, judgeOut(3000, 0, 0), "tiempo_cpu"));
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kLimiteExcedido);
     EXPECT_EQ(finished, std::vector<size_t>{0});

@@ -2,11 +2,13 @@
 
 namespace verdicts {
 
-const VerdictClass kVerdictClasses[9] = {
+const VerdictClass kVerdictClasses[10] = {
     {Verdict::kCorrecta, "correcta", StatusRule::kZero, 0, true},
     {Verdict::kDemasiadoLenta, "demasiado_lenta", StatusRule::kJudges, 0, true},
     {Verdict::kIncorrecta, "incorrecta", StatusRule::kJudges, 0, true},
     {Verdict::kErrorDeEjecucion, "error_de_ejecucion", StatusRule::kSignal, 0, false},
+    // Found by the memory-checked run, which the judge's own run cannot see.
+    {Verdict::kErrorDeMemoria, "error_de_memoria", StatusRule::kOwn, 6, false},
     {Verdict::kLimiteExcedido, "limite_excedido", StatusRule::kOwn, 3, false},
     // make judge ends as the compiler did, before any run.
     {Verdict::kNoCompila, "no_compila", StatusRule::kJudges, 0, false},

@@ -16,6 +16,7 @@ enum class Verdict {
     kDemasiadoLenta,
     kIncorrecta,
     kErrorDeEjecucion,
+    kErrorDeMemoria,
     kLimiteExcedido,
     kNoCompila,
     kSinVeredicto,
@@ -45,7 +46,7 @@ struct VerdictClass {
 };
 
 // The classes, one row each, in the enum's order.
-extern const VerdictClass kVerdictClasses[9];
+extern const VerdictClass kVerdictClasses[10];
 
 // Returns the name of verdict, as reports and files write it.
 const char *verdictName(Verdict verdict);

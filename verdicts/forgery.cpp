@@ -302,8 +302,6 @@ std::vector<std::string> findingWarnings(const std::vector<Finding> &findings) {
     return warnings;
 }
 
-const char kFindingsLead[] = "lo que la solucion llama o define: ";
-
 void flagFindings(Outcome &outcome, const std::vector<Finding> &findings) {
     if (findings.empty()) return;
     outcome.verdict = Verdict::kSospechosa;

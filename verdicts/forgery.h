@@ -62,6 +62,9 @@ std::vector<Finding> symbolFindings(const ObjectSymbols &object, const JudgeSymb
 // or __asm__ outside comments, string and character literals.
 std::vector<Finding> inlineAssembly(const std::string &source);
 
+// What the diagnostic of a run made sospechosa by its findings begins with.
+constexpr char kFindingsLead[] = "lo que la solucion llama o define: ";
+
 // Returns the findings as one diagnostic line: "name (reason), ...".
 std::string describeFindings(const std::vector<Finding> &findings);
 
@@ -80,9 +83,6 @@ std::vector<Finding> readFindings(const std::string &object, const std::string &
 
 // Returns one warning text for each finding.
 std::vector<std::string> findingWarnings(const std::vector<Finding> &findings);
-
-// How a diagnostic that names findings begins, before describeFindings.
-extern const char kFindingsLead[];
 
 // Makes outcome sospechosa, naming the findings, when there are any.
 void flagFindings(Outcome &outcome, const std::vector<Finding> &findings);

@@ -65,17 +65,32 @@ std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::str
 
 run::Job symbolsJob(const std::string &object) { return {{"nm", "-P", object}, run::kToolLimits}; }
 
-run::Job compileJob(const std::string &kit, const std::string &solution, bool extra, run::Isolation isolation) {
+namespace {
+
+// Returns the job that builds, with kit, the program that flag ("" for the
+// judge) names around solution.
+run::Job kitJob(const std::string &kit, const std::string &solution, const std::string &flag,
+                run::Isolation isolation) {
     fs::path kitDir = fs::path(kit).parent_path();
     std::string name = "./" + fs::path(solution).filename().string();
     std::vector<std::string> argv = {"./" + fs::path(kit).filename().string()};
-    if (extra) argv.emplace_back("--extra");
+    if (!flag.empty()) argv.push_back(flag);
     argv.insert(argv.end(), {name, "judges"});
     // The compile writes its judge in its own folder, which it alone sees.
     if (isolation != run::Isolation::kNone) isolation = run::Isolation::kWritable;
     return {argv,     run::kToolLimits,
             "",       {kit, (kitDir / "archives").string(), (kitDir / "include").string(), solution},
             "judges", isolation};
+}
+
+}  // namespace
+
+run::Job compileJob(const std::string &kit, const std::string &solution, bool extra, run::Isolation isolation) {
+    return kitJob(kit, solution, extra ? "--extra" : "", isolation);
+}
+
+run::Job memoryCompileJob(const std::string &kit, const std::string &solution, run::Isolation isolation) {
+    return kitJob(kit, solution, "--memoria", isolation);
 }
 
 std::string installJudge(const run::Child &compile, const std::string &judgesDir) {

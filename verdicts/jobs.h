@@ -61,6 +61,10 @@ run::Job symbolsJob(const std::string &object);
 // extra the extended checks.
 run::Job compileJob(const std::string &kit, const std::string &solution, bool extra, run::Isolation isolation);
 
+// Returns the job that builds, with kit, the memory-checked program around
+// solution (asignarprev-build-judge --memoria).
+run::Job memoryCompileJob(const std::string &kit, const std::string &solution, run::Isolation isolation);
+
 // Returns the path of the judge that a finished compile built, moved into
 // judgesDir (or the one of the same key already there); throws
 // std::runtime_error when there is none to move.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make judge's verdict on files that forge the judge's from inside its
-# process, or that pass the judge and fail the extended checks: each ends
-# with its class's status and one line naming it, never with status 0 or the
-# final line; make extra's on forged runs. Files that replace the judge's
-# main or one of its functions do not link.
+# process, that pass the judge and fail the extended checks, or whose
+# memory-checked run finds a fault after their rounds or their crash: each
+# ends with its class's status and one line naming it, never with status 0
+# or the final line; make extra's on forged runs. Files that replace the
+# judge's main or one of its functions do not link.
 #   judge_classes.sh TOOL BUILD_JUDGE OWN_SOLUTION ENTREGAS HERE
 set -uo pipefail
 tool=$1 build_judge=$2 own=$3 entregas=$4 here=$5
@@ -39,6 +40,8 @@ closes_stdout.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin s
 exits_early.c|60|5|Advertencia: exit: termina o crea procesos&Veredicto sospechosa: lo que la solucion llama o define: exit \(termina o crea procesos\) \(en Caso arbol nulo: debe continuar vacio\)
 own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Veredicto sospechosa: lo que la solucion llama o define: getrusage \(define una funcion que usa el juez\) \(en Benchmark de asignarPrev\)
 works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
+null_deref.c|60|6|Veredicto error_de_memoria: comportamiento indefinido \(member access within null pointer of type 'struct Node'\) en null_deref.c:7 \(en Caso arbol nulo: debe continuar vacio\)
+../../solutions/reads_freed.c|60|6|Veredicto error_de_memoria: uso de memoria liberada en reads_freed.c:22 \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_cpu \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 fixed_stack_256.c|60|1|Veredicto incorrecta: cadena izquierda de 257 nodos, detras de un nodo de entrada: .* \(en Pruebas extendidas\)
 ROWS

@@ -57,6 +57,10 @@ for record in report["submissions"]:
     linker = "multiple definition of" in (record["diagnostic"] or "")
     if record["verdict"] == "no_compila" and not linker and not record["diagnostic"].startswith(record["name"] + ":"):
         failures.append(f"{record['name']}: the diagnostic {record['diagnostic']!r} does not name the file")
+    # A memory fault names the solution's own line.
+    if record["verdict"] == "error_de_memoria" and not re.search(
+            r" en " + re.escape(record["name"]) + r":\d+$", record["diagnostic"]):
+        failures.append(f"{record['name']}: the diagnostic {record['diagnostic']!r} does not name its line")
 
 # Two test cases per submission: the judge's and the extended checks'.
 suite = ElementTree.parse(junit_path).getroot().find("testsuite")

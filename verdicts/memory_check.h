@@ -1,0 +1,69 @@
+// What a memory-checked run (asignarprev-memory, under AddressSanitizer,
+// UndefinedBehaviorSanitizer and LeakSanitizer) found, read from its
+// standard error: the kind of fault and the solution's line at fault.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/process.h"
+#include "verdicts/classify.h"
+
+namespace verdicts {
+
+// The status with which the sanitizers end a run at their first report.
+constexpr int kMemoryReportStatus = 66;
+
+/*
+ * One fault that the sanitizers reported. kind is plain Spanish for the
+ * student (UndefinedBehaviorSanitizer's own words for undefined behaviour);
+ * location is the file:line of the first frame in the solution's own file,
+ * or "" when no frame of the report's first stack is the solution's;
+ * caseTitle is the judge's last title before it, or "".
+ */
+struct MemoryFinding {
+    std::string kind;
+    std::string location;
+    std::string caseTitle = {};
+};
+
+// Returns the environment of a memory-checked run: the first report ends it
+// with kMemoryReportStatus and symbolized frames, leaks are reported, and
+// its allocator, not an address-space limit, keeps it under 2 GiB.
+std::vector<std::string> memoryEnvironment();
+
+// Returns the limits of a memory-checked run: those of a judge run against
+// refMs (judgeLimits), but no address-space limit (see memoryEnvironment)
+// and a 256 MiB stack, which a right solution's deep recursion needs with
+// the sanitizers' larger frames.
+run::Limits memoryLimits(int32_t refMs);
+
+// Returns the job of a memory-checked run of program (asignarprev-memory)
+// against refMs, isolated as isolation says.
+run::Job memoryJob(const std::string &program, int32_t refMs, run::Isolation isolation);
+
+// Returns the fault that a sanitizer's report on err names, blaming the
+// first frame in solutionFile (the solution's file name, as compiled); none
+// when err holds no report, a report that is not a memory fault (a crash,
+// a limit) or only leaks allocated without a frame of the solution.
+std::optional<MemoryFinding> readMemoryReport(const std::string &err, const std::string &solutionFile);
+
+// Returns the fault that a finished memory-checked run found: none unless it
+// ended with kMemoryReportStatus.
+std::optional<MemoryFinding> memoryFindingOf(const run::Child &run, const std::string &solutionFile);
+
+// Returns whether a memory-checked run may change outcome's class: it passed
+// its checks, crashed, or is sospechosa for its times alone (what its object
+// calls or defines keeps it sospechosa whatever the run finds).
+bool memoryCheckApplies(const Outcome &outcome);
+
+// Makes outcome error_de_memoria, with finding's diagnostic and case.
+void takeMemoryFinding(Outcome &outcome, const MemoryFinding &finding);
+
+// Returns the diagnostic of finding: its kind, then " en " and its location
+// when it has one.
+std::string memoryDiagnostic(const MemoryFinding &finding);
+
+}  // namespace verdicts
