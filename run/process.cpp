@@ -89,6 +89,9 @@ struct Exec {
     dup2(input, 0);
     dup2(exec.outFd, 1);
     dup2(exec.errFd, 2);
+    // Whatever else the parent holds open (a terminal's, a log's, a file the
+    // user's session left open) is not the child's to read or write.
+    close_range(3, ~0U, 0);
     const Limits &limits = exec.limits;
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1));
     if (limits.addressBytes > 0) {

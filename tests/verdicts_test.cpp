@@ -1,7 +1,9 @@
 // Reading a judge run from outside: its output's lines and figures, and the
 // verdict class that the grader and make judge both give it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -431,6 +433,19 @@ TEST_P(WallLimitTest, EndsOnlyWhatDoesNotRun) {
     run::Limits limits = {300, 1, int64_t{1} << 30, 1 << 16};
     run::Child child = run::runOne({{"sh", "-c", GetParam().script}, limits, ""}, temp.path);
     EXPECT_EQ(child.limit, GetParam().limit);
+}
+
+// A descriptor the parent holds open without close-on-exec (as a user's
+// session leaves a log or a terminal open) does not reach the child.
+TEST(Children, InheritNoDescriptorButTheirStreams) {
+    run::TempFolder temp("asignarprev-test");
+    int held = open("/dev/null", O_RDONLY);
+    ASSERT_GT(held, 2);
+    std::string fd = "/proc/self/fd/" + std::to_string(held);
+    run::Child child =
+        run::runOne({{"sh", "-c", "[ -e " + fd + " ] && echo abierto || echo cerrado"}, run::kToolLimits}, temp.path);
+    close(held);
+    EXPECT_EQ(child.out, "cerrado\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Children, WallLimitTest,
