@@ -64,7 +64,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "reports/compile_log.h"
 #include "reports/record.h"
@@ -85,21 +84,6 @@ constexpr int64_t kExtraExpectedMs = 2000;
 
 // A linear solution's memory-checked run takes two or three seconds.
 constexpr int64_t kMemoryExpectedMs = 3000;
-
-// Returns the line of a compile log that says what failed: the compiler's
-// first error, or the linker's line that names the symbol it refused.
-std::string firstErrorLine(const std::string &log) {
-    std::istringstream lines(log);
-    std::string line, first;
-    while (std::getline(lines, line)) {
-        if (line.find("error") != std::string::npos || line.find("multiple definition of") != std::string::npos ||
-            line.find("undefined reference to") != std::string::npos) {
-            return line;
-        }
-        if (first.empty()) first = line;
-    }
-    return first;
-}
 
 // Returns whether step is part of the extended checks or the memory check,
 // which nothing reads once the record is finished.

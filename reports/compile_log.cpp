@@ -1,5 +1,7 @@
 #include "reports/compile_log.h"
 
+#include <sstream>
+
 namespace grading {
 namespace {
 
@@ -33,6 +35,25 @@ std::string relativeCompileLog(const std::string &log, const std::string &folder
         }
     }
     return kept;
+}
+
+bool namesALinkFailure(const std::string &line) {
+    return line.find("multiple definition of") != std::string::npos ||
+           line.find("undefined reference to") != std::string::npos;
+}
+
+bool namesAFailure(const std::string &line) {
+    return line.find("error") != std::string::npos || namesALinkFailure(line);
+}
+
+std::string firstErrorLine(const std::string &log) {
+    std::istringstream lines(log);
+    std::string line, first;
+    while (std::getline(lines, line)) {
+        if (namesAFailure(line)) return line;
+        if (first.empty()) first = line;
+    }
+    return first;
 }
 
 }  // namespace grading

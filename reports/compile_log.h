@@ -11,4 +11,16 @@ namespace grading {
 // temporary folders, headers, archives) cut to its last component.
 std::string relativeCompileLog(const std::string &log, const std::string &folder);
 
+// Returns whether line of a compile log is the linker's, naming a symbol
+// that it could not link.
+bool namesALinkFailure(const std::string &line);
+
+// Returns whether line of a compile log says what failed: a compiler's
+// error, or namesALinkFailure.
+bool namesAFailure(const std::string &line);
+
+// Returns the first line of log that namesAFailure, or its first line when
+// none does.
+std::string firstErrorLine(const std::string &log);
+
 }  // namespace grading

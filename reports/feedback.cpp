@@ -12,6 +12,7 @@
 
 #include "harness/judge_lines.h"
 #include "harness/verdict.h"
+#include "reports/compile_log.h"
 #include "reports/marks.h"
 #include "reports/text.h"
 #include "verdicts/forgery.h"
@@ -169,12 +170,6 @@ std::string foundText(const std::string &caseTitle, const std::string &diagnosti
     return "";
 }
 
-// Whether line is the linker's, naming a symbol that it could not link.
-bool linkerFailure(const std::string &line) {
-    return line.find("multiple definition of") != std::string::npos ||
-           line.find("undefined reference to") != std::string::npos;
-}
-
 // Returns the lines of the compiler's log that say what failed (its errors,
 // the linker's failures and, before one, the linker's line that names the
 // function), with the folders of every path left out (the file's name
@@ -188,7 +183,7 @@ std::string compileErrors(const std::string &log) {
     };
     bool keptBefore = false;
     for (int kept = 0; kept < kCompileErrors && std::getline(lines, line); before = line) {
-        bool linker = linkerFailure(line), failed = linker || line.find("error") != std::string::npos;
+        bool linker = namesALinkFailure(line), failed = namesAFailure(line);
         if (linker && !keptBefore && before.find(": in function ") != std::string::npos) keep(before);
         if (failed) {
             keep(line);

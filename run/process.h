@@ -20,10 +20,11 @@ namespace run {
  * The limits of one child. cpuSeconds, addressBytes (0: none, for a
  * sanitized run, whose shadow memory does not fit under one; its allocator
  * bounds it instead) and stackBytes are enforced by the kernel; wallMs by
- * the parent, and only on a child that does not run: past wallMs of elapsed time, once neither the child nor anything
- * below it is running or waiting for a core (sleeping, blocked, stopped) at
- * kIdleChecks looks a second apart, so that waiting for a core on a busy
- * machine never fires it. A stream longer than outputBytes ends the run.
+ * the parent, and only on a child that does not run: past wallMs of
+ * elapsed time, once neither the child nor anything below it is running or
+ * waiting for a core (sleeping, blocked, stopped) at kIdleChecks looks a
+ * second apart, so that waiting for a core on a busy machine never fires
+ * it. A stream longer than outputBytes ends the run.
  */
 struct Limits {
     int64_t wallMs;                         // elapsed time of a child that does not run

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <sstream>
 
 #include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
@@ -36,13 +35,6 @@ constexpr char kAsanError[] = "ERROR: AddressSanitizer: ";
 constexpr char kLeakError[] = "ERROR: LeakSanitizer: detected memory leaks";
 constexpr char kUbsanError[] = ": runtime error: ";
 constexpr char kLeakKind[] = "memoria reservada y nunca liberada";
-
-std::vector<std::string> linesOf(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Returns text with every byte that is not printable ASCII left out: the
 // type names in UndefinedBehaviorSanitizer's words are the solution's.
@@ -140,7 +132,7 @@ run::Job memoryJob(const std::string &program, int32_t refMs, run::Isolation iso
 }
 
 std::optional<MemoryFinding> readMemoryReport(const std::string &err, const std::string &solutionFile) {
-    std::vector<std::string> lines = linesOf(err);
+    std::vector<std::string> lines = splitLines(err);
     // The last report is the sanitizers' own: theirs end the run, and any
     // before it is text that the solution wrote.
     for (size_t i = lines.size(); i-- > 0;) {
