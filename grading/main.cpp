@@ -186,6 +186,7 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
                      state.total, state.running, static_cast<long long>(state.secondsLeft));
     };
     try {
+        run::installGuard(fs::path(options.kit).parent_path().string(), temp.path);
         if (options.isolation != run::Isolation::kNone) {
             if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
                 std::fprintf(stderr,

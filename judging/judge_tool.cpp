@@ -317,6 +317,7 @@ bool extraChecksPass(const std::string &solution, const Setting &setting, const 
 
 Setting settingOf(const std::string &kit, const std::string &dir, const std::string &buildId, const std::string &temp) {
     Setting setting = {kit, dir, buildId, run::Isolation::kReadOnly, temp};
+    run::installGuard(std::filesystem::path(kit).parent_path().string(), temp);
     // A student's own machine may not allow the sandbox: the verdict then
     // comes without it, and says so.
     if (std::string reason = run::checkSandbox(temp); !reason.empty()) {

@@ -184,8 +184,9 @@ void finish(Child &child, int wstatus) {
     child.wallMs = nowMs() - child.startMs;
     if (WIFSIGNALED(wstatus)) {
         child.signal = WTERMSIG(wstatus);
-    } else if (child.isolated && WEXITSTATUS(wstatus) > 128 && WEXITSTATUS(wstatus) < 128 + NSIG) {
-        // The sandbox ends as its program did, a signal as 128 plus its number.
+    } else if ((child.isolated || child.guarded) && WEXITSTATUS(wstatus) > 128 && WEXITSTATUS(wstatus) < 128 + NSIG) {
+        // The sandbox and the guard end as their program did, a signal as
+        // 128 plus its number.
         child.signal = WEXITSTATUS(wstatus) - 128;
     } else {
         child.status = WEXITSTATUS(wstatus);
@@ -295,11 +296,13 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     copyInputs(job.inputs, child.workDir);
     bool isolated = job.isolation != Isolation::kNone;
     child.isolated = isolated;
-    std::vector<std::string> argv = job.argv;
+    child.guarded = job.guard != Guard::kNone;
+    std::string guard = child.guarded ? guardProgram() : "";
+    std::vector<std::string> argv = guardedCommand(job.argv, job.guard, guard);
     if (isolated) {
         const char *lang = std::getenv("LANG");
         argv = sandboxCommand(job.argv, child.workDir, job.isolation == Isolation::kWritable,
-                              lang != nullptr ? std::string("LANG=") + lang : "", job.environment);
+                              lang != nullptr ? std::string("LANG=") + lang : "", job.environment, job.guard, guard);
     }
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {

@@ -52,6 +52,7 @@ struct Child {
     std::string collect;    // a folder of workDir to move out when it ends, or ""
     std::string collected;  // where it was moved (beside workDir), or ""
     bool isolated = false;  // run in the sandbox
+    bool guarded = false;   // run under the guard (guard.h)
     bool done = false;
     int status = -1;  // exit status, or -1 after a signal
     int signal = 0;
@@ -68,6 +69,7 @@ struct Child {
  * names them relative to it whether the child is sandboxed or not.
  * environment's NAME=value entries are added to the child's environment,
  * in the sandbox too, in place of the parent's variables of those names.
+ * A job that runs submitted code names its guard, sandboxed or not.
  */
 struct Job {
     std::vector<std::string> argv;
@@ -77,6 +79,7 @@ struct Job {
     std::string collect = {};              // a folder of the directory to move out when it ends, or ""
     Isolation isolation = Isolation::kNone;
     std::vector<std::string> environment = {};  // NAME=value entries added for the child
+    Guard guard = Guard::kNone;                 // the calls it may make
 };
 
 // A child past its wall limit is ended after this many looks in a row found

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "run/guard.h"
+
 namespace run {
 
 // How a child runs: as the parent's plain child, or in the sandbox with its
@@ -21,13 +23,19 @@ extern const char kBoxDir[];
 constexpr long kSandboxProcesses = 64;
 constexpr long long kSandboxTmpBytes = 64LL << 20;
 
+// Where the guard program is seen inside the sandbox.
+extern const char kGuardInBox[];
+
 // Returns the bubblewrap command that runs argv in the sandbox, as the child
-// of the namespace's first process (a shell that ends as argv did, a signal
-// as 128 plus its number), with the
-// host folder box as its working directory kBoxDir, read-only unless
-// writable, and an environment of PATH, HOME, TMPDIR, lang (LANG=...,
-// or "" for none) and environment's NAME=value entries alone.
+// of the namespace's first process (the guard program at guardHost under
+// guard, or for Guard::kNone a shell; either ends as argv did, a signal as
+// 128 plus its number), with the host folder box as its working directory
+// kBoxDir, read-only unless writable, and an environment of PATH, HOME,
+// TMPDIR, lang (LANG=..., or "" for none) and environment's NAME=value
+// entries alone. /dev is read-only; /tmp is too for a guarded run, which
+// also sees no /proc unless it is sanitized.
 std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, const std::string &box, bool writable,
-                                        const std::string &lang, const std::vector<std::string> &environment = {});
+                                        const std::string &lang, const std::vector<std::string> &environment = {},
+                                        Guard guard = Guard::kNone, const std::string &guardHost = "");
 
 }  // namespace run

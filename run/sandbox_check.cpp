@@ -32,6 +32,7 @@ std::string checkSandbox(const std::string &tempRoot) {
     }
     Job job = {{"true"}, kToolLimits};
     job.isolation = Isolation::kReadOnly;
+    job.guard = Guard::kPlain;
     Child probe = runOne(job, tempRoot);
     if (probe.status == 0) return "";
     std::string reason = probe.err.substr(0, probe.err.find('\n'));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "harness/verdict.h"
+#include "run/guard.h"
 #include "verdicts/judge_output.h"
 
 namespace verdicts {
@@ -16,6 +17,11 @@ bool isSuspect(int64_t printedMs, int64_t cpuMs) {
     int64_t difference = printedMs > cpuMs ? printedMs - cpuMs : cpuMs - printedMs;
     return static_cast<double>(difference) >
            static_cast<double>(kSuspectSlackMs) + kSuspectFraction * static_cast<double>(cpuMs);
+}
+
+// Returns the guard's line of a run that it ended for a denied call, or "".
+std::string deniedCall(const run::Child &child) {
+    return child.signal == SIGSYS ? lastLineStarting(child.err, run::kDeniedCallPrefix) : "";
 }
 
 std::vector<std::string> firstOf(const std::vector<std::string> &lines) {
@@ -46,6 +52,11 @@ void classifyStatusZero(const run::Child &child, int32_t refMs, Outcome &outcome
 // Gives outcome the class of a run that a limit or a signal stopped, and
 // returns whether one did.
 bool classifyStopped(const run::Child &child, Outcome &outcome) {
+    if (std::string denied = deniedCall(child); !denied.empty()) {
+        outcome.verdict = Verdict::kSospechosa;
+        outcome.diagnostic = denied;
+        return true;
+    }
     bool outOfMemory = !lastLineStarting(child.err, kOutOfMemoryPrefix).empty() ||
                        (child.signal == SIGABRT && child.err.find("std::bad_alloc") != std::string::npos);
     if (!child.limit.empty() || outOfMemory) {
@@ -133,7 +144,10 @@ ExtraOutcome classifyExtra(const run::Child &child) {
     outcome.linkRatio.reset();
     outcome.growthExponent.reset();
     std::vector<std::string> err = splitLines(child.err);
-    if (!child.limit.empty()) {
+    if (std::string denied = deniedCall(child); !denied.empty()) {
+        outcome.verdict = Verdict::kSospechosa;
+        outcome.diagnostic = denied;
+    } else if (!child.limit.empty()) {
         outcome.diagnostic = "limite de " + child.limit;
     } else if (child.signal != 0) {
         outcome.diagnostic = "termino por la senal " + std::to_string(child.signal);
@@ -144,8 +158,8 @@ ExtraOutcome classifyExtra(const run::Child &child) {
 }
 
 Outcome withExtra(Outcome judged, const ExtraOutcome &extra) {
-    if (!passedChecks(judged.verdict) || extra.verdict != Verdict::kIncorrecta) return judged;
-    judged.verdict = Verdict::kIncorrecta;
+    if (!passedChecks(judged.verdict) || passedChecks(extra.verdict)) return judged;
+    judged.verdict = extra.verdict;
     judged.caseTitle = kExtraCase;
     judged.diagnostic = extra.diagnostic;
     return judged;

@@ -57,10 +57,11 @@ std::string verdictLine(const Outcome &outcome);
 
 /*
  * What a run of the extended checks (asignarprev-extra) says: correcta with
- * the profile's two figures, or incorrecta with the reason.
+ * the profile's two figures, sospechosa after a call that the guard denied,
+ * or incorrecta with the reason.
  */
 struct ExtraOutcome {
-    Verdict verdict = Verdict::kIncorrecta;  // correcta or incorrecta
+    Verdict verdict = Verdict::kIncorrecta;  // correcta, sospechosa or incorrecta
     std::string diagnostic;                  // its line, or what ended it
     std::optional<double> linkRatio;         // "Enlazar cuesta R veces ..."
     std::optional<double> growthExponent;    // "Exponente de crecimiento: E"
@@ -73,8 +74,8 @@ ExtraOutcome classifyExtra(const run::Child &run);
 constexpr char kExtraCase[] = "Pruebas extendidas";
 
 // Returns judged as the extended checks leave it: a run that passed the
-// judge's checks (correcta or demasiado_lenta) and failed theirs is
-// incorrecta, in kExtraCase with their diagnostic; any other stands.
+// judge's checks (correcta or demasiado_lenta) and failed theirs takes
+// their class, in kExtraCase with their diagnostic; any other stands.
 Outcome withExtra(Outcome judged, const ExtraOutcome &extra);
 
 // Returns make extra's class of a run of the extended checks: correcta when

@@ -23,7 +23,9 @@ run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args
                   run::Isolation isolation, const std::string &keep) {
     if (isolation != run::Isolation::kNone && !keep.empty()) isolation = run::Isolation::kWritable;
     std::string copy = "./" + std::filesystem::path(judge).filename().string();
-    return {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
+    run::Job job = {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
+    job.guard = run::Guard::kPlain;
+    return job;
 }
 
 run::Limits judgeLimits(int32_t refMs, int64_t limitSeconds) {

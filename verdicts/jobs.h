@@ -19,7 +19,8 @@ std::vector<std::string> judgeCommand(const std::string &judge, const std::vecto
 
 // Returns the job that runs a copy of the judge at path with args under
 // limits, isolated as isolation says (writable where keep names a file of
-// its folder to read back, such as "ref"'s tiempo-ref.txt).
+// its folder to read back, such as "ref"'s tiempo-ref.txt), under the plain
+// guard.
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
                   run::Isolation isolation, const std::string &keep = "");
 

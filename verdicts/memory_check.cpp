@@ -128,6 +128,8 @@ run::Limits memoryLimits(int32_t refMs) {
 run::Job memoryJob(const std::string &program, int32_t refMs, run::Isolation isolation) {
     run::Job job = judgeJob(program, {}, memoryLimits(refMs), isolation);
     job.environment = memoryEnvironment();
+    // The leak checker stops the program from a thread of its own, by ptrace.
+    job.guard = run::Guard::kSanitized;
     return job;
 }
 
