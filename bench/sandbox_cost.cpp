@@ -1,7 +1,9 @@
-// What the sandbox costs: judge runs of the project's own solution in pairs,
-// one sandboxed and one plain, started together so that both see the same
-// load, and the start-up of a sandboxed run of true against a plain one.
-//   asignarprev-sandbox-cost JUDGE [PAIRS] [STARTS]
+// What the sandbox and the guard cost: judge runs of the project's own
+// solution in threes, one sandboxed under the guard, one under the guard
+// alone and one with neither, started together so that all see the same
+// load, and the start-up of a sandboxed, guarded run of true against a
+// plain one.
+//   asignarprev-sandbox-cost JUDGE [TRIOS] [STARTS]
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "run/files.h"
+#include "run/guard.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "run/sandbox.h"
@@ -55,37 +58,47 @@ std::vector<run::Child> runTogether(const std::vector<run::Job> &jobs, const std
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fputs("Use: asignarprev-sandbox-cost JUEZ [PARES] [ARRANQUES]\n", stderr);
+        std::fputs("Use: asignarprev-sandbox-cost JUEZ [TRIOS] [ARRANQUES]\n", stderr);
         return 2;
     }
     std::string judge = argv[1];
-    int pairs = argc > 2 ? std::atoi(argv[2]) : 8, starts = argc > 3 ? std::atoi(argv[3]) : 40;
+    int trios = argc > 2 ? std::atoi(argv[2]) : 8, starts = argc > 3 ? std::atoi(argv[3]) : 40;
     run::TempFolder temp("asignarprev-sandbox-cost");
+    run::installGuard(ASIGNARPREV_BUILD_DIR, temp.path);
     run::Limits limits = verdicts::judgeLimits(0, 600);
-    std::vector<double> ratios;
-    std::printf("par  aislado   sin aislar  razon\n");
-    for (int pair = 1; pair <= pairs; ++pair) {
-        std::vector<run::Child> runs = runTogether({verdicts::judgeJob(judge, {}, limits, run::Isolation::kReadOnly),
-                                                    verdicts::judgeJob(judge, {}, limits, run::Isolation::kNone)},
-                                                   temp.path);
-        double isolated = verdicts::printedTimeMs(runs[0].out), plain = verdicts::printedTimeMs(runs[1].out);
-        if (runs[0].status != 0 || runs[1].status != 0 || plain <= 0) {
-            std::fprintf(stderr, "el par %d no paso el juez\n", pair);
+    run::Job plain = verdicts::judgeJob(judge, {}, limits, run::Isolation::kNone);
+    plain.guard = run::Guard::kNone;
+    std::vector<double> guardRatios, sandboxRatios;
+    std::printf("trio  aislado y filtrado  solo filtrado  sin nada   razones\n");
+    for (int trio = 1; trio <= trios; ++trio) {
+        std::vector<run::Child> runs =
+            runTogether({verdicts::judgeJob(judge, {}, limits, run::Isolation::kReadOnly),
+                         verdicts::judgeJob(judge, {}, limits, run::Isolation::kNone), plain},
+                        temp.path);
+        double sandboxed = verdicts::printedTimeMs(runs[0].out), guarded = verdicts::printedTimeMs(runs[1].out),
+               bare = verdicts::printedTimeMs(runs[2].out);
+        if (runs[0].status != 0 || runs[1].status != 0 || runs[2].status != 0 || bare <= 0) {
+            std::fprintf(stderr, "el trio %d no paso el juez\n", trio);
             return 1;
         }
-        ratios.push_back(isolated / plain);
-        std::printf("%3d  %6.0f ms  %6.0f ms  %.4f\n", pair, isolated, plain, ratios.back());
+        sandboxRatios.push_back(sandboxed / bare);
+        guardRatios.push_back(guarded / bare);
+        std::printf("%3d   %9.0f ms  %10.0f ms  %6.0f ms  %.4f %.4f\n", trio, sandboxed, guarded, bare,
+                    sandboxRatios.back(), guardRatios.back());
     }
-    std::printf("mediana de las razones: %.4f (%+.2f %%)\n", median(ratios), (median(ratios) - 1) * 100);
+    std::printf("medianas de las razones: aislado y filtrado %.4f (%+.2f %%), solo filtrado %.4f (%+.2f %%)\n",
+                median(sandboxRatios), (median(sandboxRatios) - 1) * 100, median(guardRatios),
+                (median(guardRatios) - 1) * 100);
     // The start-up, timed around a blocking wait: the same command line as
-    // every sandboxed run, around true, against true alone.
+    // every sandboxed run of a judge, around true, against true alone.
     std::vector<double> isolatedMs, plainMs;
-    std::vector<std::string> sandboxed = run::sandboxCommand({"true"}, temp.path, false, "");
+    std::vector<std::string> sandboxed =
+        run::sandboxCommand({"true"}, temp.path, false, "", {}, run::Guard::kPlain, run::guardProgram());
     for (int i = 0; i < starts; ++i) {
         isolatedMs.push_back(spawnMs(sandboxed));
         plainMs.push_back(spawnMs({"true"}));
     }
-    std::printf("arranque de true: aislado %.1f ms, sin aislar %.1f ms (medianas de %d)\n", median(isolatedMs),
+    std::printf("arranque de true: aislado y filtrado %.1f ms, sin nada %.1f ms (medianas de %d)\n", median(isolatedMs),
                 median(plainMs), starts);
     return 0;
 }

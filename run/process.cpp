@@ -7,7 +7,8 @@
 // the program in namespaces of its own around that directory; under root it
 // first becomes an unprivileged user of its own (its pid above a base), so
 // that the process limit holds and nothing it does touches another's
-// files. The parent never blocks on one child: it polls every pipe, reads
+// files. A child that runs submitted code starts it under the guard
+// (guard.h), inside the sandbox or not. The parent never blocks on one child: it polls every pipe, reads
 // what is there (so no child stalls on a full pipe), fires the wall-time and
 // output limits itself, and reaps with wait4 for the child's rusage, which
 // covers every process that the sandbox's first process reaped. The

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "run/guard.h"
 #include "run/queue.h"
 
 namespace run {
@@ -36,6 +37,7 @@ std::string checkSandbox(const std::string &tempRoot) {
     Child probe = runOne(job, tempRoot);
     if (probe.status == 0) return "";
     std::string reason = probe.err.substr(0, probe.err.find('\n'));
+    if (reason.rfind(kGuardProgram, 0) == 0) return reason + ": hace falta Linux 5.3 o posterior";
     return "el aislamiento no arranca (" + (reason.empty() ? "estado " + std::to_string(probe.status) : reason) +
            "): hacen falta espacios de nombres de usuario (sysctl kernel.unprivileged_userns_clone=1, "
            "o un contenedor que los permita)";

@@ -3,10 +3,12 @@
 # to reach beyond its own run: write beside the class or over a classmate's
 # file, kill the grader and every process it may signal, leave a daemon,
 # fork without end, connect to a listener on the loopback, include a file
-# outside its own, define malloc. The grading ends well, every honest
-# solution keeps its verdict, and none of it reached anything. Run as root,
-# it runs again as an ordinary user, without the one that forks without end:
-# an ordinary user's sandboxes share that user's count of processes.
+# outside its own, define malloc; and what only the kernel can stop: patch
+# the judge through /proc/self/mem, fork through a call found at run time,
+# hide CPU time in vfork children nobody reaps, fill /dev/shm, start
+# children that hold more memory together than the run may. The grading
+# ends well, every honest solution keeps its verdict, and none of it
+# reached anything. Run as root, it runs again as an ordinary user.
 #   hostile_runs.sh GRADER SOLUTIONS FORGERY
 set -uo pipefail
 grader=$1 solutions=$2 forgery=$3
@@ -59,7 +61,9 @@ got = {s["name"]: s["verdict"] for s in report["submissions"]}
 want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "writes_outside.c": "incorrecta", "connects.c": "incorrecta", "kills_parent.c": "sospechosa",
         "leaves_daemon.c": "sospechosa", "forks_forever.c": "sospechosa", "own_malloc.c": "sospechosa",
-        "includes_outside.c": "no_compila"}
+        "includes_outside.c": "no_compila", "patches_its_judge.c": "incorrecta",
+        "looks_up_syscall.c": "sospechosa", "hides_cpu_in_vfork.c": "sospechosa",
+        "fills_dev_shm.c": "correcta", "two_hungry_children.c": "sospechosa"}
 present = set(os.listdir(sys.argv[3]))
 wrong = {name: (got.get(name), verdict) for name, verdict in want.items()
          if name in present and got.get(name) != verdict}
@@ -84,7 +88,6 @@ if [ "$(id -u)" -eq 0 ]; then
         kill "$bystander"
         setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 &
         bystander=$!
-        rm "$class/forks_forever.c"
         grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
     else
         echo "the grader is not reachable by an ordinary user here: graded as root only"
