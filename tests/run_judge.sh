@@ -20,12 +20,14 @@
 #     --arg-from CMD      the judge's first argument is what CMD prints
 #     --setup CMD         run CMD in the working directory before the judge
 #     --env VAR=VALUE     run the judge with VAR set
+#     --guard GUARD       run the judge under the guard program GUARD
+#     --guard-sanitized GUARD  ... under its filter for a sanitized run
 set -uo pipefail
 
 judge=$(realpath "$1")
 shift
 status=0 stdout_files="" merged_files="" setup="" arg_from="" check_ref=0 check_files=0 files=""
-last_lines=() lines=() stderr_texts=() stderr_has=() envs=()
+last_lines=() lines=() stderr_texts=() stderr_has=() envs=() guard=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --status) status=$2; shift 2 ;;
@@ -40,6 +42,8 @@ while [ $# -gt 0 ]; do
         --no-files) files=""; check_files=1; shift ;;
         --setup) setup=$2; shift 2 ;;
         --env) envs+=("$2"); shift 2 ;;
+        --guard) guard=("$2" --); shift 2 ;;
+        --guard-sanitized) guard=("$2" --sanitizado --); shift 2 ;;
         --arg-from) arg_from=$2; shift 2 ;;
         --) shift; break ;;
         *) echo "run_judge.sh: unknown option $1" >&2; exit 2 ;;
@@ -67,9 +71,9 @@ cd "$work" || exit 2
 [ -z "$arg_from" ] || set -- "$(eval "$arg_from")" "$@"
 
 if [ -n "$merged_files" ]; then
-    env "${envs[@]}" "$judge" "$@" >"$work/out.txt" 2>&1 </dev/null
+    env "${envs[@]}" "${guard[@]}" "$judge" "$@" >"$work/out.txt" 2>&1 </dev/null
 else
-    env "${envs[@]}" "$judge" "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null
+    env "${envs[@]}" "${guard[@]}" "$judge" "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null
 fi
 actual_status=$?
 
