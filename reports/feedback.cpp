@@ -26,6 +26,7 @@ namespace {
 constexpr int kCompileErrors = 5;
 constexpr size_t kPrintedLines = 10;
 constexpr size_t kLineWidth = 300;
+constexpr size_t kFileNameBytes = 120;
 
 using verdicts::DiagnosticKind;
 
@@ -91,11 +92,11 @@ const std::map<std::string, FixedCase> kFixedCases = {
 };
 
 // Returns text with every byte that is not part of a printable character
-// replaced by '?': a student reads '?' more easily than an escape.
+// or a tab replaced by '?': a student reads '?' more easily than an escape.
 std::string shownToStudent(const std::string &text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        size_t length = printableSequence(text, i);
+        size_t length = text[i] == '\t' ? 1 : printableSequence(text, i);
         if (length == 0) {
             out += '?';
             ++i;
@@ -110,7 +111,7 @@ std::string shownToStudent(const std::string &text) {
 // Returns one line of the submission's, printable and at most kLineWidth long.
 std::string shortLine(const std::string &line) {
     std::string shown = shownToStudent(line);
-    return shown.size() <= kLineWidth ? shown : shown.substr(0, kLineWidth - 3) + "...";
+    return clipCharacters(shown, kLineWidth);
 }
 
 // Returns what the headline says of r's class: for a solution that passed
@@ -327,6 +328,23 @@ std::string stderrText(const GradeRecord &r) {
            linesShown(r.ownStderr, total, true);
 }
 
+// Returns name as a file's name of at most kFileNameBytes: its letters
+// (UTF-8's too), digits, '.', '-' and '_', every other byte as '_'.
+std::string fileNameOf(const std::string &name) {
+    std::string base;
+    for (size_t i = 0; i < name.size();) {
+        char c = name[i];
+        size_t length = static_cast<unsigned char>(c) >= 0x80 ? printableSequence(name, i) : 0;
+        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '_';
+        if (length == 0) length = 1;
+        if (base.size() + length > kFileNameBytes) break;
+        base += safe || length > 1 ? name.substr(i, length) : "_";
+        i += length;
+    }
+    return base;
+}
+
 }  // namespace
 
 std::string feedbackText(const GradeRecord &r) {
@@ -354,12 +372,7 @@ std::vector<std::pair<std::string, std::string>> feedbackFiles(const GradeReport
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> used;
     for (const GradeRecord &r : report.submissions) {
-        std::string base;
-        for (char c : r.name.substr(0, 120)) {
-            bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-' || c == '_';
-            base += safe ? c : '_';
-        }
+        std::string base = fileNameOf(r.name);
         if (base.empty() || base[0] == '.') base.insert(0, "_");
         std::string file = base + ".txt";
         for (int n = 2; used.count(file) != 0; ++n) file = base + "-" + std::to_string(n) + ".txt";

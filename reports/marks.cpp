@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <yaml-cpp/yaml.h>
 
 #include "run/files.h"
@@ -15,6 +17,31 @@ const char kReview[] = "revisar";
 
 std::string where(const std::string &file, const YAML::Mark &mark) {
     return file + ": linea " + std::to_string(mark.line + 1) + ": ";
+}
+
+// Returns what the YAML reader's message (English) says is wrong, in the
+// terms of a policy file's author.
+std::string yamlFault(const std::string &message) {
+    static const std::pair<const char *, const char *> kFaults[] = {
+        {"end of map", "una seccion entre llaves queda sin cerrar ('}')"},
+        {"end of sequence", "una lista queda sin cerrar (']')"},
+        {"illegal map value", "un ':' donde no cabe (un texto con ':' va entre comillas)"},
+        {"tab", "un tabulador en la sangria: sangre con espacios"},
+        {"escape", "un escape desconocido entre comillas dobles"},
+        {"block entry", "un '-' de lista donde se esperaba 'veredicto: puntos'"},
+    };
+    for (const auto &[english, spanish] : kFaults) {
+        if (message.find(english) != std::string::npos) return spanish;
+    }
+    return "revise la sangria, los ':' y las comillas";
+}
+
+// Throws PolicyError, naming file and its line, when key is already in seen;
+// adds it otherwise. A key given twice would be taken silently by YAML.
+void once(std::set<std::string> &seen, const YAML::Node &key, const std::string &file) {
+    if (!seen.insert(key.Scalar()).second) {
+        throw PolicyError(where(file, key.Mark()) + "'" + key.Scalar() + "' aparece dos veces");
+    }
 }
 
 // Reads one class's points: a number from 0 up, or "revisar".
@@ -34,7 +61,9 @@ void readSection(const YAML::Node &section, const std::string &file,
                  std::map<verdicts::Verdict, std::optional<double>> &table) {
     if (section.IsNull()) return;
     if (!section.IsMap()) throw PolicyError(where(file, section.Mark()) + "se esperaba 'veredicto: puntos'");
+    std::set<std::string> seen;
     for (const auto &entry : section) {
+        once(seen, entry.first, file);
         std::string key = entry.first.Scalar();
         std::optional<verdicts::Verdict> verdict = verdicts::verdictNamed(key);
         if (!verdict || table.count(*verdict) == 0) {
@@ -77,11 +106,13 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
     try {
         root = YAML::Load(text);
     } catch (const YAML::ParserException &e) {
-        throw PolicyError(where(file, e.mark) + "no es YAML valido: " + e.msg);
+        throw PolicyError(where(file, e.mark) + "no es YAML valido: " + yamlFault(e.msg));
     }
     if (root.IsNull()) return policy;
     if (!root.IsMap()) throw PolicyError(file + ": se esperaban las secciones veredictos y extendidas");
+    std::set<std::string> seen;
     for (const auto &entry : root) {
+        once(seen, entry.first, file);
         std::string key = entry.first.Scalar();
         if (key == "veredictos") {
             readSection(entry.second, file, policy.judge);
@@ -140,6 +171,12 @@ Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
     }
     mark.mark = mark.judgePoints + mark.extraPoints;
     return mark;
+}
+
+std::optional<double> noSubmissionMark(const MarkPolicy &policy) {
+    GradeRecord none;
+    none.verdict = verdicts::Verdict::kSinSolucion;
+    return markFor(policy, none).mark;
 }
 
 void applyPolicy(const MarkPolicy &policy, GradeReport &report) {

@@ -103,7 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadPolicyCase{"veredictos: {correcta: 0, demasiado_lenta: 0}\nextendidas: {incorrecta: 3}\n",
                       "puntos.yaml: extendidas: incorrecta debe valer menos que la nota maxima"},
         BadPolicyCase{"veredictos: {correcta: 7\n",
-                      "puntos.yaml: linea 2: no es YAML valido: end of map flow not found"}));
+                      "puntos.yaml: linea 2: no es YAML valido: una seccion entre llaves queda sin cerrar ('}')"},
+        BadPolicyCase{"veredictos:\n  correcta: 7\n  correcta: 9\n",
+                      "puntos.yaml: linea 3: 'correcta' aparece dos veces"},
+        BadPolicyCase{"veredictos: {correcta: 7}\nveredictos: {correcta: 9}\n",
+                      "puntos.yaml: linea 2: 'veredictos' aparece dos veces"},
+        BadPolicyCase{"veredictos:\n  correcta: 7\n    incorrecta: 1\n",
+                      "puntos.yaml: linea 3: no es YAML valido: un ':' donde no cabe (un texto con ':' va entre "
+                      "comillas)"},
+        BadPolicyCase{"veredictos: [1, 2\n",
+                      "puntos.yaml: linea 2: no es YAML valido: una lista queda sin cerrar (']')"},
+        BadPolicyCase{"veredictos:\n  correcta: \"\\q\"\n",
+                      "puntos.yaml: linea 2: no es YAML valido: un escape desconocido entre comillas dobles"}));
 
 TEST(Policy, AFileThatIsMissingIsNamed) {
     EXPECT_THROW(grading::readPolicy("/nonexistent/puntos.yaml"), grading::PolicyError);
@@ -502,7 +513,7 @@ TEST(Gradebook, MoodleWorksheetHasItsHeaderAndOneRowPerParticipant) {
               "Identifier,Full name,Grade,Feedback comments\n"
               "Participant 1234567,Ana Perez,7,\"<pre>" +
                   feedback + "</pre>\"\n");
-    EXPECT_EQ(book.leftOut, 2);
+    EXPECT_EQ(book.leftOut.size(), 2u);
 }
 
 TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
@@ -511,15 +522,17 @@ TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
               "Student,ID,SIS User ID,SIS Login ID,Section,asignarPrev (4242)\n"
               "Points Possible,,,,,10\n"
               "perezana,12345,,,,5\n");
-    EXPECT_EQ(book.leftOut, 2);
+    EXPECT_EQ(book.leftOut.size(), 2u);
 }
 
-TEST(Gradebook, TwoSubmissionsOfOneStudentGetNoRow) {
+TEST(Gradebook, ACanvasResubmissionCountsOverTheFirstUpload) {
     grading::GradeReport report = classOfThree();
     report.submissions[2].name = "perezana_12345_67891_sol-1.c";
     grading::Gradebook book = grading::toCanvasGradebook(report, "t");
-    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,t\nPoints Possible,,,,,10\n");
-    EXPECT_EQ(book.leftOut, 3);
+    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,t\nPoints Possible,,,,,10\nperezana,12345,,,,\n");
+    ASSERT_EQ(book.leftOut.size(), 2u);
+    EXPECT_EQ(book.leftOut[1].name, "perezana_LATE_12345_67890_sol.c");
+    EXPECT_EQ(book.leftOut[1].why, "cuenta otra entrega de perezana, perezana_12345_67891_sol-1.c (la ultima)");
 }
 
 TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
