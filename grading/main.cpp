@@ -230,14 +230,14 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
             if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
                 std::fprintf(stderr,
                              "No se puede aislar las entregas: %s; o califique sin aislamiento con "
-                             "--sin-aislamiento (los informes lo diran)\n",
+                             "--sin-aislamiento (los informes lo dirán)\n",
                              reason.c_str());
                 return 1;
             }
         }
         report = grading::gradeFolder(options, temp.path, progress);
     } catch (const run::Interrupted &interrupted) {
-        std::fputs("\nCalificacion interrumpida\n", stderr);
+        std::fputs("\nCalificación interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const fs::filesystem_error &e) {
         std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());

@@ -60,9 +60,9 @@ Entries entriesOf(const GradeReport &report, const std::string &platform) {
             entries.leftOut.push_back(
                 {record->name,
                  tie && identity.rank == best->first.rank
-                     ? "una de varias entregas iguales de " + identity.student + ": cual cuenta lo decide una persona"
+                     ? "una de varias entregas iguales de " + identity.student + ": cuál cuenta lo decide una persona"
                      : "cuenta otra entrega de " + identity.student + ", " + best->second->name +
-                           (platform == "moodle" ? " (la de archivo)" : " (la ultima)")});
+                           (platform == "moodle" ? " (la de archivo)" : " (la última)")});
         }
     }
     return entries;
@@ -113,8 +113,8 @@ void checkMaximum(const std::optional<double> &maximum, double maxMark, const st
                   const std::string &platform) {
     if (!maximum || maxMark <= 0 || std::fabs(*maximum - maxMark) < 0.005) return;
     throw GradebookError(file + ": " + platformName(platform) + " califica sobre " + markText(*maximum) +
-                         " y los puntos dan como maximo " + markText(maxMark) +
-                         ": iguale la nota maxima de la tarea y la de --puntos");
+                         " y los puntos dan como máximo " + markText(maxMark) +
+                         ": iguale la nota máxima de la tarea y la de --puntos");
 }
 
 // Returns the roster of text with its rows read and its byte order mark and
@@ -126,7 +126,7 @@ Roster rosterOf(const std::string &platform, const std::string &text, const std:
     roster.byteOrderMark = marked ? kByteOrderMark : "";
     roster.lineEnd = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     roster.rows = readCsv(marked ? text.substr(3) : text, file);
-    if (roster.rows.empty()) throw GradebookError(file + ": esta vacio");
+    if (roster.rows.empty()) throw GradebookError(file + ": está vacío");
     return roster;
 }
 
@@ -196,7 +196,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string &text, const std
 Roster readMoodleWorksheet(const std::string &text, const std::string &file, double maxMark) {
     Roster roster = rosterOf("moodle", text, file);
     const std::vector<std::string> &header = roster.rows[0];
-    const std::string what = "una hoja de calificacion de Moodle";
+    const std::string what = "una hoja de calificación de Moodle";
     roster.idColumn = requiredColumn(header, "Identifier", file, what);
     roster.gradeColumn = requiredColumn(header, "Grade", file, what);
     roster.feedbackColumn = columnOf(header, "Feedback comments");
@@ -225,7 +225,7 @@ Roster readCanvasGradebook(const std::string &text, const std::string &file, con
     }
     if (named.size() != 1) {
         throw GradebookError(file + ": " + (named.empty() ? "no tiene" : "tiene varias") + " columnas de la tarea " +
-                             assignment + ": nombrela como en su encabezado con --canvas-tarea \"Nombre (123456)\"");
+                             assignment + ": nómbrela como en su encabezado con --canvas-tarea \"Nombre (123456)\"");
     }
     roster.gradeColumn = named[0];
     if (roster.rows.size() > 1 && !roster.rows[1].empty() &&
@@ -269,7 +269,7 @@ Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optio
     book.leftOut = entries.leftOut;
     for (const auto &[id, record] : inReportOrder(entries)) {
         if (listed.count(id) == 0)
-            book.leftOut.push_back({record->name, "su estudiante, " + id + ", no esta en " + file});
+            book.leftOut.push_back({record->name, "su estudiante, " + id + ", no está en " + file});
     }
     book.csv = roster.byteOrderMark;
     for (const std::vector<std::string> &row : rows) {

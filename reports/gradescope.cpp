@@ -11,7 +11,7 @@ std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &pol
     Mark mark = markFor(policy, record);
     std::string judgeOutput = std::string("Veredicto del juez: ") + verdicts::verdictName(record.verdict);
     if (!record.caseTitle.empty()) judgeOutput += "\nCaso: " + record.caseTitle;
-    if (!record.diagnostic.empty()) judgeOutput += "\nDiagnostico: " + record.diagnostic;
+    if (!record.diagnostic.empty()) judgeOutput += "\nDiagnóstico: " + record.diagnostic;
     std::string ownOutput = record.extraVerdict
                                 ? std::string("Veredicto: ") + verdicts::verdictName(*record.extraVerdict)
                                 : "No corrieron: solo corren tras la correcta del juez";

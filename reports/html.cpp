@@ -58,30 +58,30 @@ std::string figureCell(const std::optional<double> &value) {
 std::string details(const GradeRecord &r) {
     std::string html = "<details><summary>ver</summary>";
     if (!r.markNote.empty()) html += "<p><b>Nota:</b> " + htmlText(r.markNote) + "</p>";
-    if (!r.diagnostic.empty()) html += "<p><b>Diagnostico:</b> " + htmlText(r.diagnostic) + "</p>";
+    if (!r.diagnostic.empty()) html += "<p><b>Diagnóstico:</b> " + htmlText(r.diagnostic) + "</p>";
     if (!r.extraDiagnostic.empty()) {
         html += "<p><b>Pruebas extendidas:</b> " + htmlText(r.extraDiagnostic) + "</p>";
     }
     if (!r.compileLog.empty()) {
-        html += "<p><b>Compilacion:</b></p><pre>" + firstLines(r.compileLog, kLogLines) + "</pre>";
+        html += "<p><b>Compilación:</b></p><pre>" + firstLines(r.compileLog, kLogLines) + "</pre>";
     }
     if (!r.warnings.empty()) {
         html += "<p><b>Advertencias:</b></p><ul>";
         for (const std::string &w : r.warnings) html += "<li>" + htmlText(w) + "</li>";
         html += "</ul>";
     }
-    html += linesBlock("Lineas propias (" + std::to_string(r.ownLines) + ")", r.ownOutput);
+    html += linesBlock("Líneas propias (" + std::to_string(r.ownLines) + ")", r.ownOutput);
     html += linesBlock("Errores propios", r.ownStderr);
     if (r.cpuMs)
         html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
                 " ms, referencia " + std::to_string(r.referenceMs) + " ms</p>";
     if (!r.rounds.empty()) {
-        html += "<p><b>Rondas a la par con la solucion del proyecto</b> (primera ejecucion: " +
+        html += "<p><b>Rondas a la par con la solución del proyecto</b> (primera ejecución: " +
                 (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +
                 "; comparada con " + std::to_string(r.verdictReferenceMs) + " ms):</p><ol>";
         for (const verdicts::Round &round : r.rounds) {
             html += "<li>referencia " + std::to_string(round.refMs) + " ms, entrega " +
-                    std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o mas (detenida)" : "") + "</li>";
+                    std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o más (detenida)" : "") + "</li>";
         }
         html += "</ol>";
     }
@@ -147,10 +147,10 @@ std::string toHtml(const GradeReport &report) {
         "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-        "<title>Calificacion de asignarPrev</title>\n<style>\n";
+        "<title>Calificación de asignarPrev</title>\n<style>\n";
     html += kPageStyle;  // reports/page.css, built in
     html += colourRules();
-    html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p class=\"contexto\">";
+    html += "</style>\n</head>\n<body>\n<h1>Calificación de asignarPrev</h1>\n<p class=\"contexto\">";
     html += std::to_string(report.submissions.size()) + " entregas, " + htmlText(gradedWhenAndWhere(report));
     html += "; referencia: ";
     html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms"
@@ -171,12 +171,12 @@ std::string toHtml(const GradeReport &report) {
     html +=
         "</ul>\n<section class=\"graficos\">\n<figure><svg id=\"histograma\" class=\"grafico\" "
         "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Histograma de sobrecostos\"></svg>"
-        "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la linea marca el umbral de " +
+        "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la línea marca el umbral de " +
         threshold +
         " %.</figcaption></figure>\n<figure><svg id=\"dispersion\" class=\"grafico\" "
-        "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razon de enlazado contra exponente de "
+        "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razón de enlazado contra exponente de "
         "crecimiento\"></svg><figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia "
-        "y como crece el tiempo (1 lineal, 2 cuadratico); el nombre, al pasar por el punto."
+        "y cómo crece el tiempo (1 lineal, 2 cuadrático); el nombre, al pasar por el punto."
         "</figcaption></figure>\n</section>\n";
     html += "<p><label>Veredicto: <select id=\"filtro\"><option value=\"\">todos</option>";
     for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) {
@@ -201,7 +201,7 @@ std::string toHtml(const GradeReport &report) {
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
                 "<td>" + details(r) + "</td></tr>\n";
     }
-    html += "</tbody>\n</table>\n<footer>Compilacion del juez: " + htmlText(report.judgeBuild) +
+    html += "</tbody>\n</table>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
             "</footer>\n<script data-umbral=\"" + threshold + "\">\n";
     html += kPageScript;  // reports/page.js, built in; it reads the threshold from data-umbral
     html += "</script>\n</body>\n</html>\n";

@@ -32,17 +32,17 @@ std::string referenceHow(const GradeReport &report) {
         kept == 0
             ? ""
             : "; " + std::to_string(kept) +
-                  (kept == 1 ? " resultado guardado se juzgo" : " resultados guardados se juzgaron") + " contra ella";
+                  (kept == 1 ? " resultado guardado se juzgó" : " resultados guardados se juzgaron") + " contra ella";
     if (report.referenceRuns > 0) {
         return "mediana de " + std::to_string(report.referenceRuns) +
-               " ejecuciones de la solucion del proyecto a la par de la calificacion; las entregas con "
+               " ejecuciones de la solución del proyecto a la par de la calificación; las entregas con "
                "rondas se comparan con la suya propia" +
                keptText;
     }
     if (judged > 0 || kept == 0) return "dada con --ref" + keptText;
     return "la de los resultados guardados, juzgados " +
            (first == last ? "el " + first : "del " + first + " al " + last) +
-           " (esta calificacion no juzgo ninguna entrega)";
+           " (esta calificación no juzgó ninguna entrega)";
 }
 
 // Returns text printable, cut and padded to width characters: one column.
@@ -71,9 +71,9 @@ std::string referenceSpread(const std::vector<GradeRecord> &records) {
         least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
         most = std::max(most, record.referenceMs);
     }
-    if (most == 0) return "ninguna se midio";
+    if (most == 0) return "ninguna se midió";
     return "de " + std::to_string(least) + " a " + std::to_string(most) +
-           " ms: cada veredicto es relativo a la maquina y la carga de su parte";
+           " ms: cada veredicto es relativo a la máquina y la carga de su parte";
 }
 
 std::string overheadText(const GradeRecord &record) {
@@ -84,7 +84,7 @@ std::string toTable(const GradeReport &report) {
     std::string table;
     char line[1024];
     std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto", "sobrecosto",
-                  "tiempo", "caso", "extendidas", "nota", "diagnostico");
+                  "tiempo", "caso", "extendidas", "nota", "diagnóstico");
     table += line;
     std::map<verdicts::Verdict, int> counts;
     for (const GradeRecord *record : sortedByName(report.submissions)) {

@@ -104,7 +104,7 @@ TEST(MoodleRoster, ASubmissionOfNoOneInTheWorksheetIsNamed) {
     grading::Gradebook book = filledMoodle(report);
     ASSERT_EQ(book.leftOut.size(), 3u);
     EXPECT_EQ(book.leftOut[2].name, "Eva Gil_7777777_assignsubmission_file_");
-    EXPECT_EQ(book.leftOut[2].why, "su estudiante, 7777777, no esta en hoja.csv");
+    EXPECT_EQ(book.leftOut[2].why, "su estudiante, 7777777, no está en hoja.csv");
     EXPECT_EQ(book.absent.size(), 2u);
 }
 
@@ -158,17 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
     Downloads, RosterRefusalTest,
     ::testing::Values(
         RefusalCase{"moodle", "Identifier,Grade,Maximum Grade\nParticipant 1,,10.00\n", "", 9,
-                    "f.csv: Moodle califica sobre 10 y los puntos dan como maximo 9: iguale la nota maxima de la "
+                    "f.csv: Moodle califica sobre 10 y los puntos dan como máximo 9: iguale la nota máxima de la "
                     "tarea y la de --puntos"},
         RefusalCase{"canvas", "Student,ID,t (1)\nPoints Possible,,9\n", "t", 10,
-                    "f.csv: Canvas califica sobre 9 y los puntos dan como maximo 10: iguale la nota maxima de la "
+                    "f.csv: Canvas califica sobre 9 y los puntos dan como máximo 10: iguale la nota máxima de la "
                     "tarea y la de --puntos"},
         RefusalCase{"moodle", "Identifier,Full name\n", "", 10,
-                    "f.csv: no es una hoja de calificacion de Moodle: le falta la columna Grade"},
+                    "f.csv: no es una hoja de calificación de Moodle: le falta la columna Grade"},
         RefusalCase{"canvas", "Student,ID,otra (2)\n", "t", 10,
-                    "f.csv: no tiene columnas de la tarea t: nombrela como en su encabezado con --canvas-tarea "
+                    "f.csv: no tiene columnas de la tarea t: nómbrela como en su encabezado con --canvas-tarea "
                     "\"Nombre (123456)\""},
-        RefusalCase{"moodle", "", "", 10, "f.csv: esta vacio"},
+        RefusalCase{"moodle", "", "", 10, "f.csv: está vacío"},
         RefusalCase{"moodle", "Identifier,Grade\n\"Participant 1,\n", "", 10,
                     "f.csv: no es CSV: una comilla queda abierta"}));
 
@@ -305,14 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{0,
                       {"2026-12-20T09:00:00Z", "2026-12-21T09:00:00Z", ""},
                       "la de los resultados guardados, juzgados del 2026-12-20T09:00:00Z al 2026-12-21T09:00:00Z "
-                      "(esta calificacion no juzgo ninguna entrega)"},
+                      "(esta calificación no juzgó ninguna entrega)"},
         ReferenceCase{0, {"2026-12-24T10:00:05Z"}, "dada con --ref"},
         ReferenceCase{0,
                       {"2026-12-24T10:00:05Z", "2026-12-20T09:00:00Z"},
-                      "dada con --ref; 1 resultado guardado se juzgo contra ella"},
+                      "dada con --ref; 1 resultado guardado se juzgó contra ella"},
         ReferenceCase{3,
                       {"2026-12-24T10:00:05Z", "2026-12-20T09:00:00Z", "2026-12-20T09:00:00Z"},
-                      "mediana de 3 ejecuciones de la solucion del proyecto a la par de la calificacion; las "
+                      "mediana de 3 ejecuciones de la solución del proyecto a la par de la calificación; las "
                       "entregas con rondas se comparan con la suya propia; 2 resultados guardados se juzgaron "
                       "contra ella"}));
 

@@ -25,9 +25,9 @@ while IFS='|' read -r file line args; do
         failures=$((failures + 1))
     fi
 done <<'LIST'
-nueve.csv|nueve.csv: Moodle califica sobre 9 y los puntos dan como maximo 10: iguale la nota maxima de la tarea y la de --puntos|CARPETA --moodle nueve.csv
-nueve.csv|nueve.csv: Moodle califica sobre 9 y los puntos dan como maximo 8: iguale la nota maxima de la tarea y la de --puntos|merge r.json --puntos ocho.yaml --moodle nueve.csv
-sin_nota.csv|sin_nota.csv: no es una hoja de calificacion de Moodle: le falta la columna Grade|CARPETA --moodle sin_nota.csv
-libro.csv|libro.csv: Canvas califica sobre 9 y los puntos dan como maximo 10: iguale la nota maxima de la tarea y la de --puntos|CARPETA --canvas libro.csv
+nueve.csv|nueve.csv: Moodle califica sobre 9 y los puntos dan como máximo 10: iguale la nota máxima de la tarea y la de --puntos|CARPETA --moodle nueve.csv
+nueve.csv|nueve.csv: Moodle califica sobre 9 y los puntos dan como máximo 8: iguale la nota máxima de la tarea y la de --puntos|merge r.json --puntos ocho.yaml --moodle nueve.csv
+sin_nota.csv|sin_nota.csv: no es una hoja de calificación de Moodle: le falta la columna Grade|CARPETA --moodle sin_nota.csv
+libro.csv|libro.csv: Canvas califica sobre 9 y los puntos dan como máximo 10: iguale la nota máxima de la tarea y la de --puntos|CARPETA --canvas libro.csv
 LIST
 [ "$failures" -eq 0 ] && echo ok
