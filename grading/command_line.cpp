@@ -31,12 +31,12 @@ void addReportOptions(CLI::App &app, ReportFiles &files) {
     option(app, "--json", files.json, "ARCHIVO", "Informe JSON");
     option(app, "--csv", files.csv, "ARCHIVO", "Informe CSV");
     option(app, "--junit", files.junit, "ARCHIVO", "Informe JUnit XML");
-    option(app, "--html", files.html, "ARCHIVO", "Informe HTML, una pagina para abrir en el navegador");
-    option(app, "--retroalimentacion", files.feedbackDir, "CARPETA", "Un texto de retroalimentacion por entrega");
-    option(app, "--moodle", files.moodle, "ARCHIVO", "Hoja de calificacion CSV para Moodle");
+    option(app, "--html", files.html, "ARCHIVO", "Informe HTML, una página para abrir en el navegador");
+    option(app, "--retroalimentacion", files.feedbackDir, "CARPETA", "Un texto de retroalimentación por entrega");
+    option(app, "--moodle", files.moodle, "ARCHIVO", "Hoja de calificación CSV para Moodle");
     option(app, "--canvas", files.canvas, "ARCHIVO", "Libro de calificaciones CSV para Canvas");
     option(app, "--canvas-tarea", files.canvasColumn, "COLUMNA",
-           "Columna de la tarea en Canvas, como en su exportacion: \"Nombre (123456)\"");
+           "Columna de la tarea en Canvas, como en su exportación: \"Nombre (123456)\"");
 }
 
 // Returns text as a whole number from lo to hi; throws UsageError naming
@@ -44,7 +44,7 @@ void addReportOptions(CLI::App &app, ReportFiles &files) {
 int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi, const std::string &unit) {
     std::optional<int64_t> value = wholeNumber(text, lo, hi);
     if (!value) {
-        throw UsageError(name + " debe ser un numero entero de " + std::to_string(lo) + " a " + std::to_string(hi) +
+        throw UsageError(name + " debe ser un número entero de " + std::to_string(lo) + " a " + std::to_string(hi) +
                          unit + ", no '" + text + "'");
     }
     return *value;
@@ -61,15 +61,15 @@ struct JudgingTexts {
 };
 
 void addJudgingOptions(CLI::App &app, CommandLine &line, JudgingTexts &texts) {
-    texts.jobsGiven = option(app, "-j,--jobs", texts.jobs, "N", "Jueces a la vez (por omision, uno por nucleo)");
+    texts.jobsGiven = option(app, "-j,--jobs", texts.jobs, "N", "Jueces a la vez (por omisión, uno por núcleo)");
     texts.refGiven = option(app, "--ref", texts.ref, "MS", "Tiempo de referencia en ms, en vez de medirlo");
     texts.secondsGiven =
-        option(app, "--limite-tiempo", texts.seconds, "S", "Limite de tiempo real de cada juez, en segundos");
+        option(app, "--limite-tiempo", texts.seconds, "S", "Límite de tiempo real de cada juez, en segundos");
     option(app, "--puntos", line.policyFile, "ARCHIVO", "Archivo YAML con los puntos de cada veredicto");
     app.add_flag("--sin-aislamiento", texts.unisolated,
                  "Corre las entregas sin sandbox, solo donde no arranca (los informes lo dicen)")
         ->group("Opciones");
-    option(app, "--kit", line.options.kit, "ARCHIVO", "asignarprev-build-judge de la compilacion");
+    option(app, "--kit", line.options.kit, "ARCHIVO", "asignarprev-build-judge de la compilación");
 }
 
 // Checks the judging options that were given and sets them in line.
@@ -104,7 +104,7 @@ std::string parse(CLI::App &app, const std::vector<std::string> &args, const std
     }
     std::vector<std::string> extra = app.remaining();
     if (!extra.empty()) {
-        throw UsageError((extra[0].rfind('-', 0) == 0 ? "Opcion desconocida: " : "Argumento de mas: ") + extra[0]);
+        throw UsageError((extra[0].rfind('-', 0) == 0 ? "Opción desconocida: " : "Argumento de más: ") + extra[0]);
     }
     return "";
 }
@@ -113,7 +113,7 @@ CommandLine parseMerge(const std::vector<std::string> &args) {
     CommandLine line;
     line.merge = true;
     CLI::App app{
-        "Une los informes JSON de las partes de una calificacion (--shard) en uno solo, "
+        "Une los informes JSON de las partes de una calificación (--shard) en uno solo, "
         "del que escribe los informes pedidos.",
         "asignarprev-grade merge"};
     speakSpanish(app);
@@ -143,7 +143,7 @@ CommandLine parseGradescope(const std::vector<std::string> &args, const GradeOpt
     line.gradescope = true;
     line.options = defaults;
     CLI::App app{
-        "Califica la entrega de Gradescope, en AUTOGRADER_ROOT/submission (por omision "
+        "Califica la entrega de Gradescope, en AUTOGRADER_ROOT/submission (por omisión "
         "/autograder), y escribe AUTOGRADER_ROOT/results/results.json.",
         "asignarprev-grade gradescope"};
     speakSpanish(app);
@@ -180,14 +180,14 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     addJudgingOptions(app, line, texts);
     addReportOptions(app, line.files);
     CLI::Option *shardGiven =
-        option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda maquina");
+        option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda máquina");
     option(app, "--cache", line.options.cacheDir, "CARPETA",
            "Carpeta de los resultados guardados (\"\": no guarda nada)");
     app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")
         ->group("Opciones");
     line.help = parse(app, args, "Falta la carpeta de entregas; vea asignarprev-grade --help");
     if (!line.help.empty()) return line;
-    if (line.options.dir.empty()) throw UsageError("La carpeta de entregas no puede ser un texto vacio");
+    if (line.options.dir.empty()) throw UsageError("La carpeta de entregas no puede ser un texto vacío");
     applyJudgingOptions(texts, line);
     if (shardGiven->count() > 0) {
         char slash = 0, rest = 0;

@@ -151,7 +151,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         } catch (const std::runtime_error &) {
             if (fs::is_directory(tempRoot)) throw;
             throw GradeError("la carpeta temporal " + tempRoot +
-                             " desaparecio durante la calificacion: lo ya calificado quedo guardado");
+                             " desapareció durante la calificación: lo ya calificado quedó guardado");
         }
     }
     report.referenceMs = commonReference(report.submissions);

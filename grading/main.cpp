@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,28 +44,67 @@ std::optional<grading::MarkPolicy> policyFrom(const std::string &policyFile) {
     }
 }
 
-// Writes every report asked for; returns 1 when one cannot be written.
-int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files) {
+/*
+ * The gradebooks that the platforms gave, read before the grading so that
+ * one that cannot be filled stops it before anything runs; none where the
+ * path names no file yet (one is written from the submissions alone).
+ */
+struct Downloads {
+    std::optional<grading::Roster> moodle, canvas;
+};
+
+// Returns the downloaded gradebooks of files, checked against maxMark (0:
+// checked once marked); nullopt, after one line on standard error, for one
+// that cannot be used.
+std::optional<Downloads> readDownloads(const grading::ReportFiles &files, double maxMark) {
+    Downloads downloads;
+    std::error_code error;
+    try {
+        if (!files.moodle.empty() && fs::is_regular_file(files.moodle, error)) {
+            downloads.moodle = grading::readMoodleWorksheet(run::readFile(files.moodle), files.moodle, maxMark);
+        }
+        if (!files.canvas.empty() && fs::is_regular_file(files.canvas, error)) {
+            downloads.canvas =
+                grading::readCanvasGradebook(run::readFile(files.canvas), files.canvas, files.canvasColumn, maxMark);
+        }
+    } catch (const grading::GradebookError &e) {
+        std::fprintf(stderr, "%s\n", grading::printable(e.what()).c_str());
+        return std::nullopt;
+    }
+    return downloads;
+}
+
+// Writes every report asked for, the gradebooks into their downloads
+// where there are some; returns 1 when one cannot be written.
+int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files, const Downloads &downloads,
+                 std::optional<double> noSubmission) {
     int status = 0;
     auto write = [&](const std::string &path, const std::string &content) {
         if (path.empty() || run::writeWhole(path, content)) return;
         std::perror(path.c_str());
         status = 1;
     };
-    auto writeBook = [&](const std::string &path, const grading::Gradebook &book) {
-        write(path, book.csv);
-        if (!path.empty() && book.leftOut > 0) {
-            std::fprintf(stderr, "%s: %d entregas sin identificar, o de un estudiante con varias, no tienen fila\n",
-                         path.c_str(), book.leftOut);
+    auto writeBook = [&](const std::string &path, const std::optional<grading::Roster> &download,
+                         const std::function<grading::Gradebook()> &fromSubmissions) {
+        if (path.empty()) return;
+        try {
+            grading::Gradebook book =
+                download ? grading::fillRoster(*download, report, noSubmission, path) : fromSubmissions();
+            std::string filled = download ? grading::filledPath(path) : path;
+            write(filled, book.csv);
+            std::fputs(grading::gradebookNotes(filled, book).c_str(), stdout);
+        } catch (const grading::GradebookError &e) {
+            std::fprintf(stderr, "%s\n", grading::printable(e.what()).c_str());
+            status = 1;
         }
     };
     write(files.json, grading::toJson(report));
     write(files.csv, grading::toCsv(report));
     write(files.junit, grading::toJunit(report));
     write(files.html, grading::toHtml(report));
-    writeBook(files.moodle, grading::toMoodleWorksheet(report));
-    writeBook(files.canvas, grading::toCanvasGradebook(report, files.canvasColumn));
-    if (!files.canvas.empty() && files.canvasColumn.find(" (") == std::string::npos) {
+    writeBook(files.moodle, downloads.moodle, [&] { return grading::toMoodleWorksheet(report); });
+    writeBook(files.canvas, downloads.canvas, [&] { return grading::toCanvasGradebook(report, files.canvasColumn); });
+    if (!files.canvas.empty() && !downloads.canvas && files.canvasColumn.find(" (") == std::string::npos) {
         std::fprintf(stderr,
                      "%s: Canvas solo toma la columna de una tarea que lleva su id: --canvas-tarea \"%s (123456)\"\n",
                      files.canvas.c_str(), files.canvasColumn.c_str());
@@ -98,6 +138,9 @@ grading::GradeReport readReport(const std::string &path) {
 int merge(const grading::CommandLine &line) {
     std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
     if (!policy) return 2;
+    std::optional<Downloads> downloads =
+        readDownloads(line.files, line.policyFile.empty() ? 0 : grading::maxMark(*policy));
+    if (!downloads) return 2;
     std::vector<grading::GradeReport> reports;
     grading::GradeReport merged;
     try {
@@ -110,7 +153,7 @@ int merge(const grading::CommandLine &line) {
     // The shards' marks stand unless a policy is given.
     if (!line.policyFile.empty()) grading::applyPolicy(*policy, merged);
     std::fputs(grading::toTable(merged).c_str(), stdout);
-    return writeReports(merged, line.files);
+    return writeReports(merged, line.files, *downloads, grading::noSubmissionMark(*policy));
 }
 
 // asignarprev-grade --id: what every report of this build must match.
@@ -173,10 +216,7 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     };
     auto progress = [&](const grading::ProgressState &state, const grading::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::string when = kept && !record->judgedAt.empty()
-                                   ? ": juzgada el " + record->judgedAt + " contra una referencia de " +
-                                         std::to_string(record->referenceMs) + " ms"
-                                   : "";
+            std::string when = kept ? grading::keptNote(*record) : "";
             std::fprintf(stderr, "%s[%d/%d] %s: %s%s%s\n", share.c_str(), state.done, state.total,
                          grading::printable(record->name).c_str(), verdicts::verdictName(record->verdict),
                          kept ? " (guardado)" : "", when.c_str());
@@ -191,14 +231,14 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
             if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
                 std::fprintf(stderr,
                              "No se puede aislar las entregas: %s; o califique sin aislamiento con "
-                             "--sin-aislamiento (los informes lo diran)\n",
+                             "--sin-aislamiento (los informes lo dirán)\n",
                              reason.c_str());
                 return 1;
             }
         }
         report = grading::gradeFolder(options, temp.path, progress);
     } catch (const run::Interrupted &interrupted) {
-        std::fputs("\nCalificacion interrumpida\n", stderr);
+        std::fputs("\nCalificación interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const fs::filesystem_error &e) {
         std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());
@@ -271,6 +311,8 @@ int main(int argc, char **argv) {
     if (line.identity) return identity(line.options.kit);
     std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
     if (!policy) return 2;
+    std::optional<Downloads> downloads = readDownloads(line.files, grading::maxMark(*policy));
+    if (!downloads) return 2;
     grading::GradeOptions &options = line.options;
     std::error_code error;
     if (!fs::is_directory(options.dir, error)) {
@@ -294,5 +336,5 @@ int main(int argc, char **argv) {
     if (int status = gradeInto(options, report); status != 0) return status;
     grading::applyPolicy(*policy, report);
     std::fputs(grading::toTable(report).c_str(), stdout);
-    return writeReports(report, line.files);
+    return writeReports(report, line.files, *downloads, grading::noSubmissionMark(*policy));
 }

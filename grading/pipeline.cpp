@@ -169,7 +169,7 @@ void Pipeline::start(const std::vector<size_t> &pending) {
         report_.referenceRuns = referenceRuns_;
     }
     options_.announce("Calificando " + std::to_string(pending.size()) +
-                      " entregas: compilacion, referencia, ejecuciones, rondas y pruebas extendidas en "
+                      " entregas: compilación, referencia, ejecuciones, rondas y pruebas extendidas en "
                       "una sola cola de " +
                       std::to_string(options_.jobs));
 }
@@ -299,7 +299,7 @@ void Pipeline::tick(const run::Running &running) {
 }
 
 void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
-    if (child.status != 0) throw GradeError("la solucion del proyecto no compila: " + child.err);
+    if (child.status != 0) throw GradeError("la solución del proyecto no compila: " + child.err);
     ownJudge_ = judge;
     queue_.push_back({Step::kOwnProbe, std::nullopt, 0});
     for (int run = 0; run < referenceRuns_; ++run) queue_.push_back({Step::kReference, std::nullopt, runMs()});
@@ -308,7 +308,7 @@ void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
 void Pipeline::ownProbed(const Child &child) {
     ownProjectedMs_ = verdicts::projectedMs(child.out);
     if (!verdicts::wasStopped(child.out) || ownProjectedMs_ <= 0) {
-        throw GradeError("la solucion del proyecto no paso el juez");
+        throw GradeError("la solución del proyecto no pasó el juez");
     }
     for (size_t i : waitingProbe_) {
         flight_[i].stage = Stage::kProbing;
@@ -319,7 +319,7 @@ void Pipeline::ownProbed(const Child &child) {
 }
 
 void Pipeline::referenceRan(const Child &child) {
-    if (child.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+    if (child.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
     if (referenceKnown()) return;
     referenceTimes_.push_back(verdicts::printedTimeMs(child.out));
     referenceCpu_.push_back(static_cast<int32_t>(run::cpuMs(child)));
@@ -355,7 +355,7 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
     record.compileLog = relativeCompileLog(child.err, submissions_[i].file.parent_path().string());
     record.limit = child.limit;
     record.diagnostic =
-        child.limit.empty() ? firstErrorLine(record.compileLog) : "limite de " + child.limit + " al compilar";
+        child.limit.empty() ? firstErrorLine(record.compileLog) : "límite de " + child.limit + " al compilar";
     finish(i);
 }
 
@@ -458,7 +458,7 @@ void Pipeline::roundHalfEnded(const ChildOf &of, Child &child) {
 
 void Pipeline::roundEnded(const Started &started, const Child &judged, const Child &own) {
     size_t i = *started.task.submission;
-    if (own.status != 0) throw GradeError("la solucion del proyecto no paso el juez");
+    if (own.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
     if (flight_[i].stage != Stage::kRoundsDecided) takeRound(i, started, judged, own);
     if (--flight_[i].roundsLeft > 0) return;
     batchEnded(i, judged);

@@ -42,7 +42,7 @@ void addEntry(const fs::path &root, const fs::path &path, Found &found) {
     if (error) {
         reason = unreadable(error.message());
     } else if (fs::is_symlink(status)) {
-        reason = "es un enlace simbolico, que no se sigue";
+        reason = "es un enlace simbólico, que no se sigue";
     } else if (fs::is_directory(status)) {
         walk(root, path, found);
         return;
@@ -85,7 +85,7 @@ std::vector<Submission> findSubmissions(const fs::path &dir) {
         std::error_code error;
         bool folder = fs::is_directory(fs::symlink_status(entry.path(), error));
         if (folder && found.files.empty() && found.unread.empty()) {
-            out.push_back({entry.path().filename().string(), {}, "no hay archivo de solucion"});
+            out.push_back({entry.path().filename().string(), {}, "no hay archivo de solución"});
         }
         for (auto &[holder, held] : found.files) {
             std::sort(held.begin(), held.end());
@@ -96,7 +96,7 @@ std::vector<Submission> findSubmissions(const fs::path &dir) {
             } else {
                 std::string names;
                 for (const fs::path &file : held) names += (names.empty() ? "" : ", ") + file.filename().string();
-                out.push_back({holder.lexically_relative(dir).string(), {}, "varios archivos de solucion: " + names});
+                out.push_back({holder.lexically_relative(dir).string(), {}, "varios archivos de solución: " + names});
             }
         }
     }

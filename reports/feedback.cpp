@@ -26,6 +26,7 @@ namespace {
 constexpr int kCompileErrors = 5;
 constexpr size_t kPrintedLines = 10;
 constexpr size_t kLineWidth = 300;
+constexpr size_t kFileNameBytes = 120;
 
 using verdicts::DiagnosticKind;
 
@@ -36,32 +37,32 @@ std::string meaningOf(verdicts::Verdict verdict) {
     using verdicts::Verdict;
     switch (verdict) {
         case Verdict::kCorrecta:
-            return "su funcion paso todas las pruebas del juez y no es demasiado lenta.";
+            return "su función pasó todas las pruebas del juez y no es demasiado lenta.";
         case Verdict::kDemasiadoLenta:
-            return "su funcion es correcta, pero tarda mas de un " + kThreshold + " sobre la solucion de referencia.";
+            return "su función es correcta, pero tarda más de un " + kThreshold + " sobre la solución de referencia.";
         case Verdict::kIncorrecta:
-            return "una prueba del juez fallo: su funcion no deja el arbol o sus enlaces como deben quedar.";
+            return "una prueba del juez falló: su función no deja el árbol o sus enlaces como deben quedar.";
         case Verdict::kErrorDeEjecucion:
-            return "el programa termino por una senal: un acceso a memoria invalido, una excepcion sin capturar o "
+            return "el programa terminó por una señal: un acceso a memoria inválido, una excepción sin capturar o "
                    "un abort.";
         case Verdict::kErrorDeMemoria:
-            return "la revision de memoria encontro un error: su funcion usa memoria liberada, escribe o lee fuera "
+            return "la revisión de memoria encontró un error: su función usa memoria liberada, escribe o lee fuera "
                    "de un arreglo, desborda la pila, reserva memoria que no libera o tiene comportamiento "
-                   "indefinido; el diagnostico nombra la linea.";
+                   "indefinido; el diagnóstico nombra la línea.";
         case Verdict::kLimiteExcedido:
-            return "el programa se paso de un limite: de tiempo, de memoria o de salida.";
+            return "el programa se pasó de un límite: de tiempo, de memoria o de salida.";
         case Verdict::kNoCompila:
             return "su archivo no compila.";
         case Verdict::kSinVeredicto:
-            return "el programa termino sin el veredicto del juez (por ejemplo, su funcion llama a exit o imprime "
-                   "las lineas del juez).";
+            return "el programa terminó sin el veredicto del juez (por ejemplo, su función llama a exit o imprime "
+                   "las líneas del juez).";
         case Verdict::kSospechosa:
-            return "el tiempo que imprimio el juez no cuadra con el que se midio desde fuera; la revisara una "
+            return "el tiempo que imprimió el juez no cuadra con el que se midió desde fuera; la revisará una "
                    "persona.";
         case Verdict::kSinSolucion:
             break;
     }
-    return "no se encontro un archivo de solucion, o se encontraron varios.";
+    return "no se encontró un archivo de solución, o se encontraron varios.";
 }
 
 /*
@@ -75,7 +76,7 @@ struct FixedCase {
 
 const std::map<std::string, FixedCase> kFixedCases = {
     {harness::kNullCaseTitle,
-     {"  (arbol vacio)\n", "ninguno: el arbol sigue vacio y la variable del predecesor en NULL"}},
+     {"  (árbol vacío)\n", "ninguno: el árbol sigue vacío y la variable del predecesor en NULL"}},
     {harness::kOneNodeCaseTitle, {"  5\n", "NULL <- 5 -> NULL; la variable del predecesor queda en el nodo 5"}},
     {harness::kRightChildCaseTitle,
      {"  1\n   \\\n    2\n", "NULL <- 1 <-> 2 -> NULL; la variable del predecesor queda en el nodo 2"}},
@@ -91,11 +92,11 @@ const std::map<std::string, FixedCase> kFixedCases = {
 };
 
 // Returns text with every byte that is not part of a printable character
-// replaced by '?': a student reads '?' more easily than an escape.
+// or a tab replaced by '?': a student reads '?' more easily than an escape.
 std::string shownToStudent(const std::string &text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        size_t length = printableSequence(text, i);
+        size_t length = text[i] == '\t' ? 1 : printableSequence(text, i);
         if (length == 0) {
             out += '?';
             ++i;
@@ -110,7 +111,7 @@ std::string shownToStudent(const std::string &text) {
 // Returns one line of the submission's, printable and at most kLineWidth long.
 std::string shortLine(const std::string &line) {
     std::string shown = shownToStudent(line);
-    return shown.size() <= kLineWidth ? shown : shown.substr(0, kLineWidth - 3) + "...";
+    return clipCharacters(shown, kLineWidth);
 }
 
 // Returns what the headline says of r's class: for a solution that passed
@@ -119,7 +120,7 @@ std::string shortLine(const std::string &line) {
 // allowed, since no time was compared.
 std::string headlineOf(const GradeRecord &r) {
     if (r.verdict == verdicts::Verdict::kIncorrecta && r.caseTitle == verdicts::kExtraCase) {
-        return "su funcion paso las pruebas del juez, pero una de las pruebas extendidas fallo: no deja el arbol o "
+        return "su función pasó las pruebas del juez, pero una de las pruebas extendidas falló: no deja el árbol o "
                "sus enlaces como deben quedar en un caso que el juez no prueba.";
     }
     const std::string lead = verdicts::kFindingsLead;
@@ -127,8 +128,8 @@ std::string headlineOf(const GradeRecord &r) {
         return meaningOf(r.verdict);
     }
     return "su archivo llama o define " + shortLine(r.diagnostic.substr(lead.size())) +
-           ", que una solucion no debe usar: con ello podria terminar el programa o alterar el juez o su medicion "
-           "del tiempo; la revisara una persona.";
+           ", que una solución no debe usar: con ello podría terminar el programa o alterar el juez o su medición "
+           "del tiempo; la revisará una persona.";
 }
 
 // Returns what the judge's diagnostic says was found, in the student's words.
@@ -139,30 +140,30 @@ std::string foundText(const std::string &caseTitle, const std::string &diagnosti
     switch (d.kind) {
         case DiagnosticKind::kFirstNull:
             return nullCase ? "la variable del predecesor ya no es NULL."
-                            : "falta el nodo de etiqueta " + d.label + " tras la llamada (se solto un hijo).";
+                            : "falta el nodo de etiqueta " + d.label + " tras la llamada (se soltó un hijo).";
         case DiagnosticKind::kSecondNull:
-            return nullCase ? "su funcion guardo el nodo " + d.label + " en la variable del predecesor."
-                            : "hay un nodo de etiqueta " + d.label + " donde no debia haber ninguno.";
+            return nullCase ? "su función guardó el nodo " + d.label + " en la variable del predecesor."
+                            : "hay un nodo de etiqueta " + d.label + " donde no debía haber ninguno.";
         case DiagnosticKind::kLabelsDiffer:
-            return "su funcion cambio una etiqueta, o la forma, del arbol: hay un " + first + " donde habia un " +
+            return "su función cambió una etiqueta, o la forma, del árbol: hay un " + first + " donde había un " +
                    second + ".";
         case DiagnosticKind::kOtherNode: {
             std::string found =
                 d.first == d.second
                     ? "un prev, un next o la variable del predecesor apunta a un nodo de etiqueta " + first +
-                          ", pero no al que debia: a otro con la misma etiqueta (" +
-                          (caseTitle == harness::kBothChildrenCaseTitle ? "el otro 1 de este arbol"
-                                                                        : "de un arbol anterior, o ya liberado") +
+                          ", pero no al que debía: a otro con la misma etiqueta (" +
+                          (caseTitle == harness::kBothChildrenCaseTitle ? "el otro 1 de este árbol"
+                                                                        : "de un árbol anterior, o ya liberado") +
                           ")."
                     : "un prev, un next o la variable del predecesor apunta al nodo " + first +
-                          " donde debia apuntar al nodo " + second + ".";
-            return found + " Un enlace que su funcion nunca escribe apunta a su propio nodo.";
+                          " donde debía apuntar al nodo " + second + ".";
+            return found + " Un enlace que su función nunca escribe apunta a su propio nodo.";
         }
         case DiagnosticKind::kOneNull:
-            return "un enlace es NULL donde debia apuntar a un nodo, o apunta a un nodo donde debia ser NULL "
-                   "(como el next del ultimo nodo o el prev del primero).";
+            return "un enlace es NULL donde debía apuntar a un nodo, o apunta a un nodo donde debía ser NULL "
+                   "(como el next del último nodo o el prev del primero).";
         case DiagnosticKind::kWrongValue:
-            return "la lista debia terminar en la etiqueta mayor, " + first +
+            return "la lista debía terminar en la etiqueta mayor, " + first +
                    " (o empezar en 1), pero termina (o empieza) en " + second + ".";
         case DiagnosticKind::kNone:
             break;
@@ -208,7 +209,7 @@ std::string followLinksText(const GradeRecord &r) {
     bool failed = r.verdict == Verdict::kIncorrecta || r.verdict == Verdict::kErrorDeEjecucion ||
                   r.verdict == Verdict::kLimiteExcedido;
     if (!failed || r.caseTitle != harness::kBothChildrenCaseTitle) return "";
-    return "Este arbol no es de busqueda (en orden sus etiquetas son 1, 2, 1): su funcion debe seguir los enlaces "
+    return "Este árbol no es de búsqueda (en orden sus etiquetas son 1, 2, 1): su función debe seguir los enlaces "
            "(left, right), no comparar etiquetas.\n";
 }
 
@@ -219,18 +220,18 @@ std::string judgeText(const GradeRecord &r) {
     if (!r.caseTitle.empty()) text += "Caso: " + shortLine(r.caseTitle) + "\n";
     // A compile error's diagnostic is its first line, shown with the others.
     if (!r.diagnostic.empty() && r.verdict != verdicts::Verdict::kNoCompila) {
-        text += "Diagnostico: " + shortLine(r.diagnostic) + "\n";
+        text += "Diagnóstico: " + shortLine(r.diagnostic) + "\n";
     }
     if (r.verdict != verdicts::Verdict::kIncorrecta) return text + followLinksText(r);
     auto fixed = kFixedCases.find(r.caseTitle);
     if (fixed != kFixedCases.end()) {
-        text += "\nEl arbol del caso:\n" + std::string(fixed->second.tree) +
+        text += "\nEl árbol del caso:\n" + std::string(fixed->second.tree) +
                 "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
                 fixed->second.links + "\n";
     } else if (r.caseTitle == verdicts::sweepTitle()) {
-        text += "\nEl caso enlaza arboles equilibrados y cadenas por izquierda y por derecha de 1 a " +
+        text += "\nEl caso enlaza árboles equilibrados y cadenas por izquierda y por derecha de 1 a " +
                 std::to_string(harness::kSweepMaxSize) +
-                " nodos, de etiquetas 1 a N, cada uno detras de un nodo centinela de etiqueta 0.\n";
+                " nodos, de etiquetas 1 a N, cada uno detrás de un nodo centinela de etiqueta 0.\n";
     }
     std::string found = foundText(r.caseTitle, r.diagnostic);
     if (!found.empty()) text += "Encontrado: " + found + "\n";
@@ -246,7 +247,7 @@ int32_t comparedWithMs(const GradeRecord &r) { return r.verdictReferenceMs > 0 ?
 // times the reference the time was at least (rounded down).
 std::string stoppedOverheadText(const GradeRecord &r) {
     std::string text =
-        "Sobrecosto: mas de un " + kThreshold + " sobre la referencia (el juez corto la medicion al pasar el maximo";
+        "Sobrecosto: más de un " + kThreshold + " sobre la referencia (el juez cortó la medición al pasar el máximo";
     int32_t referenceMs = comparedWithMs(r);
     if (r.timeMs && referenceMs > 0) {
         double times = std::floor(10.0 * static_cast<double>(*r.timeMs) / referenceMs) / 10;
@@ -263,7 +264,7 @@ std::string stoppedOverheadText(const GradeRecord &r) {
 // n to the nearest whole power (1.75 to 2.5 is n^2, 2.5 to 3.5 n^3).
 std::string growthWords(double exponent) {
     if (exponent < 1.25) return "crece linealmente";
-    if (exponent < 1.75) return "crece mas que linealmente, sin llegar a n^2,";
+    if (exponent < 1.75) return "crece más que linealmente, sin llegar a n^2,";
     return "crece como n^" + std::to_string(static_cast<int>(std::lround(exponent)));
 }
 
@@ -275,7 +276,7 @@ std::string measuresText(const GradeRecord &r) {
         if (r.linkRatio && r.growthExponent) {
             text += "; enlazar cuesta " + figure("%.2f", *r.linkRatio) +
                     " veces lo de la referencia, exponente de crecimiento " + figure("%.2f", *r.growthExponent) +
-                    " (1 es lineal, 2 cuadratico)";
+                    " (1 es lineal, 2 cuadrático)";
         }
         text += ".\n";
     } else if (r.extraVerdict && r.caseTitle != verdicts::kExtraCase) {  // else the diagnostic says it
@@ -287,7 +288,7 @@ std::string measuresText(const GradeRecord &r) {
     if (r.overheadPct && r.stoppedEarly) {
         text += stoppedOverheadText(r);
     } else if (r.overheadPct) {
-        text += "Sobrecosto: " + std::to_string(*r.overheadPct) + " % sobre la referencia (el maximo es " + kThreshold +
+        text += "Sobrecosto: " + std::to_string(*r.overheadPct) + " % sobre la referencia (el máximo es " + kThreshold +
                 ")";
         if (r.timeMs && comparedWithMs(r) > 0) {
             text += ": " + std::to_string(*r.timeMs) + " ms contra " + std::to_string(comparedWithMs(r)) + " ms";
@@ -321,10 +322,27 @@ std::string stderrText(const GradeRecord &r) {
     bool runtime = r.signal && (r.verdict == verdicts::Verdict::kErrorDeEjecucion || *r.signal == SIGABRT);
     auto total = static_cast<int64_t>(r.ownStderr.size());
     if (!runtime)
-        return "\nLineas que su programa escribio en la salida de errores:\n" + linesShown(r.ownStderr, total, false);
-    return "\nSalida de errores del programa (al final, lo que imprimio el entorno de ejecucion al terminarlo por la "
-           "senal):\n" +
+        return "\nLíneas que su programa escribió en la salida de errores:\n" + linesShown(r.ownStderr, total, false);
+    return "\nSalida de errores del programa (al final, lo que imprimió el entorno de ejecución al terminarlo por la "
+           "señal):\n" +
            linesShown(r.ownStderr, total, true);
+}
+
+// Returns name as a file's name of at most kFileNameBytes: its letters
+// (UTF-8's too), digits, '.', '-' and '_', every other byte as '_'.
+std::string fileNameOf(const std::string &name) {
+    std::string base;
+    for (size_t i = 0; i < name.size();) {
+        char c = name[i];
+        size_t length = static_cast<unsigned char>(c) >= 0x80 ? printableSequence(name, i) : 0;
+        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '_';
+        if (length == 0) length = 1;
+        if (base.size() + length > kFileNameBytes) break;
+        base += safe || length > 1 ? name.substr(i, length) : "_";
+        i += length;
+    }
+    return base;
 }
 
 }  // namespace
@@ -334,17 +352,17 @@ std::string feedbackText(const GradeRecord &r) {
                        headlineOf(r) + "\n";
     if (r.maxMark > 0) {
         text += r.mark ? "Nota: " + markText(*r.mark) + " de " + markText(r.maxMark) + "\n"
-                       : "Nota: la pondra una persona que revise su entrega.\n";
+                       : "Nota: la pondrá una persona que revise su entrega.\n";
     }
     text += judgeText(r) + measuresText(r) + stderrText(r);
     std::string errors = compileErrors(r.compileLog);
-    if (!errors.empty()) text += "\nErrores de compilacion:\n" + errors;
+    if (!errors.empty()) text += "\nErrores de compilación:\n" + errors;
     if (!r.warnings.empty()) {
         text += "\nAdvertencias:\n";
         for (const std::string &warning : r.warnings) text += "  " + shortLine(warning) + "\n";
     }
     if (r.ownLines > 0) {
-        text += "\nLineas que imprimio su funcion (" + std::to_string(r.ownLines) + "; no cambian el veredicto):\n";
+        text += "\nLíneas que imprimió su función (" + std::to_string(r.ownLines) + "; no cambian el veredicto):\n";
         text += linesShown(r.ownOutput, r.ownLines, false);
     }
     return text;
@@ -354,12 +372,7 @@ std::vector<std::pair<std::string, std::string>> feedbackFiles(const GradeReport
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> used;
     for (const GradeRecord &r : report.submissions) {
-        std::string base;
-        for (char c : r.name.substr(0, 120)) {
-            bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-' || c == '_';
-            base += safe ? c : '_';
-        }
+        std::string base = fileNameOf(r.name);
         if (base.empty() || base[0] == '.') base.insert(0, "_");
         std::string file = base + ".txt";
         for (int n = 2; used.count(file) != 0; ++n) file = base + "-" + std::to_string(n) + ".txt";

@@ -14,13 +14,13 @@ namespace grading {
 // case, for a failed fixed case its tree and the links expected and found,
 // the extended checks, the overhead against the threshold, the first
 // compiler errors, the warnings and the lines the solution printed. Every
-// text of the submission is made printable (control bytes and invalid
-// UTF-8 become '?').
+// text of the submission is made printable (control bytes but tabs, and
+// invalid UTF-8, become '?').
 std::string feedbackText(const GradeRecord &record);
 
 // Returns, for every record of report in order, a file name made from its
-// name (letters, digits, '.', '-' and '_' only, never starting with '.',
-// ending in ".txt", distinct from the others) and its feedback.
+// name (letters, UTF-8's too, digits, '.', '-' and '_' only, never starting
+// with '.', ending in ".txt", distinct from the others) and its feedback.
 std::vector<std::pair<std::string, std::string>> feedbackFiles(const GradeReport &report);
 
 }  // namespace grading

@@ -1,8 +1,10 @@
 #include "reports/gradebook.h"
 
 #include <algorithm>
-#include <functional>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <set>
 
 #include "reports/feedback.h"
 #include "reports/identity.h"
@@ -12,51 +14,303 @@
 namespace grading {
 namespace {
 
-// Calls row for every record that platform's names identify, once per
-// student; returns how many records had no row.
-int eachStudent(const GradeReport &report, const std::string &platform,
-                const std::function<void(const GradeRecord &, const Identity &)> &row) {
-    std::map<std::string, int> submissions;
+const char kByteOrderMark[] = "\xef\xbb\xbf";
+
+/*
+ * The submissions of one platform's students: the one that counts of each
+ * student (by id, with their name as the platform gives it), the students
+ * whose entries tie (which counts is a person's call), and why every other
+ * submission has no row of its own.
+ */
+struct Entries {
+    std::map<std::string, const GradeRecord *> counted;
+    std::set<std::string> tied;
+    std::vector<BookNote> leftOut;
+};
+
+// Returns what a platform is called in its gradebook's notes.
+std::string platformName(const std::string &platform) { return platform == "moodle" ? "Moodle" : "Canvas"; }
+
+// Returns the submissions of report by platform's rule: of one student's
+// entries, the one of highest rank counts.
+Entries entriesOf(const GradeReport &report, const std::string &platform) {
+    std::map<std::string, std::vector<std::pair<Identity, const GradeRecord *>>> byStudent;
+    Entries entries;
     for (const GradeRecord &r : report.submissions) {
         Identity identity = identify(r.name);
-        if (identity.platform == platform) ++submissions[identity.studentId];
-    }
-    int leftOut = 0;
-    for (const GradeRecord &r : report.submissions) {
-        Identity identity = identify(r.name);
-        if (identity.platform != platform || submissions[identity.studentId] > 1) {
-            ++leftOut;
-            continue;
+        if (identity.platform == platform) {
+            byStudent[identity.studentId].emplace_back(identity, &r);
+        } else {
+            entries.leftOut.push_back({r.name, "su nombre no es el de una descarga de " + platformName(platform)});
         }
-        row(r, identity);
     }
-    return leftOut;
+    for (const auto &[id, found] : byStudent) {
+        auto best = std::max_element(found.begin(), found.end(),
+                                     [](const auto &a, const auto &b) { return a.first.rank < b.first.rank; });
+        bool tie = std::count_if(found.begin(), found.end(),
+                                 [&](const auto &entry) { return entry.first.rank == best->first.rank; }) > 1;
+        if (tie) {
+            entries.tied.insert(id);
+        } else {
+            entries.counted[id] = best->second;
+        }
+        for (const auto &[identity, record] : found) {
+            if (record == best->second && !tie) continue;
+            entries.leftOut.push_back(
+                {record->name,
+                 tie && identity.rank == best->first.rank
+                     ? "una de varias entregas iguales de " + identity.student + ": cuál cuenta lo decide una persona"
+                     : "cuenta otra entrega de " + identity.student + ", " + best->second->name +
+                           (platform == "moodle" ? " (la de archivo)" : " (la última)")});
+        }
+    }
+    return entries;
 }
 
 std::string markField(const GradeRecord &r) { return r.mark ? markText(*r.mark) : ""; }
 
+// Returns the feedback as Moodle's comment takes it: HTML, in <pre> for the
+// drawing's spaces.
+std::string moodleFeedback(const GradeRecord &r) { return "<pre>" + htmlText(feedbackText(r)) + "</pre>"; }
+
+// Returns the submissions of entries that counted, in the report's order.
+// (The records are the report's: their addresses are its order.)
+std::vector<std::pair<std::string, const GradeRecord *>> inReportOrder(const Entries &entries) {
+    std::vector<std::pair<std::string, const GradeRecord *>> rows(entries.counted.begin(), entries.counted.end());
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    return rows;
+}
+
+// Returns the index of the column named name in header, or none.
+std::optional<size_t> columnOf(const std::vector<std::string> &header, const std::string &name) {
+    auto found = std::find(header.begin(), header.end(), name);
+    if (found == header.end()) return std::nullopt;
+    return static_cast<size_t>(found - header.begin());
+}
+
+// Returns the column named name of header; throws GradebookError naming
+// file when there is none.
+size_t requiredColumn(const std::vector<std::string> &header, const std::string &name, const std::string &file,
+                      const std::string &what) {
+    std::optional<size_t> column = columnOf(header, name);
+    if (!column) throw GradebookError(file + ": no es " + what + ": le falta la columna " + name);
+    return *column;
+}
+
+// Returns text (as "10.00" or "10,00") as a number, or none.
+std::optional<double> numberIn(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    char *end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Throws GradebookError, naming file, unless the platform's maximum is
+// maxMark (0: not known).
+void checkMaximum(const std::optional<double> &maximum, double maxMark, const std::string &file,
+                  const std::string &platform) {
+    if (!maximum || maxMark <= 0 || std::fabs(*maximum - maxMark) < 0.005) return;
+    throw GradebookError(file + ": " + platformName(platform) + " califica sobre " + markText(*maximum) +
+                         " y los puntos dan como máximo " + markText(maxMark) +
+                         ": iguale la nota máxima de la tarea y la de --puntos");
+}
+
+// Returns the roster of text with its rows read and its byte order mark and
+// line ending noted; throws GradebookError for an empty file.
+Roster rosterOf(const std::string &platform, const std::string &text, const std::string &file) {
+    Roster roster;
+    roster.platform = platform;
+    bool marked = text.compare(0, 3, kByteOrderMark) == 0;
+    roster.byteOrderMark = marked ? kByteOrderMark : "";
+    roster.lineEnd = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    roster.rows = readCsv(marked ? text.substr(3) : text, file);
+    if (roster.rows.empty()) throw GradebookError(file + ": está vacío");
+    return roster;
+}
+
+// Returns the student's id in row of roster, or "" for a row of no student.
+std::string idOf(const Roster &roster, const std::vector<std::string> &row) {
+    if (roster.idColumn >= row.size()) return "";
+    std::string id = row[roster.idColumn];
+    // Moodle's identifier is "Participant 1234567".
+    if (roster.platform == "moodle") id = id.substr(id.rfind(' ') + 1);
+    bool digits = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? id : "";
+}
+
+// Returns who row is, for a note: its identifier and its name.
+std::string whoIs(const Roster &roster, const std::vector<std::string> &row) {
+    std::string who = row[roster.idColumn];
+    const std::vector<std::string> &header = roster.rows[0];
+    std::optional<size_t> name = columnOf(header, roster.platform == "moodle" ? "Full name" : "Student");
+    if (name && *name < row.size() && !row[*name].empty()) who += ", " + row[*name];
+    return who;
+}
+
 }  // namespace
 
+std::vector<std::vector<std::string>> readCsv(const std::string &text, const std::string &file) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false, fieldStarted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = fieldStarted = true;
+        } else if (c == ',') {
+            row.push_back(field);
+            field.clear();
+            fieldStarted = true;
+        } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            if (c == '\r') ++i;
+            row.push_back(field);
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+            fieldStarted = false;
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (quoted) throw GradebookError(file + ": no es CSV: una comilla queda abierta");
+    if (fieldStarted || !field.empty() || !row.empty()) {
+        row.push_back(field);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Roster readMoodleWorksheet(const std::string &text, const std::string &file, double maxMark) {
+    Roster roster = rosterOf("moodle", text, file);
+    const std::vector<std::string> &header = roster.rows[0];
+    const std::string what = "una hoja de calificación de Moodle";
+    roster.idColumn = requiredColumn(header, "Identifier", file, what);
+    roster.gradeColumn = requiredColumn(header, "Grade", file, what);
+    roster.feedbackColumn = columnOf(header, "Feedback comments");
+    if (std::optional<size_t> maximum = columnOf(header, "Maximum Grade")) {
+        for (size_t i = 1; i < roster.rows.size() && !roster.maximum; ++i) {
+            if (*maximum < roster.rows[i].size()) roster.maximum = numberIn(roster.rows[i][*maximum]);
+        }
+    }
+    checkMaximum(roster.maximum, maxMark, file, roster.platform);
+    return roster;
+}
+
+Roster readCanvasGradebook(const std::string &text, const std::string &file, const std::string &assignment,
+                           double maxMark) {
+    Roster roster = rosterOf("canvas", text, file);
+    const std::vector<std::string> &header = roster.rows[0];
+    const std::string what = "un libro de calificaciones de Canvas";
+    requiredColumn(header, "Student", file, what);
+    roster.idColumn = requiredColumn(header, "ID", file, what);
+    std::vector<size_t> named;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const std::string &title = header[i];
+        bool withId = title.size() > assignment.size() + 3 &&
+                      title.compare(0, assignment.size() + 2, assignment + " (") == 0 && title.back() == ')';
+        if (title == assignment || withId) named.push_back(i);
+    }
+    if (named.size() != 1) {
+        throw GradebookError(file + ": " + (named.empty() ? "no tiene" : "tiene varias") + " columnas de la tarea " +
+                             assignment + ": nómbrela como en su encabezado con --canvas-tarea \"Nombre (123456)\"");
+    }
+    roster.gradeColumn = named[0];
+    if (roster.rows.size() > 1 && !roster.rows[1].empty() &&
+        roster.rows[1][0].find("Points Possible") != std::string::npos) {
+        roster.firstStudent = 2;
+        if (roster.gradeColumn < roster.rows[1].size()) roster.maximum = numberIn(roster.rows[1][roster.gradeColumn]);
+    }
+    checkMaximum(roster.maximum, maxMark, file, roster.platform);
+    return roster;
+}
+
+Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optional<double> noSubmission,
+                     const std::string &file) {
+    for (const GradeRecord &r : report.submissions) checkMaximum(roster.maximum, r.maxMark, file, roster.platform);
+    Entries entries = entriesOf(report, roster.platform);
+    Gradebook book;
+    std::set<std::string> listed;
+    std::vector<std::vector<std::string>> rows = roster.rows;
+    size_t widest = std::max(roster.gradeColumn, roster.feedbackColumn.value_or(0)) + 1;
+    for (size_t i = roster.firstStudent; i < rows.size(); ++i) {
+        std::vector<std::string> &row = rows[i];
+        std::string id = idOf(roster, row);
+        if (id.empty()) continue;
+        listed.insert(id);
+        if (row.size() < widest) row.resize(widest);
+        auto counted = entries.counted.find(id);
+        std::string feedback;
+        if (counted != entries.counted.end()) {
+            row[roster.gradeColumn] = markField(*counted->second);
+            feedback = moodleFeedback(*counted->second);
+        } else if (entries.tied.count(id) != 0) {
+            row[roster.gradeColumn] = "";
+        } else {
+            row[roster.gradeColumn] = noSubmission ? markText(*noSubmission) : "";
+            feedback = "Sin entrega.";
+            book.absent.push_back({whoIs(roster, row), noSubmission ? "sin entrega: " + markText(*noSubmission)
+                                                                    : "sin entrega: la nota la pone una persona"});
+        }
+        if (roster.feedbackColumn) row[*roster.feedbackColumn] = feedback;
+    }
+    book.leftOut = entries.leftOut;
+    for (const auto &[id, record] : inReportOrder(entries)) {
+        if (listed.count(id) == 0)
+            book.leftOut.push_back({record->name, "su estudiante, " + id + ", no está en " + file});
+    }
+    book.csv = roster.byteOrderMark;
+    for (const std::vector<std::string> &row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) book.csv += (i > 0 ? "," : "") + csvQuoted(row[i]);
+        book.csv += roster.lineEnd;
+    }
+    return book;
+}
+
 Gradebook toMoodleWorksheet(const GradeReport &report) {
+    Entries entries = entriesOf(report, "moodle");
     Gradebook book;
     book.csv = "Identifier,Full name,Grade,Feedback comments\n";
-    book.leftOut = eachStudent(report, "moodle", [&](const GradeRecord &r, const Identity &identity) {
-        book.csv += "Participant " + identity.studentId + "," + csvField(identity.student) + "," + markField(r) + "," +
-                    csvText("<pre>" + htmlEscape(feedbackText(r)) + "</pre>") + "\n";
-    });
+    for (const auto &[id, r] : inReportOrder(entries)) {
+        book.csv += "Participant " + id + "," + csvField(identify(r->name).student) + "," + markField(*r) + "," +
+                    csvText(moodleFeedback(*r)) + "\n";
+    }
+    book.leftOut = entries.leftOut;
     return book;
 }
 
 Gradebook toCanvasGradebook(const GradeReport &report, const std::string &assignment) {
     double possible = 0;
     for (const GradeRecord &r : report.submissions) possible = std::max(possible, r.maxMark);
+    Entries entries = entriesOf(report, "canvas");
     Gradebook book;
     book.csv = "Student,ID,SIS User ID,SIS Login ID,Section," + csvField(assignment) + "\nPoints Possible,,,,," +
                markText(possible) + "\n";
-    book.leftOut = eachStudent(report, "canvas", [&](const GradeRecord &r, const Identity &identity) {
-        book.csv += csvField(identity.student) + "," + identity.studentId + ",,,," + markField(r) + "\n";
-    });
+    for (const auto &[id, r] : inReportOrder(entries)) {
+        book.csv += csvField(identify(r->name).student) + "," + id + ",,,," + markField(*r) + "\n";
+    }
+    book.leftOut = entries.leftOut;
     return book;
+}
+
+std::string filledPath(const std::string &path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) {
+        return path + "-notas";
+    }
+    return path.substr(0, dot) + "-notas" + path.substr(dot);
 }
 
 }  // namespace grading

@@ -1,22 +1,87 @@
 // Gradebooks: the marks as CSV files that learning platforms' grade imports
-// take as they are.
+// take as they are, written from the submissions alone or into the roster
+// that the platform's own download holds.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "reports/record.h"
 
 namespace grading {
 
 /*
- * A gradebook file: one row per student whom the export's names identify
- * for that platform. A submission named otherwise, or one of several of one
- * student, has no row and is counted in leftOut.
+ * A submission that has no row of its own in a gradebook (name is the
+ * submission's) or a student of the roster who got none (name is the row's
+ * identifier and name), and why, in the student's terms.
+ */
+struct BookNote {
+    std::string name;
+    std::string why;
+};
+
+/*
+ * A gradebook file. Of one student's several submissions the platform's
+ * rule picks the one that counts (identity's rank); the others, and every
+ * submission that the platform's names do not identify or that the roster
+ * lacks, are in leftOut. absent lists the roster's students without a
+ * submission, who got the mark for none.
  */
 struct Gradebook {
     std::string csv;
-    int leftOut = 0;
+    std::vector<BookNote> leftOut;
+    std::vector<BookNote> absent;
 };
+
+// Thrown for a downloaded gradebook that cannot be filled; what() is one
+// line that names the file.
+struct GradebookError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/*
+ * A gradebook as the platform gave it: its rows as read (the header first),
+ * the columns that the grader fills, and the file's byte order mark and line
+ * ending, which the filled file keeps. Student rows start at firstStudent
+ * (after Canvas's "Points Possible" row); every other row stays as it is.
+ */
+struct Roster {
+    std::string platform;  // "moodle" or "canvas"
+    std::vector<std::vector<std::string>> rows;
+    size_t firstStudent = 1;
+    size_t idColumn = 0;                   // Moodle's Identifier, Canvas's ID
+    size_t gradeColumn = 0;                // Moodle's Grade, Canvas's assignment
+    std::optional<size_t> feedbackColumn;  // Moodle's Feedback comments
+    std::optional<double> maximum;         // the platform's highest mark, where it says
+    std::string byteOrderMark, lineEnd;
+};
+
+// Returns the rows of CSV text (fields quoted or not, quotes doubled, lines
+// ended by "\n" or "\r\n"); throws GradebookError, naming file, for a quote
+// left open.
+std::vector<std::vector<std::string>> readCsv(const std::string &text, const std::string &file);
+
+// Returns Moodle's grading worksheet downloaded in text (from file): its
+// Identifier and Grade columns, Feedback comments and Maximum Grade where it
+// has them; throws GradebookError when it lacks a column or its maximum is
+// not maxMark.
+Roster readMoodleWorksheet(const std::string &text, const std::string &file, double maxMark);
+
+// Returns Canvas's gradebook export in text (from file), whose assignment
+// column is assignment or "assignment (id)", with its Points Possible as the
+// maximum; throws GradebookError as readMoodleWorksheet does.
+Roster readCanvasGradebook(const std::string &text, const std::string &file, const std::string &assignment,
+                           double maxMark);
+
+// Returns roster with every student's mark (and, in Moodle, the feedback as
+// HTML) from the submission that counts, noSubmission's mark (none: empty)
+// for a student without one, and every other cell as it was; throws
+// GradebookError, naming file, when the report's maximum is not the roster's.
+Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optional<double> noSubmission,
+                     const std::string &file);
 
 // Returns Moodle's grading worksheet: "Identifier,Full name,Grade,Feedback
 // comments", the identifier "Participant N", the grade empty where a person
@@ -27,5 +92,9 @@ Gradebook toMoodleWorksheet(const GradeReport &report);
 // Section" and the assignment's column (its name in Canvas, "Name (123)"),
 // a "Points Possible" row, the mark empty where a person must look.
 Gradebook toCanvasGradebook(const GradeReport &report, const std::string &assignment);
+
+// Returns the file that the gradebook downloaded at path is filled into,
+// beside it: "hoja.csv" gives "hoja-notas.csv".
+std::string filledPath(const std::string &path);
 
 }  // namespace grading

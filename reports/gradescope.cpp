@@ -11,7 +11,7 @@ std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &pol
     Mark mark = markFor(policy, record);
     std::string judgeOutput = std::string("Veredicto del juez: ") + verdicts::verdictName(record.verdict);
     if (!record.caseTitle.empty()) judgeOutput += "\nCaso: " + record.caseTitle;
-    if (!record.diagnostic.empty()) judgeOutput += "\nDiagnostico: " + record.diagnostic;
+    if (!record.diagnostic.empty()) judgeOutput += "\nDiagnóstico: " + record.diagnostic;
     std::string ownOutput = record.extraVerdict
                                 ? std::string("Veredicto: ") + verdicts::verdictName(*record.extraVerdict)
                                 : "No corrieron: solo corren tras la correcta del juez";
@@ -36,6 +36,9 @@ std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &pol
         {"output_format", "text"},
         {"tests", tests},
         {"extra_data", {{"verdict", verdicts::verdictName(record.verdict)}, {"needs_review", !mark.mark.has_value()}}}};
+    // A result that a person must review stays unseen until they publish
+    // the grades, so that its score is never shown as the mark.
+    if (!mark.mark) results["visibility"] = "after_published";
     return results.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

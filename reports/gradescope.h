@@ -12,7 +12,8 @@ namespace grading {
 // Returns the results.json of record marked by policy: its score and
 // max_score, the feedback as output, and one test for the judge and one for
 // the extended checks, each with its points, status and output; seconds is
-// the execution time.
+// the execution time. One that a person must review is visible only
+// "after_published", once they publish the grades.
 std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &policy, double seconds);
 
 }  // namespace grading

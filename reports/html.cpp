@@ -28,23 +28,23 @@ std::string format(const char *pattern, double value) {
 std::string firstLines(const std::string &text, int count) {
     std::istringstream lines(text);
     std::string line, kept;
-    for (int i = 0; i < count && std::getline(lines, line); ++i) kept += htmlEscape(line) + "\n";
+    for (int i = 0; i < count && std::getline(lines, line); ++i) kept += htmlText(line) + "\n";
     return kept;
 }
 
-std::string cell(const std::string &text) { return "<td>" + htmlEscape(text) + "</td>"; }
+std::string cell(const std::string &text) { return "<td>" + htmlText(text) + "</td>"; }
 
 // Returns a titled block of lines as preformatted text, or "" for none.
 std::string linesBlock(const std::string &title, const std::vector<std::string> &lines) {
     if (lines.empty()) return "";
-    std::string html = "<p><b>" + htmlEscape(title) + ":</b></p><pre>";
-    for (const std::string &line : lines) html += htmlEscape(line) + "\n";
+    std::string html = "<p><b>" + htmlText(title) + ":</b></p><pre>";
+    for (const std::string &line : lines) html += htmlText(line) + "\n";
     return html + "</pre>";
 }
 
 // A figure's cell sorts by its value; one without a value sorts last.
 std::string figureCell(const std::string &text, const std::string &value) {
-    return "<td data-valor=\"" + value + "\">" + htmlEscape(text) + "</td>";
+    return "<td data-valor=\"" + value + "\">" + htmlText(text) + "</td>";
 }
 
 std::string figureCell(const std::optional<int64_t> &value, const char *unit) {
@@ -57,35 +57,35 @@ std::string figureCell(const std::optional<double> &value) {
 
 std::string details(const GradeRecord &r) {
     std::string html = "<details><summary>ver</summary>";
-    if (!r.markNote.empty()) html += "<p><b>Nota:</b> " + htmlEscape(r.markNote) + "</p>";
-    if (!r.diagnostic.empty()) html += "<p><b>Diagnostico:</b> " + htmlEscape(r.diagnostic) + "</p>";
+    if (!r.markNote.empty()) html += "<p><b>Nota:</b> " + htmlText(r.markNote) + "</p>";
+    if (!r.diagnostic.empty()) html += "<p><b>Diagnóstico:</b> " + htmlText(r.diagnostic) + "</p>";
     if (!r.extraDiagnostic.empty()) {
-        html += "<p><b>Pruebas extendidas:</b> " + htmlEscape(r.extraDiagnostic) + "</p>";
+        html += "<p><b>Pruebas extendidas:</b> " + htmlText(r.extraDiagnostic) + "</p>";
     }
     if (!r.compileLog.empty()) {
-        html += "<p><b>Compilacion:</b></p><pre>" + firstLines(r.compileLog, kLogLines) + "</pre>";
+        html += "<p><b>Compilación:</b></p><pre>" + firstLines(r.compileLog, kLogLines) + "</pre>";
     }
     if (!r.warnings.empty()) {
         html += "<p><b>Advertencias:</b></p><ul>";
-        for (const std::string &w : r.warnings) html += "<li>" + htmlEscape(w) + "</li>";
+        for (const std::string &w : r.warnings) html += "<li>" + htmlText(w) + "</li>";
         html += "</ul>";
     }
-    html += linesBlock("Lineas propias (" + std::to_string(r.ownLines) + ")", r.ownOutput);
+    html += linesBlock("Líneas propias (" + std::to_string(r.ownLines) + ")", r.ownOutput);
     html += linesBlock("Errores propios", r.ownStderr);
     if (r.cpuMs)
         html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
                 " ms, referencia " + std::to_string(r.referenceMs) + " ms</p>";
     if (!r.rounds.empty()) {
-        html += "<p><b>Rondas a la par con la solucion del proyecto</b> (primera ejecucion: " +
+        html += "<p><b>Rondas a la par con la solución del proyecto</b> (primera ejecución: " +
                 (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +
                 "; comparada con " + std::to_string(r.verdictReferenceMs) + " ms):</p><ol>";
         for (const verdicts::Round &round : r.rounds) {
             html += "<li>referencia " + std::to_string(round.refMs) + " ms, entrega " +
-                    std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o mas (detenida)" : "") + "</li>";
+                    std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o más (detenida)" : "") + "</li>";
         }
         html += "</ol>";
     }
-    if (!r.judgedAt.empty()) html += "<p>Juzgada el " + htmlEscape(r.judgedAt) + "</p>";
+    if (!r.judgedAt.empty()) html += "<p>Juzgada el " + htmlText(r.judgedAt) + "</p>";
     return html + "</details>";
 }
 
@@ -147,16 +147,16 @@ std::string toHtml(const GradeReport &report) {
         "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-        "<title>Calificacion de asignarPrev</title>\n<style>\n";
+        "<title>Calificación de asignarPrev</title>\n<style>\n";
     html += kPageStyle;  // reports/page.css, built in
     html += colourRules();
-    html += "</style>\n</head>\n<body>\n<h1>Calificacion de asignarPrev</h1>\n<p class=\"contexto\">";
-    html += std::to_string(report.submissions.size()) + " entregas, " + htmlEscape(gradedWhenAndWhere(report));
+    html += "</style>\n</head>\n<body>\n<h1>Calificación de asignarPrev</h1>\n<p class=\"contexto\">";
+    html += std::to_string(report.submissions.size()) + " entregas, " + htmlText(gradedWhenAndWhere(report));
     html += "; referencia: ";
     html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms"
                                    : "la de cada entrega (" + referenceSpread(report.submissions) + ")";
     html += "</p>\n";
-    if (!report.isolated) html += "<p><b>" + htmlEscape(kUnisolatedNote) + "</b></p>\n";
+    if (!report.isolated) html += "<p><b>" + htmlText(kUnisolatedNote) + "</b></p>\n";
     if (report.partial) {
         html += "<p id=\"parcial\">Informe parcial: faltan las partes " +
                 shardNames(missingShards(report), report.shardCount) + "</p>\n";
@@ -171,12 +171,12 @@ std::string toHtml(const GradeReport &report) {
     html +=
         "</ul>\n<section class=\"graficos\">\n<figure><svg id=\"histograma\" class=\"grafico\" "
         "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Histograma de sobrecostos\"></svg>"
-        "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la linea marca el umbral de " +
+        "<figcaption>Sobrecosto de cada entrega visible, por veredicto; la línea marca el umbral de " +
         threshold +
         " %.</figcaption></figure>\n<figure><svg id=\"dispersion\" class=\"grafico\" "
-        "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razon de enlazado contra exponente de "
+        "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razón de enlazado contra exponente de "
         "crecimiento\"></svg><figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia "
-        "y como crece el tiempo (1 lineal, 2 cuadratico); el nombre, al pasar por el punto."
+        "y cómo crece el tiempo (1 lineal, 2 cuadrático); el nombre, al pasar por el punto."
         "</figcaption></figure>\n</section>\n";
     html += "<p><label>Veredicto: <select id=\"filtro\"><option value=\"\">todos</option>";
     for (const verdicts::VerdictClass &row : verdicts::kVerdictClasses) {
@@ -201,7 +201,7 @@ std::string toHtml(const GradeReport &report) {
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
                 "<td>" + details(r) + "</td></tr>\n";
     }
-    html += "</tbody>\n</table>\n<footer>Compilacion del juez: " + htmlEscape(report.judgeBuild) +
+    html += "</tbody>\n</table>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
             "</footer>\n<script data-umbral=\"" + threshold + "\">\n";
     html += kPageScript;  // reports/page.js, built in; it reads the threshold from data-umbral
     html += "</script>\n</body>\n</html>\n";

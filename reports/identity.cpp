@@ -1,6 +1,7 @@
 #include "reports/identity.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace grading {
 namespace {
@@ -21,7 +22,20 @@ Identity moodle(const std::string &name) {
     if (tag == 0 || idStart == std::string::npos || idStart == 0) return {};
     std::string id = first.substr(idStart + 1, tag - idStart - 1);
     if (!allDigits(id)) return {};
-    return {"moodle", first.substr(0, idStart), id};
+    return {"moodle", first.substr(0, idStart), id, {plugin.rfind("file_", 0) == 0 ? 1 : 0, 0}};
+}
+
+// Returns digits as a number, 0 for none, capped where it would overflow.
+int64_t number(const std::string &digits) {
+    return digits.empty() ? 0 : digits.size() > 18 ? INT64_MAX : std::stoll(digits);
+}
+
+// Returns the N of an upload that Canvas renamed "name-N.c", 0 for none.
+int64_t uploadNumber(const std::string &file) {
+    std::string stem = file.substr(0, file.rfind('.'));
+    size_t dash = stem.rfind('-');
+    if (dash == std::string::npos || !allDigits(stem.substr(dash + 1))) return 0;
+    return number(stem.substr(dash + 1));
 }
 
 // Moves the text of rest up to its first '_' into field; false when there is none.
@@ -44,7 +58,7 @@ Identity canvas(const std::string &name) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
     });
     if (!plain || !allDigits(user) || !allDigits(attachment)) return {};
-    return {"canvas", sortable, user};
+    return {"canvas", sortable, user, {uploadNumber(rest), number(attachment)}};
 }
 
 }  // namespace

@@ -2,21 +2,26 @@
 // the folders and files of their exports.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "reports/record.h"
 
 namespace grading {
 
 /*
- * A student as an export names them. All three are empty for a name that no
- * known layout explains; otherwise studentId is the platform's id (Moodle's
- * participant id, Canvas's user id), digits only.
+ * A student as an export names them. All three texts are empty for a name
+ * that no known layout explains; otherwise studentId is the platform's id
+ * (Moodle's participant id, Canvas's user id), digits only. Of one student's
+ * entries the platform counts the one of highest rank: Moodle a file over an
+ * online text, Canvas the latest upload (its "-N", then its attachment id).
  */
 struct Identity {
-    std::string platform;   // "moodle", "canvas" or ""
-    std::string student;    // Moodle's full name, Canvas's sortable name
-    std::string studentId;  // the id the platform's grade import matches
+    std::string platform;                // "moodle", "canvas" or ""
+    std::string student;                 // Moodle's full name, Canvas's sortable name
+    std::string studentId;               // the id the platform's grade import matches
+    std::pair<int64_t, int64_t> rank{};  // which of a student's entries counts
 };
 
 // Returns who the submission named name (a file name, or a path below the

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <yaml-cpp/yaml.h>
 
 #include "run/files.h"
@@ -14,7 +16,32 @@ namespace {
 const char kReview[] = "revisar";
 
 std::string where(const std::string &file, const YAML::Mark &mark) {
-    return file + ": linea " + std::to_string(mark.line + 1) + ": ";
+    return file + ": línea " + std::to_string(mark.line + 1) + ": ";
+}
+
+// Returns what the YAML reader's message (English) says is wrong, in the
+// terms of a policy file's author.
+std::string yamlFault(const std::string &message) {
+    static const std::pair<const char *, const char *> kFaults[] = {
+        {"end of map", "una sección entre llaves queda sin cerrar ('}')"},
+        {"end of sequence", "una lista queda sin cerrar (']')"},
+        {"illegal map value", "un ':' donde no cabe (un texto con ':' va entre comillas)"},
+        {"tab", "un tabulador en la sangría: sangre con espacios"},
+        {"escape", "un escape desconocido entre comillas dobles"},
+        {"block entry", "un '-' de lista donde se esperaba 'veredicto: puntos'"},
+    };
+    for (const auto &[english, spanish] : kFaults) {
+        if (message.find(english) != std::string::npos) return spanish;
+    }
+    return "revise la sangría, los ':' y las comillas";
+}
+
+// Throws PolicyError, naming file and its line, when key is already in seen;
+// adds it otherwise. A key given twice would be taken silently by YAML.
+void once(std::set<std::string> &seen, const YAML::Node &key, const std::string &file) {
+    if (!seen.insert(key.Scalar()).second) {
+        throw PolicyError(where(file, key.Mark()) + "'" + key.Scalar() + "' aparece dos veces");
+    }
 }
 
 // Reads one class's points: a number from 0 up, or "revisar".
@@ -26,7 +53,7 @@ std::optional<double> points(const YAML::Node &value, const std::string &file) {
             return number;
         }
     }
-    throw PolicyError(where(file, value.Mark()) + "los puntos deben ser un numero desde 0 o '" + kReview + "'");
+    throw PolicyError(where(file, value.Mark()) + "los puntos deben ser un número desde 0 o '" + kReview + "'");
 }
 
 // Sets the classes that section names in table; every key must be one.
@@ -34,7 +61,9 @@ void readSection(const YAML::Node &section, const std::string &file,
                  std::map<verdicts::Verdict, std::optional<double>> &table) {
     if (section.IsNull()) return;
     if (!section.IsMap()) throw PolicyError(where(file, section.Mark()) + "se esperaba 'veredicto: puntos'");
+    std::set<std::string> seen;
     for (const auto &entry : section) {
+        once(seen, entry.first, file);
         std::string key = entry.first.Scalar();
         std::optional<verdicts::Verdict> verdict = verdicts::verdictNamed(key);
         if (!verdict || table.count(*verdict) == 0) {
@@ -52,7 +81,7 @@ void checkCorrectaIsBest(const std::map<verdicts::Verdict, std::optional<double>
     for (const auto &[verdict, value] : table) {
         if (value && *value > *best) {
             throw PolicyError(file + ": " + section + ": " + verdicts::verdictName(verdict) +
-                              " no puede valer mas que correcta");
+                              " no puede valer más que correcta");
         }
     }
 }
@@ -77,11 +106,13 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
     try {
         root = YAML::Load(text);
     } catch (const YAML::ParserException &e) {
-        throw PolicyError(where(file, e.mark) + "no es YAML valido: " + e.msg);
+        throw PolicyError(where(file, e.mark) + "no es YAML válido: " + yamlFault(e.msg));
     }
     if (root.IsNull()) return policy;
     if (!root.IsMap()) throw PolicyError(file + ": se esperaban las secciones veredictos y extendidas");
+    std::set<std::string> seen;
     for (const auto &entry : root) {
+        once(seen, entry.first, file);
         std::string key = entry.first.Scalar();
         if (key == "veredictos") {
             readSection(entry.second, file, policy.judge);
@@ -89,14 +120,14 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
             readSection(entry.second, file, policy.extra);
         } else {
             throw PolicyError(where(file, entry.first.Mark()) + "'" + key +
-                              "' no es una seccion (veredictos, extendidas)");
+                              "' no es una sección (veredictos, extendidas)");
         }
     }
     checkCorrectaIsBest(policy.judge, "veredictos", file);
     checkCorrectaIsBest(policy.extra, "extendidas", file);
     const std::optional<double> &failed = policy.extra.at(verdicts::Verdict::kIncorrecta);
     if (failed && maxMark(policy) > 0 && *failed >= maxMark(policy)) {
-        throw PolicyError(file + ": extendidas: incorrecta debe valer menos que la nota maxima");
+        throw PolicyError(file + ": extendidas: incorrecta debe valer menos que la nota máxima");
     }
     return policy;
 }
@@ -120,7 +151,7 @@ Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
     const std::map<verdicts::Verdict, std::optional<double>> &table = extendedFailed ? policy.extra : policy.judge;
     auto judge = table.find(record.verdict);
     if (judge == table.end() || !judge->second) {
-        mark.note = std::string("sin nota automatica para ") + (extendedFailed ? "las pruebas extendidas " : "") +
+        mark.note = std::string("sin nota automática para ") + (extendedFailed ? "las pruebas extendidas " : "") +
                     verdicts::verdictName(record.verdict) + ": debe revisarla una persona";
         return mark;
     }
@@ -132,7 +163,7 @@ Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
         }
         auto extra = policy.extra.find(*record.extraVerdict);
         if (extra == policy.extra.end() || !extra->second) {
-            mark.note = std::string("sin nota automatica para las pruebas extendidas ") +
+            mark.note = std::string("sin nota automática para las pruebas extendidas ") +
                         verdicts::verdictName(*record.extraVerdict) + ": debe revisarla una persona";
             return mark;
         }
@@ -140,6 +171,12 @@ Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
     }
     mark.mark = mark.judgePoints + mark.extraPoints;
     return mark;
+}
+
+std::optional<double> noSubmissionMark(const MarkPolicy &policy) {
+    GradeRecord none;
+    none.verdict = verdicts::Verdict::kSinSolucion;
+    return markFor(policy, none).mark;
 }
 
 void applyPolicy(const MarkPolicy &policy, GradeReport &report) {

@@ -61,6 +61,10 @@ double maxMark(const MarkPolicy &policy);
 // Returns the mark that policy gives record's verdicts.
 Mark markFor(const MarkPolicy &policy, const GradeRecord &record);
 
+// Returns the mark that policy gives a student with no submission (its
+// sin_solucion's), or none where a person must look.
+std::optional<double> noSubmissionMark(const MarkPolicy &policy);
+
 // Sets mark, maxMark and markNote of every record of report by policy.
 void applyPolicy(const MarkPolicy &policy, GradeReport &report);
 

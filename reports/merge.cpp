@@ -38,7 +38,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
             }
             if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end()) {
                 throw std::runtime_error("la parte " + shardNames({shard}, merged.shardCount) +
-                                         " esta en dos informes");
+                                         " está en dos informes");
             }
             merged.shards.push_back(shard);
         }
@@ -47,7 +47,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
         if (!report.host.empty()) hosts.insert(report.host);
         merged.referenceRuns = std::max(merged.referenceRuns, report.referenceRuns);
         for (const GradeRecord &record : report.submissions) {
-            if (seen[record.name]) throw std::runtime_error("la entrega " + record.name + " esta en dos informes");
+            if (seen[record.name]) throw std::runtime_error("la entrega " + record.name + " está en dos informes");
             seen[record.name] = true;
             merged.submissions.push_back(record);
         }

@@ -11,18 +11,55 @@
 namespace grading {
 namespace {
 
-// Says how the class's reference was measured.
+// Says where the class's reference came from. A record judged before the
+// grading began was kept from an earlier one (timestamps in one form sort
+// as text); a grading that judged none measured no reference, nor was given
+// one that counts.
 std::string referenceHow(const GradeReport &report) {
-    if (report.referenceRuns == 0) return "dada con --ref";
-    return "mediana de " + std::to_string(report.referenceRuns) +
-           " ejecuciones de la solucion del proyecto a la par de la calificacion; las entregas con "
-           "rondas se comparan con la suya propia";
+    int kept = 0, judged = 0;
+    std::string first, last;
+    for (const GradeRecord &r : report.submissions) {
+        if (r.judgedAt.empty()) continue;
+        if (r.judgedAt >= report.gradedAt) {
+            ++judged;
+            continue;
+        }
+        ++kept;
+        first = first.empty() ? r.judgedAt : std::min(first, r.judgedAt);
+        last = std::max(last, r.judgedAt);
+    }
+    std::string keptText =
+        kept == 0
+            ? ""
+            : "; " + std::to_string(kept) +
+                  (kept == 1 ? " resultado guardado se juzgó" : " resultados guardados se juzgaron") + " contra ella";
+    if (report.referenceRuns > 0) {
+        return "mediana de " + std::to_string(report.referenceRuns) +
+               " ejecuciones de la solución del proyecto a la par de la calificación; las entregas con "
+               "rondas se comparan con la suya propia" +
+               keptText;
+    }
+    if (judged > 0 || kept == 0) return "dada con --ref" + keptText;
+    return "la de los resultados guardados, juzgados " +
+           (first == last ? "el " + first : "del " + first + " al " + last) +
+           " (esta calificación no juzgó ninguna entrega)";
 }
 
-// Shortens text to width characters for the table.
-std::string shorten(const std::string &text, size_t width) {
-    if (text.size() <= width) return text;
-    return text.substr(0, width - 3) + "...";
+// Returns text printable, cut and padded to width characters: one column.
+std::string column(const std::string &text, size_t width) {
+    return padCharacters(clipCharacters(printable(text), width), width);
+}
+
+// Returns records in the order people sort their names.
+std::vector<const GradeRecord *> sortedByName(const std::vector<GradeRecord> &records) {
+    std::vector<std::pair<std::string, const GradeRecord *>> keyed;
+    for (const GradeRecord &r : records) keyed.emplace_back(sortingKey(r.name), &r);
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
+    });
+    std::vector<const GradeRecord *> sorted;
+    for (const auto &entry : keyed) sorted.push_back(entry.second);
+    return sorted;
 }
 
 }  // namespace
@@ -34,9 +71,9 @@ std::string referenceSpread(const std::vector<GradeRecord> &records) {
         least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
         most = std::max(most, record.referenceMs);
     }
-    if (most == 0) return "ninguna se midio";
+    if (most == 0) return "ninguna se midió";
     return "de " + std::to_string(least) + " a " + std::to_string(most) +
-           " ms: cada veredicto es relativo a la maquina y la carga de su parte";
+           " ms: cada veredicto es relativo a la máquina y la carga de su parte";
 }
 
 std::string overheadText(const GradeRecord &record) {
@@ -45,21 +82,21 @@ std::string overheadText(const GradeRecord &record) {
 
 std::string toTable(const GradeReport &report) {
     std::string table;
-    char line[512];
+    char line[1024];
     std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n", "entrega", "veredicto", "sobrecosto",
-                  "tiempo", "caso", "extendidas", "nota", "diagnostico");
+                  "tiempo", "caso", "extendidas", "nota", "diagnóstico");
     table += line;
     std::map<verdicts::Verdict, int> counts;
-    for (const GradeRecord &r : report.submissions) {
+    for (const GradeRecord *record : sortedByName(report.submissions)) {
+        const GradeRecord &r = *record;
         ++counts[r.verdict];
         std::string overhead = r.overheadPct ? overheadText(r) : "-";
         std::string time = r.timeMs ? std::to_string(*r.timeMs) + " ms" : "-";
         std::string extended = r.extraVerdict ? verdicts::verdictName(*r.extraVerdict) : "-";
         const std::string &diagnostic = r.diagnostic.empty() ? r.extraDiagnostic : r.diagnostic;
-        std::snprintf(line, sizeof line, "%-28s %-18s %9s %9s  %-24s %-10s %-9s %s\n",
-                      shorten(printable(r.name), 28).c_str(), verdicts::verdictName(r.verdict), overhead.c_str(),
-                      time.c_str(), shorten(printable(r.caseTitle), 24).c_str(), extended.c_str(), markShown(r).c_str(),
-                      shorten(printable(diagnostic), 60).c_str());
+        std::snprintf(line, sizeof line, "%s %-18s %9s %9s  %s %-10s %-9s %s\n", column(r.name, 28).c_str(),
+                      verdicts::verdictName(r.verdict), overhead.c_str(), time.c_str(), column(r.caseTitle, 24).c_str(),
+                      extended.c_str(), markShown(r).c_str(), clipCharacters(printable(diagnostic), 60).c_str());
         table += line;
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
@@ -77,6 +114,26 @@ std::string toTable(const GradeReport &report) {
         table += line;
     }
     return table;
+}
+
+std::string keptNote(const GradeRecord &record) {
+    if (record.judgedAt.empty()) return "";
+    std::string note = ": juzgada el " + record.judgedAt;
+    if (record.referenceMs > 0) note += " contra una referencia de " + std::to_string(record.referenceMs) + " ms";
+    return note;
+}
+
+std::string gradebookNotes(const std::string &file, const Gradebook &book) {
+    std::string notes;
+    auto list = [&](const std::vector<BookNote> &entries, const std::string &what) {
+        if (entries.empty()) return;
+        notes += printable(file) + ": " + std::to_string(entries.size()) + " " + what + ":\n";
+        for (const BookNote &entry : entries)
+            notes += "  " + printable(entry.name) + ": " + printable(entry.why) + "\n";
+    };
+    list(book.leftOut, book.leftOut.size() == 1 ? "entrega sin fila propia" : "entregas sin fila propia");
+    list(book.absent, book.absent.size() == 1 ? "estudiante sin entrega" : "estudiantes sin entrega");
+    return notes;
 }
 
 }  // namespace grading

@@ -4,12 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "reports/gradebook.h"
 #include "reports/record.h"
 
 namespace grading {
 
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);
+
+// Returns what a result kept from an earlier grading says of itself: when
+// it was judged and, where its run had one, against what reference; "" for
+// one never judged.
+std::string keptNote(const GradeRecord &record);
+
+// Returns what the table says of the gradebook written to file: each
+// submission that has no row, and each student of the roster without a
+// submission, with why; "" when there are none.
+std::string gradebookNotes(const std::string &file, const Gradebook &book);
 
 // Returns a record's overhead as shown, ">= N %" when it is a lower bound
 // (the run stopped early); the record has one.

@@ -1,5 +1,6 @@
 #include "reports/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,10 +38,11 @@ size_t appendPrintable(std::string &out, const std::string &text, size_t i) {
     return i + 1;
 }
 
-std::string escaped(const std::string &text, bool keepLineFeeds) {
+// Returns text made printable, but for the characters of kept, which stay.
+std::string escaped(const std::string &text, const std::string &kept) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        if (keepLineFeeds && text[i] == '\n') {
+        if (kept.find(text[i]) != std::string::npos) {
             out += text[i++];
         } else {
             i = appendPrintable(out, text, i);
@@ -49,63 +51,28 @@ std::string escaped(const std::string &text, bool keepLineFeeds) {
     return out;
 }
 
+// Returns field in quotes, its quotes doubled.
+std::string quoted(const std::string &field) {
+    std::string out = "\"";
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 // Returns field as one CSV cell: behind a ' when value (what it shows)
 // begins as a formula would, and quoted where it must be.
 std::string csvCell(const std::string &field, const std::string &value) {
     bool formula = !value.empty() && std::strchr("=+-@\t\r", value[0]) != nullptr;
-    if (!formula && field.find_first_of(",\"\r\n") == std::string::npos) return field;
-    std::string quoted = formula ? "\"'" : "\"";
-    for (char c : field) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    if (!formula) return csvQuoted(field);
+    return quoted("'" + field);
 }
 
-}  // namespace
-
-size_t printableSequence(const std::string &text, size_t i) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0x20 && lead < 0x7f) return 1;
-    size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    uint32_t code = lead & (0x7fu >> length);
-    for (size_t k = 1; k < length; ++k) {
-        unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xc0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3fu);
-    }
-    const uint32_t least[] = {0, 0, 0xa0, 0x800, 0x10000};
-    bool surrogate = code >= 0xd800 && code < 0xe000;
-    if (code < least[length] || code > 0x10ffff || surrogate || code == 0xfffe || code == 0xffff) return 0;
-    return length;
-}
-
-std::string printable(const std::string &text) { return escaped(text, false); }
-
-std::string printableLines(const std::string &text) { return escaped(text, true); }
-
-void clipPrintable(std::string &text, size_t bytes) {
-    std::string shown;
-    size_t cut = 0;
-    for (size_t i = 0; i < text.size();) {
-        i = appendPrintable(shown, text, i);
-        if (shown.size() > bytes) {
-            text = text.substr(0, cut) + "...";
-            return;
-        }
-        if (shown.size() + 3 <= bytes) cut = i;
-    }
-}
-
-std::string csvField(const std::string &value) { return csvCell(printable(value), value); }
-
-std::string csvText(const std::string &text) { return csvCell(text, text); }
-
-std::string htmlEscape(const std::string &text) {
-    // Line feeds stay, for the blocks of lines that the page shows as they are.
+// Returns shown (printable already) with &, <, >, " and ' escaped.
+std::string markupOf(const std::string &shown) {
     std::string escaped;
-    for (char c : printableLines(text)) {
+    for (char c : shown) {
         switch (c) {
             case '&':
                 escaped += "&amp;";
@@ -127,6 +94,99 @@ std::string htmlEscape(const std::string &text) {
         }
     }
     return escaped;
+}
+
+}  // namespace
+
+size_t printableSequence(const std::string &text, size_t i) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0x20 && lead < 0x7f) return 1;
+    size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    uint32_t code = lead & (0x7fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3fu);
+    }
+    const uint32_t least[] = {0, 0, 0xa0, 0x800, 0x10000};
+    bool surrogate = code >= 0xd800 && code < 0xe000;
+    if (code < least[length] || code > 0x10ffff || surrogate || code == 0xfffe || code == 0xffff) return 0;
+    return length;
+}
+
+std::string printable(const std::string &text) { return escaped(text, ""); }
+
+std::string printableLines(const std::string &text) { return escaped(text, "\n"); }
+
+void clipPrintable(std::string &text, size_t bytes) {
+    std::string shown;
+    size_t cut = 0;
+    for (size_t i = 0; i < text.size();) {
+        i = appendPrintable(shown, text, i);
+        if (shown.size() > bytes) {
+            text = text.substr(0, cut) + "...";
+            return;
+        }
+        if (shown.size() + 3 <= bytes) cut = i;
+    }
+}
+
+std::string csvField(const std::string &value) { return csvCell(printable(value), value); }
+
+std::string csvText(const std::string &text) { return csvCell(text, text); }
+
+std::string csvQuoted(const std::string &field) {
+    return field.find_first_of(",\"\r\n") == std::string::npos ? field : quoted(field);
+}
+
+std::string htmlEscape(const std::string &text) {
+    // Line feeds stay, for the blocks of lines that the page shows as they are.
+    return markupOf(printableLines(text));
+}
+
+std::string htmlText(const std::string &text) { return markupOf(escaped(text, "\n\t\\")); }
+
+size_t characterCount(const std::string &text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+std::string clipCharacters(const std::string &text, size_t width) {
+    if (characterCount(text) <= width) return text;
+    std::string kept;
+    for (size_t i = 0, count = 0; i < text.size(); ++i) {
+        bool starts = (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80;
+        if (starts && ++count > width - 3) break;
+        kept += text[i];
+    }
+    return kept + "...";
+}
+
+std::string padCharacters(const std::string &text, size_t width) {
+    size_t count = characterCount(text);
+    return count >= width ? text : text + std::string(width - count, ' ');
+}
+
+std::string sortingKey(const std::string &name) {
+    // Latin-1's letters from U+00C0 (capitals, then the same 32 in lower
+    // case), each as the letters it sorts as; U+00D7 and U+00F7 are signs,
+    // and sort after every letter.
+    static const char *const kLatin[] = {"a", "a",    "a", "a", "a", "a", "ae",    "c", "e",  "e", "e",
+                                         "e", "i",    "i", "i", "i", "d", "n\x7f", "o", "o",  "o", "o",
+                                         "o", "\x7f", "o", "u", "u", "u", "u",     "y", "th", "ss"};
+    std::string key;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if ((c == 0xc3) && (next & 0xc0) == 0x80) {
+            key += next == 0xbf ? "y" : kLatin[(next & 0x3f) % 32];  // U+00FF shares U+00DF's place
+            ++i;
+        } else {
+            key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return key;
 }
 
 }  // namespace grading

@@ -34,7 +34,30 @@ std::string csvField(const std::string &value);
 // comment), as one CSV field, disarmed and quoted as csvField does.
 std::string csvText(const std::string &text);
 
+// Returns how many characters text holds: its bytes less UTF-8's
+// continuation bytes.
+size_t characterCount(const std::string &text);
+
+// Returns text cut to at most width characters, ending with "..." where it
+// was cut, never inside a UTF-8 sequence.
+std::string clipCharacters(const std::string &text, size_t width);
+
+// Returns text with blanks after it up to width characters.
+std::string padCharacters(const std::string &text, size_t width);
+
+// Returns a key that sorts names as people read them: case and accents
+// ignored, ñ after n; equal keys are ordered by their bytes.
+std::string sortingKey(const std::string &name);
+
+// Returns a platform's own field as it was, quoted only where CSV needs it
+// (a comma, a quote, a line break): never disarmed, for a file read back.
+std::string csvQuoted(const std::string &field);
+
 // Returns text made printable, with &, <, >, " and ' escaped for HTML and XML.
 std::string htmlEscape(const std::string &text);
+
+// Returns text for a page that a browser shows: as htmlEscape, but tabs and
+// backslashes stay as themselves.
+std::string htmlText(const std::string &text);
 
 }  // namespace grading

@@ -59,10 +59,10 @@ TEST_F(SubmissionsTest, FilesFoldersAndOddShapesAreNamedAsExported) {
     EXPECT_EQ(found[0].file, root / "Ana_123/entrega/sol.cc");
     EXPECT_EQ(found[1].name, "Luis");
     EXPECT_TRUE(found[1].file.empty());
-    EXPECT_EQ(found[1].reason, "varios archivos de solucion: dos.cxx, uno.c");
+    EXPECT_EQ(found[1].reason, "varios archivos de solución: dos.cxx, uno.c");
     EXPECT_EQ(found[2].name, "Vacia");
     EXPECT_TRUE(found[2].file.empty());
-    EXPECT_EQ(found[2].reason, "no hay archivo de solucion");
+    EXPECT_EQ(found[2].reason, "no hay archivo de solución");
     EXPECT_EQ(found[3].name, "a con espacio.cpp");
     EXPECT_EQ(found[4].name, "b.c");
 }
@@ -71,7 +71,7 @@ TEST_F(SubmissionsTest, AMissingFolderThrows) {
     EXPECT_THROW(grading::findSubmissions(root / "no"), fs::filesystem_error);
 }
 
-const char kLinked[] = "es un enlace simbolico, que no se sigue";
+const char kLinked[] = "es un enlace simbólico, que no se sigue";
 
 // What findSubmissions gave, by name: the file below root (or "") and the reason.
 std::map<std::string, std::pair<std::string, std::string>> byName(const fs::path &root) {
@@ -115,7 +115,7 @@ TEST_F(SubmissionsTest, LinksAreNotFollowedAndOddEntriesAreSubmissionsOfTheirOwn
         {"colgante.c", {"", kLinked}},
         {"subir.c", {"", kLinked}},
         {"tuberia.c", {"", "no es un archivo regular"}},
-        {"carpeta.c", {"", "no hay archivo de solucion"}},
+        {"carpeta.c", {"", "no hay archivo de solución"}},
     };
     EXPECT_EQ(byName(root), expected);
     fs::remove_all(outside);
@@ -213,7 +213,7 @@ TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
     EXPECT_EQ(merged.submissions[1].referenceMs, 5000);
     EXPECT_EQ(merged.referenceMs, 0);  // two machines' references: none is the report's
     EXPECT_NE(grading::toTable(merged).find("Referencia: la de cada entrega (de 5000 a 6000 ms: cada veredicto "
-                                            "es relativo a la maquina y la carga de su parte)\n"),
+                                            "es relativo a la máquina y la carga de su parte)\n"),
               std::string::npos);
     EXPECT_EQ(merged.shards, (std::vector<int>{1, 2}));
     EXPECT_FALSE(merged.partial);
@@ -261,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
             "another division", {part(1, 2, "a.c"), part(2, 3, "b.c")}, "divisiones distintas: en 2 y en 3 partes"},
         RefusedMerge{"a share twice",
                      {part(1, 2, "a.c"), part(2, 2, "b.c"), part(2, 2, "c.c")},
-                     "la parte 2/2 esta en dos informes"},
+                     "la parte 2/2 está en dos informes"},
         RefusedMerge{
             "a share beyond N", {part(1, 2, "a.c"), part(3, 2, "b.c")}, "dice tener la parte 3/2, que no existe"},
         RefusedMerge{
-            "a submission twice", {part(1, 2, "a.c"), part(2, 2, "a.c")}, "la entrega a.c esta en dos informes"},
+            "a submission twice", {part(1, 2, "a.c"), part(2, 2, "a.c")}, "la entrega a.c está en dos informes"},
         RefusedMerge{"three of four", {part(1, 4, "a.c"), part(4, 4, "b.c")}, "faltan las partes 2/4, 3/4 (--parcial"},
         RefusedMerge{"a sharded run alone", {part(3, 4, "a.c")}, "faltan las partes 1/4, 2/4, 4/4"}));
 

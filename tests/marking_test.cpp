@@ -84,26 +84,37 @@ TEST_P(BadPolicyTest, NamesTheFileTheLineAndWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadPolicyTest,
     ::testing::Values(
-        BadPolicyCase{"veredictos:\n  correta: 7\n", "puntos.yaml: linea 2: 'correta' no es un veredicto"},
+        BadPolicyCase{"veredictos:\n  correta: 7\n", "puntos.yaml: línea 2: 'correta' no es un veredicto"},
         BadPolicyCase{"veredictos:\n  correcta: siete\n",
-                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+                      "puntos.yaml: línea 2: los puntos deben ser un número desde 0 o 'revisar'"},
         BadPolicyCase{"veredictos:\n  incorrecta: -1\n",
-                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+                      "puntos.yaml: línea 2: los puntos deben ser un número desde 0 o 'revisar'"},
         BadPolicyCase{"extendidas:\n  correcta: .inf\n",
-                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+                      "puntos.yaml: línea 2: los puntos deben ser un número desde 0 o 'revisar'"},
         BadPolicyCase{"veredictos:\n  correcta: [7]\n",
-                      "puntos.yaml: linea 2: los puntos deben ser un numero desde 0 o 'revisar'"},
+                      "puntos.yaml: línea 2: los puntos deben ser un número desde 0 o 'revisar'"},
         BadPolicyCase{"notas:\n  correcta: 7\n",
-                      "puntos.yaml: linea 1: 'notas' no es una seccion (veredictos, extendidas)"},
-        BadPolicyCase{"veredictos: 7\n", "puntos.yaml: linea 1: se esperaba 'veredicto: puntos'"},
+                      "puntos.yaml: línea 1: 'notas' no es una sección (veredictos, extendidas)"},
+        BadPolicyCase{"veredictos: 7\n", "puntos.yaml: línea 1: se esperaba 'veredicto: puntos'"},
         BadPolicyCase{"- 7\n", "puntos.yaml: se esperaban las secciones veredictos y extendidas"},
         BadPolicyCase{"veredictos:\n  demasiado_lenta: 9\n",
-                      "puntos.yaml: veredictos: demasiado_lenta no puede valer mas que correcta"},
+                      "puntos.yaml: veredictos: demasiado_lenta no puede valer más que correcta"},
         BadPolicyCase{"veredictos:\n  correcta: revisar\n", "puntos.yaml: veredictos: correcta debe tener puntos"},
         BadPolicyCase{"veredictos: {correcta: 0, demasiado_lenta: 0}\nextendidas: {incorrecta: 3}\n",
-                      "puntos.yaml: extendidas: incorrecta debe valer menos que la nota maxima"},
+                      "puntos.yaml: extendidas: incorrecta debe valer menos que la nota máxima"},
         BadPolicyCase{"veredictos: {correcta: 7\n",
-                      "puntos.yaml: linea 2: no es YAML valido: end of map flow not found"}));
+                      "puntos.yaml: línea 2: no es YAML válido: una sección entre llaves queda sin cerrar ('}')"},
+        BadPolicyCase{"veredictos:\n  correcta: 7\n  correcta: 9\n",
+                      "puntos.yaml: línea 3: 'correcta' aparece dos veces"},
+        BadPolicyCase{"veredictos: {correcta: 7}\nveredictos: {correcta: 9}\n",
+                      "puntos.yaml: línea 2: 'veredictos' aparece dos veces"},
+        BadPolicyCase{"veredictos:\n  correcta: 7\n    incorrecta: 1\n",
+                      "puntos.yaml: línea 3: no es YAML válido: un ':' donde no cabe (un texto con ':' va entre "
+                      "comillas)"},
+        BadPolicyCase{"veredictos: [1, 2\n",
+                      "puntos.yaml: línea 2: no es YAML válido: una lista queda sin cerrar (']')"},
+        BadPolicyCase{"veredictos:\n  correcta: \"\\q\"\n",
+                      "puntos.yaml: línea 2: no es YAML válido: un escape desconocido entre comillas dobles"}));
 
 TEST(Policy, AFileThatIsMissingIsNamed) {
     EXPECT_THROW(grading::readPolicy("/nonexistent/puntos.yaml"), grading::PolicyError);
@@ -141,7 +152,7 @@ TEST(Marks, FailedExtendedChecksGiveThePolicysPointsForTheJudgesPart) {
     EXPECT_EQ(grading::markFor(policy, record("incorrecta")).mark, 0.0);
     policy = grading::parsePolicy("extendidas:\n  incorrecta: revisar\n", "puntos.yaml");
     EXPECT_EQ(grading::markFor(policy, record("incorrecta", "incorrecta")).note,
-              "sin nota automatica para las pruebas extendidas incorrecta: debe revisarla una persona");
+              "sin nota automática para las pruebas extendidas incorrecta: debe revisarla una persona");
 }
 
 TEST(Marks, ShownWithoutTrailingZeros) {
@@ -432,7 +443,7 @@ TEST_P(GrowthWordsTest, SaysHowATooSlowTimeGrows) {
 
 INSTANTIATE_TEST_SUITE_P(Exponents, GrowthWordsTest,
                          ::testing::Values(GrowthCase{0.93, "crece linealmente"}, GrowthCase{1.24, "crece linealmente"},
-                                           GrowthCase{1.5, "crece mas que linealmente, sin llegar a n^2,"},
+                                           GrowthCase{1.5, "crece más que linealmente, sin llegar a n^2,"},
                                            GrowthCase{1.75, "crece como n^2"}, GrowthCase{2.49, "crece como n^2"},
                                            GrowthCase{3.1, "crece como n^3"}));
 
@@ -447,7 +458,7 @@ TEST(Feedback, TimeMismatchKeepsItsHeadline) {
                                    "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion"}) {
         GradeRecord r = record("sospechosa");
         r.diagnostic = diagnostic;
-        EXPECT_NE(grading::feedbackText(r).find("sospechosa: el tiempo que imprimio el juez no cuadra"),
+        EXPECT_NE(grading::feedbackText(r).find("sospechosa: el tiempo que imprimió el juez no cuadra"),
                   std::string::npos)
             << diagnostic;
     }
@@ -502,7 +513,7 @@ TEST(Gradebook, MoodleWorksheetHasItsHeaderAndOneRowPerParticipant) {
               "Identifier,Full name,Grade,Feedback comments\n"
               "Participant 1234567,Ana Perez,7,\"<pre>" +
                   feedback + "</pre>\"\n");
-    EXPECT_EQ(book.leftOut, 2);
+    EXPECT_EQ(book.leftOut.size(), 2u);
 }
 
 TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
@@ -511,15 +522,17 @@ TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
               "Student,ID,SIS User ID,SIS Login ID,Section,asignarPrev (4242)\n"
               "Points Possible,,,,,10\n"
               "perezana,12345,,,,5\n");
-    EXPECT_EQ(book.leftOut, 2);
+    EXPECT_EQ(book.leftOut.size(), 2u);
 }
 
-TEST(Gradebook, TwoSubmissionsOfOneStudentGetNoRow) {
+TEST(Gradebook, ACanvasResubmissionCountsOverTheFirstUpload) {
     grading::GradeReport report = classOfThree();
     report.submissions[2].name = "perezana_12345_67891_sol-1.c";
     grading::Gradebook book = grading::toCanvasGradebook(report, "t");
-    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,t\nPoints Possible,,,,,10\n");
-    EXPECT_EQ(book.leftOut, 3);
+    EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,t\nPoints Possible,,,,,10\nperezana,12345,,,,\n");
+    ASSERT_EQ(book.leftOut.size(), 2u);
+    EXPECT_EQ(book.leftOut[1].name, "perezana_LATE_12345_67890_sol.c");
+    EXPECT_EQ(book.leftOut[1].why, "cuenta otra entrega de perezana, perezana_12345_67891_sol-1.c (la última)");
 }
 
 TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
@@ -541,7 +554,7 @@ TEST(Gradescope, ASubmissionForAPersonScoresNothingButSaysSo) {
     nlohmann::json results = nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
     EXPECT_EQ(results["score"], 0.0);
     EXPECT_TRUE(results["extra_data"]["needs_review"]);
-    EXPECT_NE(results["output"].get<std::string>().find("la pondra una persona"), std::string::npos);
+    EXPECT_NE(results["output"].get<std::string>().find("la pondrá una persona"), std::string::npos);
 }
 
 TEST(Reports, MarkFieldsReadBackAndAreNullInOldReports) {

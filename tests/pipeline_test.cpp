@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   exited(1, "", "e0.c: In function 'asignarPrev':\ne0.c:3:5: error: expected ';'\n"),
                                   "e0.c:3:5: error: expected ';'"},
                       CompileCase{"past_its_limit", killed(SIGKILL, "", "tiempo_cpu"),
-                                  "limite de tiempo_cpu al compilar"}),
+                                  "límite de tiempo_cpu al compilar"}),
     [](const ::testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
 
 struct ProbeCase {

@@ -174,7 +174,7 @@ TEST(Page, TheThresholdIsTheVerdictsOwn) {
     std::string html = grading::toHtml(reportOf(everyFieldSet()));
     std::string threshold = std::to_string(harness::kThresholdPct);
     EXPECT_NE(html.find("<script data-umbral=\"" + threshold + "\">"), std::string::npos);
-    EXPECT_NE(html.find("la linea marca el umbral de " + threshold + " %."), std::string::npos);
+    EXPECT_NE(html.find("la línea marca el umbral de " + threshold + " %."), std::string::npos);
     EXPECT_EQ(html.find("80.5"), std::string::npos);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Grades the fixture folder end to end: every verdict class with its case
 # and, for the accepted ones, the extended checks' verdict, the default
-# policy's mark and the students that a Moodle folder and a Canvas file name,
+# policy's mark and the students that a Moodle folder and a Canvas file name
+# (Moodle's filled into its downloaded worksheet, beside it),
 # the JSON report against its schema, the JUnit report through an XML
 # parser, the gradebooks and the feedback texts written, and nothing left
 # behind: no process, no temporary folder.
@@ -12,6 +13,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fixture_copy.sh
 source "$here/fixture_copy.sh"
 
+# Moodle's worksheet as downloaded: Ana, who sent a folder, and Eva, who sent nothing.
+printf '%s\n' 'Identifier,Full name,Email address,Status,Grade,Maximum Grade,Feedback comments' \
+    'Participant 1234567,Ana Perez,ana@example.edu,Submitted for grading,,10.00,' \
+    'Participant 7654321,Eva Ruiz,eva@example.edu,No submission,,10.00,' >"$work/moodle.csv"
+cp "$work/moodle.csv" "$work/moodle-descargada.csv"
 TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
     --junit "$work/r.xml" --csv "$work/r.csv" --moodle "$work/moodle.csv" --canvas "$work/canvas.csv" \
     --retroalimentacion "$work/textos" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
@@ -28,9 +34,18 @@ xmllint --noout "$work/r.xml" || fail "the JUnit report is not well-formed XML"
 import csv, sys
 moodle = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
 canvas = list(csv.reader(open(sys.argv[2], encoding="utf-8")))
-assert [r[:3] for r in moodle[1:]] == [["Participant 1234567", "Ana Perez", "0"]], moodle
-assert canvas[2:] == [["perezana", "12345", "", "", "", "0"]], canvas' "$work/moodle.csv" "$work/canvas.csv" ||
+assert [r[:6] for r in moodle] == [
+    ["Identifier", "Full name", "Email address", "Status", "Grade", "Maximum Grade"],
+    ["Participant 1234567", "Ana Perez", "ana@example.edu", "Submitted for grading", "0", "10.00"],
+    ["Participant 7654321", "Eva Ruiz", "eva@example.edu", "No submission", "0", "10.00"]], moodle
+assert moodle[1][6].startswith("<pre>Entrega: Ana Perez") and moodle[2][6] == "Sin entrega.", moodle
+assert canvas[2:] == [["perezana", "12345", "", "", "", "0"]], canvas' "$work/moodle-notas.csv" "$work/canvas.csv" ||
     fail "the gradebooks do not hold the one student of each platform"
+cmp -s "$work/moodle.csv" "$work/moodle-descargada.csv" || fail "the downloaded worksheet was written over"
+grep -qxF '  Participant 7654321, Eva Ruiz: sin entrega: 0' "$work/table.txt" ||
+    fail "the table does not name the student without a submission"
+grep -qF 'mi solucion con espacio.c: su nombre no es el de una descarga de Moodle' "$work/table.txt" ||
+    fail "the table does not say why a submission has no row"
 [ "$(ls "$work/textos" | wc -l)" -eq 27 ] || fail "the feedback texts are not one per submission"
 grep -q '^sin_solucion: 2$' "$work/table.txt" || fail "the table does not count the classes"
 [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"

@@ -36,7 +36,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 /usr/bin/python3 - "$work/r.json" <<'PY' || fail "the JSON report is wrong"
 import json, sys
 got = {s["name"]: (s["verdict"], s["diagnostic"]) for s in json.load(open(sys.argv[1]))["submissions"]}
-linked = "es un enlace simbolico, que no se sigue"
+linked = "es un enlace simbólico, que no se sigue"
 want = {"=HYPERLINK(1).c": "no_compila", "\x1b[2Jrojo.c": "no_compila", "raiz": "sin_solucion",
         "otra": "sin_solucion", "bucle": "sin_solucion", "colgante.c": "sin_solucion",
         "subir.c": "sin_solucion", "tuberia.c": "sin_solucion"}

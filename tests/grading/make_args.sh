@@ -47,7 +47,7 @@ usage() {
     fi
 }
 usage "ARGS tiene una comilla sin cerrar: --html \"a b" merge REPORTS=x.json ARGS='--html "a b'
-usage "-j debe ser un numero entero de 1 a 1024, no 'abc'" grade SUBMISSIONS="$work/entregas" JOBS=abc
-usage "-j debe ser un numero entero de 1 a 1024, no '0'" grade SUBMISSIONS="$work/entregas" JOBS=0
+usage "-j debe ser un número entero de 1 a 1024, no 'abc'" grade SUBMISSIONS="$work/entregas" JOBS=abc
+usage "-j debe ser un número entero de 1 a 1024, no '0'" grade SUBMISSIONS="$work/entregas" JOBS=0
 usage 'Uso: make grade SUBMISSIONS=carpeta [JOBS=N] [ARGS="opciones del calificador"]' grade SUBMISSIONS=
 [ "$failures" -eq 0 ] && echo ok

@@ -26,20 +26,20 @@ row() {
         failures=$((failures + 1))
     fi
 }
-row "-j debe ser un numero entero de 1 a 1024, no '0'" "$work/entregas" -j 0
-row "-j debe ser un numero entero de 1 a 1024, no 'abc'" "$work/entregas" -j abc
-row "-j debe ser un numero entero de 1 a 1024, no '99999999999999999999'" "$work/entregas" \
+row "-j debe ser un número entero de 1 a 1024, no '0'" "$work/entregas" -j 0
+row "-j debe ser un número entero de 1 a 1024, no 'abc'" "$work/entregas" -j abc
+row "-j debe ser un número entero de 1 a 1024, no '99999999999999999999'" "$work/entregas" \
     -j 99999999999999999999
 row "Falta el valor de --jobs" "$work/entregas" -j
-row "--ref debe ser un numero entero de 1 a 2147483647 ms, no '-5'" "$work/entregas" --ref -5
-row "--limite-tiempo debe ser un numero entero de 1 a 86400 s, no '1.5'" "$work/entregas" \
+row "--ref debe ser un número entero de 1 a 2147483647 ms, no '-5'" "$work/entregas" --ref -5
+row "--limite-tiempo debe ser un número entero de 1 a 86400 s, no '1.5'" "$work/entregas" \
     --limite-tiempo 1.5
 row "--shard debe ser I/N, con 1 <= I <= N: 3/2" "$work/entregas" --shard 3/2
-row "Opcion desconocida: --rapido" "$work/entregas" --rapido
-row "Argumento de mas: otra" "$work/entregas" otra
+row "Opción desconocida: --rapido" "$work/entregas" --rapido
+row "Argumento de más: otra" "$work/entregas" otra
 row "Falta el valor de --json" "$work/entregas" --json
 row "Falta la carpeta de entregas; vea asignarprev-grade --help"
-row "La carpeta de entregas no puede ser un texto vacio" ""
+row "La carpeta de entregas no puede ser un texto vacío" ""
 row "$work/archivo.c es un archivo, no una carpeta" "$work/archivo.c"
 row "No existe la carpeta de entregas: $work/no-existe" "$work/no-existe"
 row "Faltan los informes JSON que unir" merge
@@ -48,7 +48,7 @@ row "$work/texto.json: no es JSON (error en el byte 2)" merge "$work/texto.json"
 row "$work/objeto.json: no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo" \
     merge "$work/objeto.json"
 row "$work es una carpeta, no un informe" merge "$work"
-row "Opcion desconocida: --rapido" merge "$work/texto.json" --rapido
+row "Opción desconocida: --rapido" merge "$work/texto.json" --rapido
 
 for help in --help "merge --help"; do
     # shellcheck disable=SC2086 # the words of the command line

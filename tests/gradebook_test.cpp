@@ -1,0 +1,329 @@
+// Gradebooks read from the platforms' downloads and written back, and the
+// texts that the table, the page and the feedback show: pure functions.
+#include "reports/gradebook.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "reports/feedback.h"
+#include "reports/gradescope.h"
+#include "reports/marks.h"
+#include "reports/table.h"
+#include "reports/text.h"
+#include "run/files.h"
+
+namespace {
+
+using grading::GradeRecord;
+
+std::string gradebookFile(const std::string &name) {
+    return run::readFile(std::string(ASIGNARPREV_SOURCE_DIR) + "/tests/gradebooks/" + name);
+}
+
+GradeRecord entry(const std::string &name, verdicts::Verdict verdict,
+                  std::optional<verdicts::Verdict> extra = std::nullopt) {
+    GradeRecord r;
+    r.name = name;
+    r.verdict = verdict;
+    r.extraVerdict = extra;
+    return r;
+}
+
+// A Moodle class: Ana's file passes everything; Alvaro sent a file that
+// fails and an online text; a file named by no platform; Zoe sent nothing.
+grading::GradeReport moodleClass() {
+    using verdicts::Verdict;
+    grading::GradeReport report;
+    report.submissions = {
+        entry("Ana Perez_1234567_assignsubmission_file_", Verdict::kCorrecta, Verdict::kCorrecta),
+        entry("luis.c", Verdict::kCorrecta, Verdict::kCorrecta),
+        entry("\xc3\x81lvaro N\xc3\xba\xc3\xb1"
+              "ez_2345678_assignsubmission_file_",
+              Verdict::kIncorrecta),
+        entry("\xc3\x81lvaro N\xc3\xba\xc3\xb1"
+              "ez_2345678_assignsubmission_onlinetext_",
+              Verdict::kSinSolucion),
+    };
+    report.submissions[2].caseTitle = "Caso abb del enunciado";
+    report.submissions[2].diagnostic = "No son el mismo arbol.  Etiquetas son 4 3";
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    return report;
+}
+
+grading::Gradebook filledMoodle(const grading::GradeReport &report) {
+    grading::Roster roster = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
+    return grading::fillRoster(roster, report, 0.0, "hoja.csv");
+}
+
+TEST(MoodleRoster, KeepsEveryColumnAndStudentAndFillsGradeAndFeedback) {
+    grading::GradeReport report = moodleClass();
+    std::string written = filledMoodle(report).csv;
+    EXPECT_EQ(written, gradebookFile("moodle_hoja-notas.csv"));
+    std::vector<std::vector<std::string>> rows = grading::readCsv(written, "x");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], grading::readCsv(gradebookFile("moodle_hoja.csv"), "x")[0]);
+    EXPECT_EQ(rows[1][4], "10");
+    EXPECT_EQ(rows[1][9], "<pre>" + grading::htmlText(grading::feedbackText(report.submissions[0])) + "</pre>");
+    EXPECT_EQ(rows[1][7], "Friday, 18 December 2026, 10:02 AM");
+}
+
+TEST(MoodleRoster, AFileBesideAnOnlineTextCountsAsTheFile) {
+    grading::GradeReport report = moodleClass();
+    grading::Gradebook book = filledMoodle(report);
+    std::vector<std::vector<std::string>> rows = grading::readCsv(book.csv, "x");
+    EXPECT_EQ(rows[2][4], "0");
+    EXPECT_NE(rows[2][9].find("incorrecta"), std::string::npos);
+    ASSERT_EQ(book.leftOut.size(), 2u);
+    EXPECT_EQ(book.leftOut[0].name, "luis.c");
+    EXPECT_EQ(book.leftOut[0].why, "su nombre no es el de una descarga de Moodle");
+    EXPECT_EQ(book.leftOut[1].name, report.submissions[3].name);
+    EXPECT_EQ(book.leftOut[1].why.rfind("cuenta otra entrega de ", 0), 0u);
+    EXPECT_NE(book.leftOut[1].why.find("(la de archivo)"), std::string::npos);
+}
+
+TEST(MoodleRoster, AStudentWithoutASubmissionIsMarkedListedAndGivenItsMark) {
+    grading::Gradebook book = filledMoodle(moodleClass());
+    std::vector<std::string> zoe = grading::readCsv(book.csv, "x")[3];
+    EXPECT_EQ(zoe[4], "0");
+    EXPECT_EQ(zoe[9], "Sin entrega.");
+    ASSERT_EQ(book.absent.size(), 1u);
+    EXPECT_EQ(book.absent[0].name, "Participant 3456789, Zoe Ruiz");
+    EXPECT_EQ(book.absent[0].why, "sin entrega: 0");
+    grading::Roster roster = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
+    grading::Gradebook forAPerson = grading::fillRoster(roster, moodleClass(), std::nullopt, "hoja.csv");
+    EXPECT_EQ(grading::readCsv(forAPerson.csv, "x")[3][4], "");
+    EXPECT_EQ(forAPerson.absent[0].why, "sin entrega: la nota la pone una persona");
+}
+
+TEST(MoodleRoster, ASubmissionOfNoOneInTheWorksheetIsNamed) {
+    grading::GradeReport report = moodleClass();
+    report.submissions[0].name = "Eva Gil_7777777_assignsubmission_file_";
+    grading::Gradebook book = filledMoodle(report);
+    ASSERT_EQ(book.leftOut.size(), 3u);
+    EXPECT_EQ(book.leftOut[2].name, "Eva Gil_7777777_assignsubmission_file_");
+    EXPECT_EQ(book.leftOut[2].why, "su estudiante, 7777777, no está en hoja.csv");
+    EXPECT_EQ(book.absent.size(), 2u);
+}
+
+TEST(CanvasRoster, KeepsItsColumnsAndRowsAndCountsTheLatestResubmission) {
+    using verdicts::Verdict;
+    grading::GradeReport report;
+    report.submissions = {entry("nunezalvaro_23456_501_sol-1.c", Verdict::kCorrecta, Verdict::kCorrecta),
+                          entry("nunezalvaro_23456_500_sol.c", Verdict::kIncorrecta),
+                          entry("perezana_LATE_12345_502_sol.c", Verdict::kDemasiadoLenta)};
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    grading::Roster roster =
+        grading::readCanvasGradebook(gradebookFile("canvas_libro.csv"), "libro.csv", "asignarPrev", 10);
+    grading::Gradebook book = grading::fillRoster(roster, report, 0.0, "libro.csv");
+    EXPECT_EQ(book.csv,
+              "Student,ID,SIS User ID,SIS Login ID,Section,Tarea 1 (1001),asignarPrev (4242),Current Score\r\n"
+              "    Points Possible,,,,,5.00,10.00,(read only)\r\n"
+              "\"Perez, Ana\",12345,A001,aperez,Grupo 1,5.00,5,100.00\r\n"
+              "\"Nunez, Alvaro\",23456,A002,anunez,Grupo 1,4.00,10,80.00\r\n"
+              "\"Student, Test\",99999,,,Grupo 1,,0,\r\n");
+    ASSERT_EQ(book.leftOut.size(), 1u);
+    EXPECT_EQ(book.leftOut[0].name, "nunezalvaro_23456_500_sol.c");
+    ASSERT_EQ(book.absent.size(), 1u);
+    EXPECT_EQ(book.absent[0].name, "99999, Student, Test");
+}
+
+struct RefusalCase {
+    const char *platform;
+    const char *text;
+    const char *column;  // Canvas's assignment
+    double maxMark;
+    const char *line;
+};
+
+class RosterRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RosterRefusalTest, SaysInOneLineWhatIsWrong) {
+    const RefusalCase &c = GetParam();
+    try {
+        if (std::string(c.platform) == "moodle") {
+            grading::readMoodleWorksheet(c.text, "f.csv", c.maxMark);
+        } else {
+            grading::readCanvasGradebook(c.text, "f.csv", c.column, c.maxMark);
+        }
+        FAIL() << "taken";
+    } catch (const grading::GradebookError &e) {
+        EXPECT_STREQ(e.what(), c.line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, RosterRefusalTest,
+    ::testing::Values(
+        RefusalCase{"moodle", "Identifier,Grade,Maximum Grade\nParticipant 1,,10.00\n", "", 9,
+                    "f.csv: Moodle califica sobre 10 y los puntos dan como máximo 9: iguale la nota máxima de la "
+                    "tarea y la de --puntos"},
+        RefusalCase{"canvas", "Student,ID,t (1)\nPoints Possible,,9\n", "t", 10,
+                    "f.csv: Canvas califica sobre 9 y los puntos dan como máximo 10: iguale la nota máxima de la "
+                    "tarea y la de --puntos"},
+        RefusalCase{"moodle", "Identifier,Full name\n", "", 10,
+                    "f.csv: no es una hoja de calificación de Moodle: le falta la columna Grade"},
+        RefusalCase{"canvas", "Student,ID,otra (2)\n", "t", 10,
+                    "f.csv: no tiene columnas de la tarea t: nómbrela como en su encabezado con --canvas-tarea "
+                    "\"Nombre (123456)\""},
+        RefusalCase{"moodle", "", "", 10, "f.csv: está vacío"},
+        RefusalCase{"moodle", "Identifier,Grade\n\"Participant 1,\n", "", 10,
+                    "f.csv: no es CSV: una comilla queda abierta"}));
+
+TEST(Csv, ReadsQuotesLineBreaksAndBothLineEnds) {
+    EXPECT_EQ(grading::readCsv("a,\"b,\"\"c\"\"\nd\",\r\n,e", "x"),
+              (std::vector<std::vector<std::string>>{{"a", "b,\"c\"\nd", ""}, {"", "e"}}));
+    EXPECT_EQ(grading::csvQuoted("b,\"c\""), "\"b,\"\"c\"\"\"");
+    EXPECT_EQ(grading::csvQuoted("=1"), "=1");
+}
+
+TEST(Gradebook, IsWrittenBesideTheDownloadNeverOverIt) {
+    EXPECT_EQ(grading::filledPath("hoja.csv"), "hoja-notas.csv");
+    EXPECT_EQ(grading::filledPath("mis notas/hoja.v2.csv"), "mis notas/hoja.v2-notas.csv");
+    EXPECT_EQ(grading::filledPath("a.b/hoja"), "a.b/hoja-notas");
+}
+
+TEST(Gradebook, TheTableNamesWhoHasNoRowAndWhy) {
+    grading::Gradebook book;
+    book.leftOut = {{"luis.c", "su nombre no es el de una descarga de Moodle"}};
+    book.absent = {{"Participant 3, Zoe", "sin entrega: 0"}, {"Participant 4, Eva", "sin entrega: 0"}};
+    EXPECT_EQ(grading::gradebookNotes("hoja-notas.csv", book),
+              "hoja-notas.csv: 1 entrega sin fila propia:\n"
+              "  luis.c: su nombre no es el de una descarga de Moodle\n"
+              "hoja-notas.csv: 2 estudiantes sin entrega:\n"
+              "  Participant 3, Zoe: sin entrega: 0\n"
+              "  Participant 4, Eva: sin entrega: 0\n");
+    EXPECT_EQ(grading::gradebookNotes("x", grading::Gradebook{}), "");
+}
+
+TEST(Gradescope, AResultForAPersonIsSeenOnlyOnceTheyPublishIt) {
+    GradeRecord r = entry("a.c", verdicts::Verdict::kSospechosa);
+    grading::GradeReport report;
+    report.submissions.push_back(r);
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    nlohmann::json pending =
+        nlohmann::json::parse(grading::toGradescopeResults(report.submissions[0], grading::defaultPolicy(), 1));
+    EXPECT_EQ(pending["visibility"], "after_published");
+    report.submissions[0].verdict = verdicts::Verdict::kIncorrecta;
+    nlohmann::json marked =
+        nlohmann::json::parse(grading::toGradescopeResults(report.submissions[0], grading::defaultPolicy(), 1));
+    EXPECT_FALSE(marked.contains("visibility"));
+}
+
+struct OrderCase {
+    const char *before;
+    const char *after;
+};
+
+class NameOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(NameOrderTest, SortsAsPeopleDo) {
+    EXPECT_LT(grading::sortingKey(GetParam().before), grading::sortingKey(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
+                         ::testing::Values(OrderCase{"\xc3\x81lvaro", "Zoe"}, OrderCase{"ana", "Bea"},
+                                           OrderCase{"Nunez",
+                                                     "N\xc3\xba\xc3\xb1"
+                                                     "ez"},
+                                           OrderCase{"nz",
+                                                     "\xc3\xb1"
+                                                     "a"},
+                                           OrderCase{"\xc3\xa9lan", "Eva"}));
+
+TEST(Table, SortsCutsAndAlignsByCharacters) {
+    grading::GradeReport report;
+    std::string accented =
+        "\xc3\x81lvaro N\xc3\xba\xc3\xb1"
+        "ez Garc\xc3\xad"
+        "a de la Fuente.c";
+    report.submissions = {entry("Zoe.c", verdicts::Verdict::kCorrecta), entry(accented, verdicts::Verdict::kCorrecta)};
+    std::istringstream table(grading::toTable(report));
+    std::string header, first, second;
+    std::getline(table, header);
+    std::getline(table, first);
+    std::getline(table, second);
+    EXPECT_EQ(first.substr(0, first.find(" correcta")), grading::clipCharacters(accented, 28));
+    EXPECT_EQ(grading::characterCount(first.substr(0, first.find("correcta"))),
+              grading::characterCount(second.substr(0, second.find("correcta"))));
+    EXPECT_EQ(second.rfind("Zoe.c", 0), 0u);
+    EXPECT_EQ(grading::clipCharacters("\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1", 4), "\xc3\xb1...");
+    EXPECT_EQ(grading::padCharacters("\xc3\xb1", 3), "\xc3\xb1  ");
+}
+
+TEST(Texts, TabsAndBackslashesShowAsThemselvesOnThePageAndInTheFeedback) {
+    EXPECT_EQ(grading::htmlText("a\\b\tc<\n"), "a\\b\tc&lt;\n");
+    EXPECT_EQ(grading::htmlEscape("a\\b\tc"), "a\\\\b\\tc");
+    GradeRecord r = entry("a.c", verdicts::Verdict::kCorrecta);
+    r.ownLines = 1;
+    r.ownOutput = {"ruta C:\\tmp\tfin"};
+    EXPECT_NE(grading::feedbackText(r).find("  ruta C:\\tmp\tfin\n"), std::string::npos);
+}
+
+TEST(Feedback, FileNamesKeepTheLettersOfTheName) {
+    grading::GradeReport report;
+    for (const char *name : {"\xc3\x81lvaro N\xc3\xba\xc3\xb1"
+                             "ez_2_assignsubmission_file_",
+                             "mal\xff"
+                             "byte\x01.c"}) {
+        report.submissions.push_back(entry(name, verdicts::Verdict::kCorrecta));
+    }
+    std::vector<std::string> names;
+    for (const auto &file : grading::feedbackFiles(report)) names.push_back(file.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"\xc3\x81lvaro_N\xc3\xba\xc3\xb1"
+                                               "ez_2_assignsubmission_file_.txt",
+                                               "mal_byte_.c.txt"}));
+}
+
+struct ReferenceCase {
+    int referenceRuns;
+    std::vector<const char *> judgedAt;  // each record's, "" for never judged
+    const char *line;
+};
+
+class ReferenceSourceTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceSourceTest, TheSummarySaysWhereTheReferenceCameFrom) {
+    const ReferenceCase &c = GetParam();
+    grading::GradeReport report;
+    report.referenceMs = 4394;
+    report.referenceRuns = c.referenceRuns;
+    report.gradedAt = "2026-12-24T10:00:00Z";
+    for (const char *when : c.judgedAt) {
+        report.submissions.push_back(entry("a.c", verdicts::Verdict::kCorrecta));
+        report.submissions.back().judgedAt = when;
+    }
+    std::string table = grading::toTable(report);
+    EXPECT_NE(table.find(std::string("\nReferencia: 4394 ms, ") + c.line + "\n"), std::string::npos) << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gradings, ReferenceSourceTest,
+    ::testing::Values(
+        ReferenceCase{0,
+                      {"2026-12-20T09:00:00Z", "2026-12-21T09:00:00Z", ""},
+                      "la de los resultados guardados, juzgados del 2026-12-20T09:00:00Z al 2026-12-21T09:00:00Z "
+                      "(esta calificación no juzgó ninguna entrega)"},
+        ReferenceCase{0, {"2026-12-24T10:00:05Z"}, "dada con --ref"},
+        ReferenceCase{0,
+                      {"2026-12-24T10:00:05Z", "2026-12-20T09:00:00Z"},
+                      "dada con --ref; 1 resultado guardado se juzgó contra ella"},
+        ReferenceCase{3,
+                      {"2026-12-24T10:00:05Z", "2026-12-20T09:00:00Z", "2026-12-20T09:00:00Z"},
+                      "mediana de 3 ejecuciones de la solución del proyecto a la par de la calificación; las "
+                      "entregas con rondas se comparan con la suya propia; 2 resultados guardados se juzgaron "
+                      "contra ella"}));
+
+TEST(Table, AKeptResultNamesOnlyAReferenceItWasJudgedAgainst) {
+    GradeRecord r = entry("a.c", verdicts::Verdict::kNoCompila);
+    r.judgedAt = "2026-12-20T09:00:00Z";
+    EXPECT_EQ(grading::keptNote(r), ": juzgada el 2026-12-20T09:00:00Z");
+    r.referenceMs = 20000;
+    EXPECT_EQ(grading::keptNote(r), ": juzgada el 2026-12-20T09:00:00Z contra una referencia de 20000 ms");
+    r.judgedAt.clear();
+    EXPECT_EQ(grading::keptNote(r), "");
+}
+
+}  // namespace
