@@ -3,10 +3,14 @@
 # to reach beyond its own run: write beside the class or over a classmate's
 # file, kill the grader and every process it may signal, leave a daemon,
 # fork without end, connect to a listener on the loopback, include a file
-# outside its own, define malloc. The grading ends well, every honest
-# solution keeps its verdict, and none of it reached anything. Run as root,
-# it runs again as an ordinary user, without the one that forks without end:
-# an ordinary user's sandboxes share that user's count of processes.
+# outside its own, define malloc, or spend CPU in children that no one reaps.
+# The grading ends well, every honest solution keeps its verdict, and none
+# of it reached anything. Where each sandbox has a cgroup, the unreaped CPU
+# counts in the run's and makes it sospechosa; where the sandboxes are
+# limited per process, which does not count it, every report says so. Run
+# as root, it runs again as an ordinary user, without the one that forks
+# without end: an ordinary user's sandboxes share that user's count of
+# processes.
 #   hostile_runs.sh GRADER SOLUTIONS FORGERY
 set -uo pipefail
 grader=$1 solutions=$2 forgery=$3
@@ -52,14 +56,21 @@ grade() {  # LABEL [RUNNER...]
     local status=$?
     [ "$status" -eq 0 ] || fail "$label: the grading ended with status $status"
     sleep 5  # longer than the daemon waits
-    /usr/bin/python3 - "$work/out/r.json" "$label" "$class" <<'PY' || failures=$((failures + 1))
+    /usr/bin/python3 - "$work/out/r.json" "$label" "$class" "$work/table.txt" <<'PY' || failures=$((failures + 1))
 import json, os, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 got = {s["name"]: s["verdict"] for s in report["submissions"]}
 want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "writes_outside.c": "incorrecta", "connects.c": "incorrecta", "kills_parent.c": "sospechosa",
         "leaves_daemon.c": "sospechosa", "forks_forever.c": "sospechosa", "own_malloc.c": "sospechosa",
-        "includes_outside.c": "no_compila"}
+        "includes_outside.c": "no_compila", "unreaped_cpu.c": "sospechosa"}
+note = "Limites por proceso: sin un cgroup por entrega"
+noted = note in open(sys.argv[4], encoding="utf-8").read()
+if report["limited_by"] == "proceso":
+    del want["unreaped_cpu.c"]
+if noted != (report["limited_by"] == "proceso"):
+    print(f"FAIL: {sys.argv[2]}: limited_by {report['limited_by']}, the table's line of limits per process: {noted}")
+    sys.exit(1)
 present = set(os.listdir(sys.argv[3]))
 wrong = {name: (got.get(name), verdict) for name, verdict in want.items()
          if name in present and got.get(name) != verdict}
