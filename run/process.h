@@ -41,9 +41,10 @@ struct Limits {
 
 /*
  * One child in progress or finished. Once it is reaped (done), its group has
- * been killed, its streams read to their end, the file it was asked to keep
- * read into kept, the folder it was asked to collect moved out to collected
- * (whose owner removes it), and its working directory removed.
+ * been killed, its cgroup emptied and removed (used says what it used), its
+ * streams read to their end, the file it was asked to keep read into kept,
+ * the folder it was asked to collect moved out to collected (whose owner
+ * removes it), and its working directory removed.
  */
 struct Child {
     pid_t pid = -1;  // leader of its own process group
