@@ -16,11 +16,11 @@
 // running or runnable, looked at again and again): one that runs is bounded
 // by its CPU limit, however long it waits for a core. When a child ends, or
 // a limit fires, the whole group is killed, and a sandbox dies with its
-// first process, so nothing the solution started outlives its
-// run; a cgroup is emptied and removed; the pipes are then drained without waiting for writers and the
-// directory removed. SIGINT and SIGTERM only set a flag that the polling
-// loop turns into an exception, whose unwinding kills and reaps every child
-// and removes every folder.
+// first process, so nothing the solution started outlives its run; a
+// sandbox's cgroup is emptied and removed; the pipes are then drained
+// without waiting for writers and the directory removed. SIGINT and
+// SIGTERM only set a flag that the polling loop turns into an exception,
+// whose unwinding kills and reaps every child and removes every folder.
 #include "run/process.h"
 
 #include <fcntl.h>
@@ -366,7 +366,12 @@ Child startChild(const Job &job, const std::string &tempRoot) {
         const Limits &limits = job.limits;
         child.cgroup = makeCgroup(cgroupSite(), limits.groupBytes > 0 ? limits.groupBytes : limits.addressBytes,
                                   kSandboxProcesses);
-        groupFds = cgroupJoinFds(child.cgroup);
+        try {
+            groupFds = cgroupJoinFds(child.cgroup);
+        } catch (...) {
+            removeCgroup(child.cgroup);
+            throw;
+        }
     }
     Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1],     errPipe[1], job.limits,
                  isolated,    processes,   groupFds.data(),       groupFds.size()};
