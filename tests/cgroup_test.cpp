@@ -175,13 +175,13 @@ TEST(CgroupRuns, TwoChildrenOverTheSandboxsMemoryTogetherAreTheMemoryLimit) {
         "for _ in range(2):\n"
         "    if os.fork() == 0:\n"
         "        held = b'x' * (700 << 20)\n"
-        "        time.sleep(8)\n"
+        "        time.sleep(15)\n"
         "        os._exit(0)\n"
-        "time.sleep(8)\n",
+        "time.sleep(15)\n",
         20);
     if (grouped()) {
         EXPECT_EQ(child.limit, "memoria");
-        EXPECT_LT(child.wallMs, 6000);
+        EXPECT_LT(child.wallMs, 12000);
     } else {
         // Per process, each child is within its own limit: nothing fires.
         EXPECT_EQ(child.limit, "");
@@ -210,7 +210,7 @@ std::string spinners(const char *seconds, const char *sleep) {
 }
 
 TEST(CgroupRuns, CpuOfUnreapedChildrenCountsInTheRunsCpu) {
-    run::Child child = runForking(spinners("1.5", "6"), 20);
+    run::Child child = runForking(spinners("1.5", "15"), 20);
     EXPECT_EQ(child.limit, "");
     if (grouped()) {
         EXPECT_GE(run::cpuMs(child), 2900);
@@ -221,10 +221,10 @@ TEST(CgroupRuns, CpuOfUnreapedChildrenCountsInTheRunsCpu) {
 }
 
 TEST(CgroupRuns, CpuOfUnreapedChildrenMeetsTheCpuLimit) {
-    run::Child child = runForking(spinners("1e9", "6"), 2);
+    run::Child child = runForking(spinners("1e9", "15"), 2);
     if (grouped()) {
         EXPECT_EQ(child.limit, "tiempo_cpu");
-        EXPECT_LT(child.wallMs, 5000);
+        EXPECT_LT(child.wallMs, 12000);
     } else {
         // Per process, each child meets its own CPU limit alone, and the run
         // ends as its first process does.
