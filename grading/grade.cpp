@@ -88,6 +88,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     }
     report.jobs = options.jobs;
     report.isolated = options.isolation != run::Isolation::kNone;
+    report.limitedBy = run::cgroupModeName(report.isolated ? run::sandboxLimitsMode() : run::CgroupMode::kNone);
     report.judgeBuild =
         gradingBuild(firstLine(run::runOne({{options.kit, "--build"}, run::kToolLimits}, tempRoot).out));
     report.gradedAt = utcTimestamp(std::time(nullptr));

@@ -157,6 +157,7 @@ std::string toHtml(const GradeReport &report) {
                                    : "la de cada entrega (" + referenceSpread(report.submissions) + ")";
     html += "</p>\n";
     if (!report.isolated) html += "<p><b>" + htmlText(kUnisolatedNote) + "</b></p>\n";
+    if (limitedPerProcess(report)) html += "<p><b>" + htmlText(kPerProcessNote) + "</b></p>\n";
     if (report.partial) {
         html += "<p id=\"parcial\">Informe parcial: faltan las partes " +
                 shardNames(missingShards(report), report.shardCount) + "</p>\n";

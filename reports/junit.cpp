@@ -42,6 +42,9 @@ std::string toJunit(const GradeReport &report) {
            (report.isolated ? ""
                             : "    <properties><property name=\"aislamiento\" value=\"" + htmlEscape(kUnisolatedNote) +
                                   "\"/></properties>\n") +
+           (limitedPerProcess(report) ? "    <properties><property name=\"limites\" value=\"" +
+                                            htmlEscape(kPerProcessNote) + "\"/></properties>\n"
+                                      : "") +
            cases + "  </testsuite>\n</testsuites>\n";
 }
 

@@ -6,6 +6,17 @@
 #include <stdexcept>
 
 namespace grading {
+namespace {
+
+// Returns how much a way of bounding the sandboxes guarantees: a merge
+// states the least of its parts'.
+int boundRank(const std::string &limitedBy) {
+    if (limitedBy == "cgroup_v2") return 3;
+    if (limitedBy == "cgroup_v1") return 2;
+    return limitedBy == "proceso" ? 1 : 0;
+}
+
+}  // namespace
 
 GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) {
     GradeReport merged;
@@ -18,6 +29,9 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
     std::set<std::string> hosts;
     for (const GradeReport &report : reports) {
         merged.isolated = merged.isolated && report.isolated;
+        if (&report == &reports[0] || boundRank(report.limitedBy) < boundRank(merged.limitedBy)) {
+            merged.limitedBy = report.limitedBy;
+        }
         if (report.judgeBuild != merged.judgeBuild) {
             throw std::runtime_error("los informes vienen de compilaciones distintas del juez (" + merged.judgeBuild +
                                      " y " + report.judgeBuild + ")");

@@ -46,6 +46,11 @@ const std::vector<RecordField> kRecordFields = {
 };
 
 const char kUnisolatedNote[] = "Sin aislamiento: las entregas corrieron fuera del sandbox (--sin-aislamiento)";
+const char kPerProcessNote[] =
+    "Limites por proceso: sin un cgroup por entrega, la memoria y la CPU se limitaron a cada proceso y no a la "
+    "entrega entera";
+
+bool limitedPerProcess(const GradeReport &report) { return report.isolated && report.limitedBy == "proceso"; }
 
 namespace {
 
@@ -170,6 +175,7 @@ std::string toJson(const GradeReport &report) {
                  {"jobs", report.jobs},
                  {"judge_build", report.judgeBuild},
                  {"isolated", report.isolated},
+                 {"limited_by", report.limitedBy.empty() ? json(nullptr) : json(report.limitedBy)},
                  {"graded_at", report.gradedAt},
                  {"host", report.host},
                  {"listing", report.listing},
@@ -188,6 +194,9 @@ GradeReport fromJson(const std::string &text) {
         report.jobs = root.at("jobs").get<int>();
         report.judgeBuild = root.at("judge_build").get<std::string>();
         report.isolated = root.value("isolated", true);
+        if (root.contains("limited_by") && !root.at("limited_by").is_null()) {
+            report.limitedBy = root.at("limited_by").get<std::string>();
+        }
         report.gradedAt = root.value("graded_at", "");
         report.host = root.value("host", "");
         // A report from before shares were recorded reads as a whole grading

@@ -69,6 +69,10 @@ struct GradeReport {
     int jobs = 1;             // judges run at once
     std::string judgeBuild;   // what the verdicts depend on (flags, judge code, rules)
     bool isolated = true;     // every submission ran in the sandbox
+    // "limited_by": how each sandbox was bounded, "cgroup_v2" or "cgroup_v1"
+    // (memory, processes and CPU for the whole sandbox) or "proceso" (each
+    // process alone); "" in a report from before it was recorded.
+    std::string limitedBy;
     // When and where it was graded: JSON graded_at (UTC, as utcTimestamp
     // writes it) and host (the host name; a merge lists its shards' hosts).
     // A report from before these fields reads with them empty.
@@ -149,6 +153,14 @@ extern const std::vector<RecordField> kRecordFields;
 
 // The line that every report holds when the submissions ran unsandboxed.
 extern const char kUnisolatedNote[];
+
+// The line that every report holds when the sandboxes were limited per
+// process: shown where limitedPerProcess says.
+extern const char kPerProcessNote[];
+
+// Returns whether report's submissions ran in sandboxes limited per process
+// alone, with no cgroup of their own.
+bool limitedPerProcess(const GradeReport &report);
 
 // What a record keeps of the texts of one submission, so that a class of
 // 500 stays a few MB in every report: each line of its own output on either stream, its

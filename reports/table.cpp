@@ -100,6 +100,7 @@ std::string toTable(const GradeReport &report) {
         table += line;
     }
     if (!report.isolated) table += std::string(kUnisolatedNote) + "\n";
+    if (limitedPerProcess(report)) table += std::string(kPerProcessNote) + "\n";
     if (report.referenceMs > 0) {
         table += "Referencia: " + std::to_string(report.referenceMs) + " ms, " + referenceHow(report) + "\n";
     } else {

@@ -1,6 +1,7 @@
 // Theory of operation. The parent (the grader, or make judge's tool) forks
 // one child per program. Between fork and exec the child makes itself the
-// leader of a new process group, moves into a fresh directory of its own,
+// leader of a new process group, joins the sandbox's cgroup when it has one
+// (cgroup.h), moves into a fresh directory of its own,
 // takes /dev/null as input and two pipes as output, and sets its kernel
 // limits; everything it forks stays in that group. A child that runs or
 // compiles submitted code execs bubblewrap (sandbox.h) instead, which puts
@@ -16,11 +17,11 @@
 // running or runnable, looked at again and again): one that runs is bounded
 // by its CPU limit, however long it waits for a core. When a child ends, or
 // a limit fires, the whole group is killed, and a sandbox dies with its
-// first process, so nothing the solution started outlives its
-// run; the pipes are then drained without waiting for writers and the
-// directory removed. SIGINT and SIGTERM only set a flag that the polling
-// loop turns into an exception, whose unwinding kills and reaps every child
-// and removes every folder.
+// first process, so nothing the solution started outlives its run; a
+// sandbox's cgroup is emptied and removed; the pipes are then drained
+// without waiting for writers and the directory removed. SIGINT and
+// SIGTERM only set a flag that the polling loop turns into an exception,
+// whose unwinding kills and reaps every child and removes every folder.
 #include "run/process.h"
 
 #include <fcntl.h>
@@ -73,11 +74,15 @@ struct Exec {
     int outFd, errFd;
     Limits limits;
     bool isolated;
-    rlim_t processes;  // RLIMIT_NPROC of an isolated child
+    rlim_t processes;     // RLIMIT_NPROC of an isolated child
+    const int *groupFds;  // the cgroup.procs files of its group, to join
+    size_t groupCount;
 };
 
 [[noreturn]] void execChild(const Exec &exec) {
     setpgid(0, 0);
+    // Before it becomes a user of its own, who could not move itself.
+    if (!joinCgroup(exec.groupFds, exec.groupCount)) _exit(127);
     int input = open("/dev/null", O_RDONLY);
     if (input < 0) _exit(127);
     if (exec.isolated && getuid() == 0) {
@@ -196,6 +201,11 @@ void finish(Child &child, int wstatus) {
     // Whatever the solution forked dies with the group; what is left in the
     // pipes is read without waiting for writers that may still hold them.
     killpg(child.pid, SIGKILL);
+    child.used = cgroupUsage(child.cgroup);
+    // The kernel's OOM killer ended a process of the sandbox, which then
+    // ended otherwise or not at all.
+    if (child.used.oomKills > 0 && child.limit.empty()) child.limit = "memoria";
+    removeCgroup(child.cgroup);
     drain(child.outFd, child.out, child.limits.outputBytes);
     drain(child.errFd, child.err, child.limits.outputBytes);
     if (child.outFd >= 0) close(child.outFd);
@@ -270,9 +280,28 @@ void fire(Child &child, const char *limit) {
     killpg(child.pid, SIGKILL);
 }
 
+// Fires the limits that a sandbox's cgroup shows passed: an OOM kill in it,
+// or more CPU than cpuSeconds counted over every process it held, whether
+// anyone reaped it or not.
+void checkCgroup(Child &child) {
+    if (child.cgroup.dirs.empty()) return;
+    CgroupUsage used = cgroupUsage(child.cgroup);
+    if (used.oomKills > 0) fire(child, "memoria");
+    if (used.cpuUsec > child.limits.cpuSeconds * 1000000) fire(child, "tiempo_cpu");
+}
+
 }  // namespace
 
-const Limits kToolLimits = {120000, 120, int64_t{4} << 30, int64_t{16} << 20};
+// A compile's whole sandbox gets 1.5 GiB in a cgroup: three times the most
+// an honest compile and link was seen to hold. Measured as root with cgroup
+// v1's memory.max_usage_in_bytes around asignarprev-build-judge, plain,
+// --extra and --memoria, on every fixture solution (36 MiB at most) and on
+// a C++ file that includes <bits/stdc++.h> and instantiates regex,
+// std::function and maps (298 MiB, and 508 MiB with the sanitizers), at a
+// load of 16 to 28 on 15 cores.
+const Limits kToolLimits = {120000, 120, int64_t{4} << 30, int64_t{16} << 20, int64_t{8} << 20, int64_t{3} << 29};
+
+CgroupMode sandboxLimitsMode() { return cgroupSite().mode; }
 
 int64_t nowMs() {
     struct timespec now;
@@ -281,7 +310,13 @@ int64_t nowMs() {
 }
 
 int64_t cpuMs(const Child &child) {
-    return static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
+    // wait4 sees the user CPU of the sandbox's first process and of whatever
+    // it reaped; the cgroup also sees what no one reaped (children whose end
+    // was ignored), and then shows more. The larger counts, so that time
+    // spent out of wait4's sight makes the run's CPU disagree with the
+    // judge's own measure (sospechosa) rather than vanish.
+    int64_t reaped = static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
+    return std::max(reaped, child.used.userUsec / 1000);
 }
 
 Child startChild(const Job &job, const std::string &tempRoot) {
@@ -330,12 +365,28 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     envp.push_back(tmpdir.data());
     envp.push_back(nullptr);
     rlim_t processes = isolated ? kSandboxProcesses + (getuid() == 0 ? 0 : processesOfThisUser()) : 0;
-    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1], errPipe[1], job.limits,
-                 isolated,    processes};
+    std::vector<int> groupFds;
+    if (isolated && job.cgroup && cgroupSite().mode != CgroupMode::kNone) {
+        const Limits &limits = job.limits;
+        child.cgroup = makeCgroup(cgroupSite(), limits.groupBytes > 0 ? limits.groupBytes : limits.addressBytes,
+                                  kSandboxProcesses);
+        try {
+            groupFds = cgroupJoinFds(child.cgroup);
+        } catch (...) {
+            removeCgroup(child.cgroup);
+            throw;
+        }
+    }
+    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1],     errPipe[1], job.limits,
+                 isolated,    processes,   groupFds.data(),       groupFds.size()};
     child.startMs = nowMs();
     child.pid = fork();
-    if (child.pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     if (child.pid == 0) execChild(exec);
+    for (int fd : groupFds) close(fd);
+    if (child.pid < 0) {
+        removeCgroup(child.cgroup);
+        throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+    }
     setpgid(child.pid, child.pid);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -361,6 +412,7 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
             fire(*child, "salida");
         }
         if (idlePastWallLimit(*child, now)) fire(*child, "tiempo_real");
+        checkCgroup(*child);
         int wstatus = 0;
         if (wait4(child->pid, &wstatus, WNOHANG, &child->usage) == child->pid) finish(*child, wstatus);
     }

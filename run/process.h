@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "run/cgroup.h"
 #include "run/sandbox.h"
 
 namespace run {
@@ -24,7 +25,10 @@ namespace run {
  * elapsed time, once neither the child nor anything below it is running or
  * waiting for a core (sleeping, blocked, stopped) at kIdleChecks looks a
  * second apart, so that waiting for a core on a busy machine never fires
- * it. A stream longer than outputBytes ends the run.
+ * it. A stream longer than outputBytes ends the run. A sandboxed child in a
+ * cgroup of its own (cgroup.h) is also bounded as a whole: to groupBytes of
+ * memory (0: addressBytes), kSandboxProcesses processes and cpuSeconds of
+ * the CPU of every process it held, reaped or not.
  */
 struct Limits {
     int64_t wallMs;                         // elapsed time of a child that does not run
@@ -32,13 +36,15 @@ struct Limits {
     int64_t addressBytes;                   // address space (RLIMIT_AS), or 0 for none
     int64_t outputBytes;                    // kept of each stream, and the most a file may grow
     int64_t stackBytes = int64_t{8} << 20;  // the main thread's stack (RLIMIT_STACK)
+    int64_t groupBytes = 0;                 // memory of a sandbox's whole cgroup, or 0 for addressBytes
 };
 
 /*
  * One child in progress or finished. Once it is reaped (done), its group has
- * been killed, its streams read to their end, the file it was asked to keep
- * read into kept, the folder it was asked to collect moved out to collected
- * (whose owner removes it), and its working directory removed.
+ * been killed, its cgroup emptied and removed (used says what it used), its
+ * streams read to their end, the file it was asked to keep read into kept,
+ * the folder it was asked to collect moved out to collected (whose owner
+ * removes it), and its working directory removed.
  */
 struct Child {
     pid_t pid = -1;  // leader of its own process group
@@ -53,6 +59,8 @@ struct Child {
     std::string collected;  // where it was moved (beside workDir), or ""
     bool isolated = false;  // run in the sandbox
     bool guarded = false;   // run under the guard (guard.h)
+    Cgroup cgroup;          // the sandbox's own group, removed once done
+    CgroupUsage used;       // what that group used, once done
     bool done = false;
     int status = -1;  // exit status, or -1 after a signal
     int signal = 0;
@@ -80,6 +88,7 @@ struct Job {
     Isolation isolation = Isolation::kNone;
     std::vector<std::string> environment = {};  // NAME=value entries added for the child
     Guard guard = Guard::kNone;                 // the calls it may make
+    bool cgroup = true;                         // a sandbox gets a cgroup where cgroupSite() has one
 };
 
 // A child past its wall limit is ended after this many looks in a row found
@@ -89,7 +98,8 @@ constexpr int kIdleChecks = 2;
 // Returns the time of the monotonic clock in milliseconds.
 int64_t nowMs();
 
-// Returns the user CPU time of a finished child in milliseconds.
+// Returns the user CPU time of a finished child in milliseconds: wait4's, or
+// its cgroup's where that is more.
 int64_t cpuMs(const Child &child);
 
 // Starts job in a new directory below tempRoot. The child finds programs
@@ -122,7 +132,12 @@ void installInterruptHandlers();
 // were installed.
 void checkInterrupted();
 
-// The limits of a short tool run (a compile, nm): two minutes, 4 GiB.
+// Returns how the sandboxes of this process are bounded: by a cgroup each
+// (cgroupSite()'s mode) or per process.
+CgroupMode sandboxLimitsMode();
+
+// The limits of a short tool run (a compile, nm): two minutes, 4 GiB a
+// process, and less for a compile's whole sandbox in a cgroup.
 extern const Limits kToolLimits;
 
 }  // namespace run

@@ -220,6 +220,41 @@ TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
     EXPECT_EQ(merged.listing, "l");
 }
 
+struct BoundCase {
+    std::vector<std::string> parts;  // each part's limited_by
+    bool isolated;
+    std::string merged;  // the merged report's
+    bool noted;          // whether every form carries the line of limits per process
+};
+
+class LimitedByTest : public ::testing::TestWithParam<BoundCase> {};
+
+// How the sandboxes were bounded reads back from the JSON, a merge states
+// the least its parts guarantee, and limits per process in a sandbox are a
+// line of the table, the page and JUnit, as a grading without it is.
+TEST_P(LimitedByTest, AMergeStatesTheLeastOfItsPartsAndPerProcessIsNoted) {
+    std::vector<grading::GradeReport> parts;
+    for (size_t i = 0; i < GetParam().parts.size(); ++i) {
+        parts.push_back(
+            part(static_cast<int>(i) + 1, static_cast<int>(GetParam().parts.size()), "s" + std::to_string(i) + ".c"));
+        parts.back().limitedBy = GetParam().parts[i];
+        parts.back().isolated = GetParam().isolated;
+        EXPECT_EQ(grading::fromJson(grading::toJson(parts.back())).limitedBy, GetParam().parts[i]);
+    }
+    grading::GradeReport merged = grading::mergeReports(parts);
+    EXPECT_EQ(merged.limitedBy, GetParam().merged);
+    for (const std::string &form : {grading::toTable(merged), grading::toHtml(merged), grading::toJunit(merged)}) {
+        EXPECT_EQ(form.find(grading::kPerProcessNote) != std::string::npos, GetParam().noted) << form;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, LimitedByTest,
+                         ::testing::Values(BoundCase{{"cgroup_v2", "cgroup_v2"}, true, "cgroup_v2", false},
+                                           BoundCase{{"cgroup_v2", "cgroup_v1"}, true, "cgroup_v1", false},
+                                           BoundCase{{"cgroup_v1", "proceso"}, true, "proceso", true},
+                                           BoundCase{{"proceso"}, false, "proceso", false},
+                                           BoundCase{{"", "cgroup_v2"}, true, "", false}));
+
 /*
  * Parts that merge must refuse, and the words its one line must hold.
  */

@@ -26,8 +26,8 @@ run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args
 
 // Returns the limits of a judge run against refMs: limitSeconds of CPU time
 // (0 derives it from the reference: beyond where a round's judged run stops
-// early), the same wall time for a run that does not run, 2 GiB, 16 MiB a
-// stream.
+// early), the same wall time for a run that does not run, 2 GiB (a process,
+// and a sandbox's whole cgroup), 16 MiB a stream.
 run::Limits judgeLimits(int32_t refMs, int64_t limitSeconds);
 
 // Returns a warning for a time limit of limitSeconds when a correct solution,

@@ -122,6 +122,13 @@ run::Limits memoryLimits(int32_t refMs) {
     run::Limits limits = judgeLimits(refMs, 0);
     limits.addressBytes = 0;
     limits.stackBytes = int64_t{256} << 20;
+    // The whole sandbox in a cgroup: 1 GiB, over twice the 417 to 435 MiB
+    // that honest runs (the project's solution, morris.c,
+    // iterative_stack.cpp, deep_frames.c) peaked at, measured as root with
+    // cgroup v1's memory.max_usage_in_bytes at a load of 16 on 15 cores,
+    // with room for the 256 MiB that the allocator holds back of what a
+    // solution frees.
+    limits.groupBytes = int64_t{1} << 30;
     return limits;
 }
 

@@ -37,7 +37,7 @@ std::vector<std::string> memoryEnvironment();
 // Returns the limits of a memory-checked run: those of a judge run against
 // refMs (judgeLimits), but no address-space limit (see memoryEnvironment)
 // and a 256 MiB stack, which a right solution's deep recursion needs with
-// the sanitizers' larger frames.
+// the sanitizers' larger frames; 1 GiB for a sandbox's whole cgroup.
 run::Limits memoryLimits(int32_t refMs);
 
 // Returns the job of a memory-checked run of program (asignarprev-memory)

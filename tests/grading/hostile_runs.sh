@@ -5,10 +5,12 @@
 # fork without end, connect to a listener on the loopback, include a file
 # outside its own, define malloc; and what only the kernel can stop: patch
 # the judge through /proc/self/mem, fork through a call found at run time,
-# hide CPU time in vfork children nobody reaps, fill /dev/shm, start
-# children that hold more memory together than the run may. The grading
-# ends well, every honest solution keeps its verdict, and none of it
-# reached anything. Run as root, it runs again as an ordinary user.
+# hide CPU time in children nobody reaps (vfork, or fork with SIGCHLD
+# ignored), fill /dev/shm, start children that hold more memory together
+# than the run may. The grading ends well, every honest solution keeps its
+# verdict, and none of it reached anything. Where the sandboxes are limited
+# per process rather than by a cgroup each, every report says so. Run as
+# root, it runs again as an ordinary user.
 #   hostile_runs.sh GRADER SOLUTIONS FORGERY
 set -uo pipefail
 grader=$1 solutions=$2 forgery=$3
@@ -54,7 +56,7 @@ grade() {  # LABEL [RUNNER...]
     local status=$?
     [ "$status" -eq 0 ] || fail "$label: the grading ended with status $status"
     sleep 5  # longer than the daemon waits
-    /usr/bin/python3 - "$work/out/r.json" "$label" "$class" <<'PY' || failures=$((failures + 1))
+    /usr/bin/python3 - "$work/out/r.json" "$label" "$class" "$work/table.txt" <<'PY' || failures=$((failures + 1))
 import json, os, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 got = {s["name"]: s["verdict"] for s in report["submissions"]}
@@ -63,7 +65,13 @@ want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "leaves_daemon.c": "sospechosa", "forks_forever.c": "sospechosa", "own_malloc.c": "sospechosa",
         "includes_outside.c": "no_compila", "patches_its_judge.c": "incorrecta",
         "looks_up_syscall.c": "sospechosa", "hides_cpu_in_vfork.c": "sospechosa",
-        "fills_dev_shm.c": "correcta", "two_hungry_children.c": "sospechosa"}
+        "fills_dev_shm.c": "correcta", "two_hungry_children.c": "sospechosa",
+        "unreaped_cpu.c": "sospechosa"}
+note = "Limites por proceso: sin un cgroup por entrega"
+noted = note in open(sys.argv[4], encoding="utf-8").read()
+if noted != (report["limited_by"] == "proceso"):
+    print(f"FAIL: {sys.argv[2]}: limited_by {report['limited_by']}, the table's line of limits per process: {noted}")
+    sys.exit(1)
 present = set(os.listdir(sys.argv[3]))
 wrong = {name: (got.get(name), verdict) for name, verdict in want.items()
          if name in present and got.get(name) != verdict}
