@@ -18,6 +18,7 @@
 #include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
+#include "verdicts/kit.h"
 #include "verdicts/memory_check.h"
 #include "verdicts/rounds.h"
 
@@ -114,7 +115,10 @@ Built buildOf(const std::string &solution, const Setting &setting, Program progr
                 : verdicts::compileJob(setting.kit, solution, program == Program::kExtra, setting.isolation),
             setting.temp);
     }
-    if (compile.status != 0) return {"", compile};
+    if (compile.status != 0) {
+        verdicts::checkKitAfterFailure(setting.kit, setting.kitContent, setting.temp);
+        return {"", compile};
+    }
     return {verdicts::installJudge(compile, judges), compile};
 }
 
@@ -316,7 +320,7 @@ bool extraChecksPass(const std::string &solution, const Setting &setting, const 
 }  // namespace
 
 Setting settingOf(const std::string &kit, const std::string &dir, const std::string &buildId, const std::string &temp) {
-    Setting setting = {kit, dir, buildId, run::Isolation::kReadOnly, temp};
+    Setting setting = {kit, dir, buildId, run::Isolation::kReadOnly, temp, verdicts::kitContent(kit, temp)};
     // A student's own machine may not allow the sandbox: the verdict then
     // comes without it, and says so.
     if (std::string reason = run::checkSandbox(temp); !reason.empty()) {
