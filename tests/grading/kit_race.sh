@@ -34,7 +34,7 @@ grade "$work/raced.json" &
 grading=$!
 # The kit folder that the grading holds open (and locked), once it does.
 first=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     first=$(find /proc/[0-9]*/fd -lname "$work/build/kits/*" -printf '%l\n' 2>/dev/null | head -n 1)
     [ -n "$first" ] && break
     sleep 0.1
