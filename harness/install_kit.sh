@@ -17,6 +17,8 @@ mkdir -p "$kits"
 # the one it installed.
 exec 9>"$kits/.install"
 flock 9
+# What an install or a removal killed midway left: no other runs now.
+rm -rf "$kits"/.new.* "$kits"/.old.*
 
 new=$(mktemp -d "$kits/.new.XXXXXX")
 chmod 755 "$new"

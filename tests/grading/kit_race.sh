@@ -8,6 +8,7 @@
 #   kit_race.sh GRADER BUILD_JUDGE INSTALL_KIT
 set -uo pipefail
 grader=$1 build_judge=$2 install_kit=$3
+# shellcheck source=fixture_copy.sh
 source "$(dirname "$0")/fixture_copy.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 failures=0
@@ -32,14 +33,18 @@ grade() {
 }
 grade "$work/raced.json" &
 grading=$!
-# The kit folder that the grading holds open (and locked), once it does.
-first=
+# Builds start once the grading holds a kit folder open (and locked).
+held=
 for _ in $(seq 300); do
-    first=$(find /proc/[0-9]*/fd -lname "$work/build/kits/*" -printf '%l\n' 2>/dev/null | head -n 1)
-    [ -n "$first" ] && break
+    held=$(find /proc/[0-9]*/fd -lname "$work/build/kits/*" -printf '%l\n' 2>/dev/null | head -n 1)
+    [ -n "$held" ] && break
     sleep 0.1
 done
-[ -n "$first" ] || fail "the grading holds no kit folder"
+[ -n "$held" ] || fail "the grading holds no kit folder"
+# Whether a process holds a kit folder that a build moved away or removed.
+held_gone() {
+    find /proc/[0-9]*/fd -lname "$work/build/kits/*" -printf '%l\n' 2>/dev/null | grep -qE '/\.old\.|\(deleted\)$'
+}
 # A build rewrites its archives in place, truncated for a while, then with
 # new bytes of the header, and installs the kit that came out.
 builds=0
@@ -53,7 +58,7 @@ while kill -0 "$grading" 2>/dev/null && [ "$builds" -lt 6 ]; do
     done
     echo "/* build $builds */" >>"$work/out/include/asignar_prev.h"
     install || fail "install $builds failed"
-    [ -d "$first" ] || fail "build $builds removed the kit that the grading holds"
+    held_gone && fail "build $builds moved or removed a kit that the grading holds"
 done
 wait "$grading" || fail "the raced grading ended with status $?: $(cat "$work/err")"
 [ "$builds" -ge 2 ] || fail "only $builds builds ran beside the grading"

@@ -6,6 +6,7 @@
 #   readme_example.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1 build_dir=$2
+# shellcheck source=fixture_copy.sh
 source "$(dirname "$0")/fixture_copy.sh"
 fail() {
     echo "FAIL: $*"
