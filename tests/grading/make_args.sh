@@ -61,6 +61,8 @@ usage "No existe el archivo de solucion: $work/no.c" judge SOLUTION="$work/no.c"
 usage "La solucion debe ser un archivo .c, .cpp, .cc o .cxx: $work/out" judge SOLUTION="$work/out" BUILD_DIR="$fresh"
 usage "make judge solo toma ARGS='--limite-tiempo N', con N un numero entero de 1 o mas: --limite-tiempo 0" \
     judge SOLUTION="$work/entregas/roto.c" ARGS="--limite-tiempo 0" BUILD_DIR="$fresh"
+usage "make extra solo toma ARGS='--semilla N', con N un numero entero de 0 o mas: --rapido" \
+    extra ARGS="--rapido" BUILD_DIR="$fresh"
 [ ! -e "$fresh" ] || fail "a usage error built in $fresh"
 # The grader, built already, refuses its own usage errors and a report that
 # cannot be written before grading anything.
