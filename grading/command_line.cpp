@@ -185,6 +185,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
            "Carpeta de los resultados guardados (\"\": no guarda nada)");
     app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")
         ->group("Opciones");
+    app.add_flag("--solo-comprobar", line.checkOnly,
+                 "Solo comprueba los argumentos, la carpeta y los informes (y crea sus carpetas), sin calificar")
+        ->group("Opciones");
     line.help = parse(app, args, "Falta la carpeta de entregas; vea asignarprev-grade --help");
     if (!line.help.empty()) return line;
     if (line.options.dir.empty()) throw UsageError("La carpeta de entregas no puede ser un texto vacío");

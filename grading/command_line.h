@@ -32,6 +32,7 @@ struct CommandLine {
     bool gradescope = false;          // grade Gradescope's one submission
     bool identity = false;            // --id: print what every report must match
     bool partial = false;             // merge: --parcial, shares may be missing
+    bool checkOnly = false;           // --solo-comprobar: check the usage and the reports, grade nothing
     std::string policyFile;           // --puntos, or "" for the default policy
     GradeOptions options;             // grading: the folder and its settings
     std::vector<std::string> inputs;  // merge: the shards' JSON reports

@@ -2,12 +2,14 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grading/command_line.h"
@@ -25,8 +27,10 @@
 #include "reports/table.h"
 #include "reports/text.h"
 #include "run/files.h"
+#include "run/guard.h"
 #include "run/process.h"
 #include "run/sandbox_check.h"
+#include "verdicts/kit.h"
 
 namespace fs = std::filesystem;
 
@@ -74,50 +78,112 @@ std::optional<Downloads> readDownloads(const grading::ReportFiles &files, double
     return downloads;
 }
 
-// Writes every report asked for, the gradebooks into their downloads
-// where there are some; returns 1 when one cannot be written.
+// Returns errno's error in a few Spanish words.
+std::string spanishError(int error) {
+    switch (error) {
+        case ENOENT:
+            return "no existe la carpeta";
+        case ENOTDIR:
+            return "una parte de la ruta no es una carpeta";
+        case EACCES:
+        case EPERM:
+            return "no hay permiso";
+        case EROFS:
+            return "el disco es de solo lectura";
+        case ENOSPC:
+        case EDQUOT:
+            return "no queda espacio";
+        case EISDIR:
+            return "es una carpeta";
+        default:
+            return "error " + std::to_string(error) + " del sistema";
+    }
+}
+
+// Returns the one line that says why what (named in it) cannot be written
+// in folder, making the folder first when it is missing, or "" when it can.
+std::string folderProblem(const std::string &folder, const std::string &what) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return "No se puede escribir " + what + ": no se puede crear su carpeta, " + spanishError(error.value());
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return "No se puede escribir " + what + ": " + spanishError(errno);
+    return "";
+}
+
+// Returns why the feedback cannot be written in dir, making it first, or ""
+// when it can or none is asked for.
+std::string feedbackProblem(const std::string &dir) {
+    return dir.empty() ? "" : folderProblem(dir, "la retroalimentación en " + grading::printable(dir));
+}
+
+// Makes the folder of every report asked for, before any grading, so that a
+// grading never ends unable to write them; returns the one line saying why
+// one cannot be written, or "".
+std::string prepareReports(const grading::ReportFiles &files) {
+    for (const std::string *path : {&files.json, &files.csv, &files.junit, &files.html, &files.moodle, &files.canvas}) {
+        if (path->empty()) continue;
+        std::string what = "el informe " + grading::printable(*path);
+        std::error_code error;
+        if (fs::is_directory(*path, error)) return "No se puede escribir " + what + ": es una carpeta";
+        fs::path folder = fs::path(*path).parent_path();
+        std::string problem = folderProblem(folder.empty() ? "." : folder.string(), what);
+        if (!problem.empty()) return problem;
+    }
+    return feedbackProblem(files.feedbackDir);
+}
+
+// Writes every report asked for, all or none, the gradebooks beside their
+// downloads where there are some; returns 1, after one line, when one
+// cannot be written.
 int writeReports(const grading::GradeReport &report, const grading::ReportFiles &files, const Downloads &downloads,
                  std::optional<double> noSubmission) {
-    int status = 0;
+    std::vector<std::pair<std::string, std::string>> contents;
+    std::string notes;
     auto write = [&](const std::string &path, const std::string &content) {
-        if (path.empty() || run::writeWhole(path, content)) return;
-        std::perror(path.c_str());
-        status = 1;
+        if (!path.empty()) contents.emplace_back(path, content);
     };
     auto writeBook = [&](const std::string &path, const std::optional<grading::Roster> &download,
                          const std::function<grading::Gradebook()> &fromSubmissions) {
         if (path.empty()) return;
-        try {
-            grading::Gradebook book =
-                download ? grading::fillRoster(*download, report, noSubmission, path) : fromSubmissions();
-            std::string filled = download ? grading::filledPath(path) : path;
-            write(filled, book.csv);
-            std::fputs(grading::gradebookNotes(filled, book).c_str(), stdout);
-        } catch (const grading::GradebookError &e) {
-            std::fprintf(stderr, "%s\n", grading::printable(e.what()).c_str());
-            status = 1;
-        }
+        grading::Gradebook book =
+            download ? grading::fillRoster(*download, report, noSubmission, path) : fromSubmissions();
+        std::string filled = download ? grading::filledPath(path) : path;
+        write(filled, book.csv);
+        notes += grading::gradebookNotes(filled, book);
     };
     write(files.json, grading::toJson(report));
     write(files.csv, grading::toCsv(report));
     write(files.junit, grading::toJunit(report));
     write(files.html, grading::toHtml(report));
-    writeBook(files.moodle, downloads.moodle, [&] { return grading::toMoodleWorksheet(report); });
-    writeBook(files.canvas, downloads.canvas, [&] { return grading::toCanvasGradebook(report, files.canvasColumn); });
+    try {
+        writeBook(files.moodle, downloads.moodle, [&] { return grading::toMoodleWorksheet(report); });
+        writeBook(files.canvas, downloads.canvas,
+                  [&] { return grading::toCanvasGradebook(report, files.canvasColumn); });
+    } catch (const grading::GradebookError &e) {
+        std::fprintf(stderr, "%s; no se escribió ningún informe\n", grading::printable(e.what()).c_str());
+        return 1;
+    }
     if (!files.canvas.empty() && !downloads.canvas && files.canvasColumn.find(" (") == std::string::npos) {
         std::fprintf(stderr,
                      "%s: Canvas solo toma la columna de una tarea que lleva su id: --canvas-tarea \"%s (123456)\"\n",
                      files.canvas.c_str(), files.canvasColumn.c_str());
     }
-    if (files.feedbackDir.empty()) return status;
-    std::error_code error;
-    if (!fs::create_directories(files.feedbackDir, error) && error) {
-        std::fprintf(stderr, "%s: %s\n", files.feedbackDir.c_str(), error.message().c_str());
-        return 1;
+    if (!files.feedbackDir.empty()) {
+        if (std::string problem = feedbackProblem(files.feedbackDir); !problem.empty()) {
+            std::fprintf(stderr, "%s; no se escribió ningún informe\n", problem.c_str());
+            return 1;
+        }
+        // The names are made safe: none leaves the folder.
+        for (const auto &[name, text] : grading::feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
     }
-    // The names are made safe: none leaves the folder.
-    for (const auto &[name, text] : grading::feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
-    return status;
+    std::string failed = run::writeAllOrNone(contents);
+    if (failed.empty()) {
+        std::fputs(notes.c_str(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "No se puede escribir %s: %s; no se escribió ningún informe\n",
+                 grading::printable(failed).c_str(), spanishError(errno).c_str());
+    return 1;
 }
 
 // Returns the report in the file at path; throws grading::UsageError, naming
@@ -138,6 +204,10 @@ grading::GradeReport readReport(const std::string &path) {
 int merge(const grading::CommandLine &line) {
     std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
     if (!policy) return 2;
+    if (std::string problem = prepareReports(line.files); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     std::optional<Downloads> downloads =
         readDownloads(line.files, line.policyFile.empty() ? 0 : grading::maxMark(*policy));
     if (!downloads) return 2;
@@ -196,13 +266,21 @@ grading::GradeOptions defaults() {
 int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
     // The children run in folders of their own: every path they get is absolute.
     options.dir = fs::absolute(options.dir).string();
-    options.kit = fs::absolute(options.kit).string();
     if (!options.cacheDir.empty()) options.cacheDir = fs::absolute(options.cacheDir).string();
     run::TempFolder temp("asignarprev-grade");
     if (temp.path.empty()) {
         std::perror("asignarprev-grade: carpeta temporal");
         return 1;
     }
+    // The kit that the grading started with, held to its end: a build
+    // meanwhile installs another and leaves this one alone.
+    run::SharedFolderLock kit(options.kit);
+    if (kit.file.empty()) {
+        std::fprintf(stderr, "No existe el kit del juez: %s\n", grading::printable(options.kit).c_str());
+        return 1;
+    }
+    options.kit = kit.file;
+    options.kitContent = verdicts::kitContent(options.kit, temp.path);
     run::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     // A shard's lines name its share, so that the logs of a cluster say how
@@ -226,7 +304,7 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
                      state.total, state.running, static_cast<long long>(state.secondsLeft));
     };
     try {
-        run::installGuard(fs::path(options.kit).parent_path().string(), temp.path);
+        run::installGuard(run::programFolder(), temp.path);
         if (options.isolation != run::Isolation::kNone) {
             if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {
                 std::fprintf(stderr,
@@ -241,6 +319,12 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
         std::fputs("\nCalificación interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const fs::filesystem_error &e) {
+        // A job's copy of a kit file that went missing is the kit's fault.
+        if (e.path1().string().rfind(fs::path(options.kit).parent_path().string() + "/", 0) == 0) {
+            std::fprintf(stderr, "asignarprev-grade: %s\n",
+                         grading::printable(verdicts::kitFaultLine(options.kit)).c_str());
+            return 1;
+        }
         std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());
         return 2;
     } catch (const std::exception &e) {
@@ -332,6 +416,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());
         return 2;
     }
+    if (std::string problem = prepareReports(line.files); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    if (line.checkOnly) return 0;
     grading::GradeReport report;
     if (int status = gradeInto(options, report); status != 0) return status;
     grading::applyPolicy(*policy, report);

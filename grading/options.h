@@ -19,6 +19,7 @@ namespace grading {
 struct GradeOptions {
     std::string dir;                                       // the folder of submissions
     std::string kit;                                       // asignarprev-build-judge of this build
+    std::string kitContent;                                // the kit's --contenido at the start, "": unchecked
     std::string ownSolution;                               // the project's own solution file
     int jobs = 1;                                          // judges and compiles run at once
     std::optional<int32_t> refMs;                          // a given reference, instead of measuring

@@ -70,6 +70,7 @@
 #include "verdicts/classify.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
+#include "verdicts/kit.h"
 
 namespace grading {
 namespace {
@@ -265,6 +266,11 @@ void Pipeline::done(size_t tag, Child &child) {
     // judges, out of the compile's own.
     bool built = child.status == 0 && !child.collected.empty();
     std::string path = built ? verdicts::installJudge(child, judges_) : "";
+    // A compile that failed with the kit changed is the grading's fault: it
+    // stops the grading before the record is kept.
+    bool compile = task.step == Step::kOwnCompile || task.step == Step::kCompile || task.step == Step::kExtraBuild ||
+                   task.step == Step::kMemoryBuild;
+    if (compile && !built) verdicts::checkKitAfterFailure(options_.kit, options_.kitContent, tempRoot_);
     switch (task.step) {
         case Step::kOwnCompile:
             return ownCompiled(child, path);

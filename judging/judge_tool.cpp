@@ -11,6 +11,7 @@
 #include "harness/judge_lines.h"
 #include "judging/measurement.h"
 #include "run/files.h"
+#include "run/guard.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "run/sandbox_check.h"
@@ -18,6 +19,7 @@
 #include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
+#include "verdicts/kit.h"
 #include "verdicts/memory_check.h"
 #include "verdicts/rounds.h"
 
@@ -114,7 +116,10 @@ Built buildOf(const std::string &solution, const Setting &setting, Program progr
                 : verdicts::compileJob(setting.kit, solution, program == Program::kExtra, setting.isolation),
             setting.temp);
     }
-    if (compile.status != 0) return {"", compile};
+    if (compile.status != 0) {
+        verdicts::checkKitAfterFailure(setting.kit, setting.kitContent, setting.temp);
+        return {"", compile};
+    }
     return {verdicts::installJudge(compile, judges), compile};
 }
 
@@ -316,8 +321,9 @@ bool extraChecksPass(const std::string &solution, const Setting &setting, const 
 }  // namespace
 
 Setting settingOf(const std::string &kit, const std::string &dir, const std::string &buildId, const std::string &temp) {
-    Setting setting = {kit, dir, buildId, run::Isolation::kReadOnly, temp};
-    run::installGuard(std::filesystem::path(kit).parent_path().string(), temp);
+    Setting setting = {kit, dir, buildId, run::Isolation::kReadOnly, temp, verdicts::kitContent(kit, temp)};
+    // The guard sits beside this program in its build folder, outside the kit.
+    run::installGuard(run::programFolder(), temp);
     // A student's own machine may not allow the sandbox: the verdict then
     // comes without it, and says so.
     if (std::string reason = run::checkSandbox(temp); !reason.empty()) {

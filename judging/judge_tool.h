@@ -31,6 +31,7 @@ struct Setting {
     std::string buildId;
     run::Isolation isolation;
     std::string temp;
+    std::string kitContent;  // what the kit held when the setting was made (verdicts/kit)
 };
 
 // Returns the setting of the build's kit, folder and id, working in temp:

@@ -50,9 +50,16 @@ int main(int argc, char **argv) {
         std::perror("asignarprev-judge: carpeta temporal");
         return 1;
     }
+    // The kit that make judge started with, held to its end: a build
+    // meanwhile installs another and leaves this one alone.
+    run::SharedFolderLock kit(args[1]);
+    if (kit.file.empty()) {
+        std::fprintf(stderr, "No existe el kit del juez: %s\n", args[1].c_str());
+        return 1;
+    }
     judging::ProgressLine progress;
     try {
-        judging::Setting setting = judging::settingOf(args[1], args[args.size() - 2], args.back(), temp.path);
+        judging::Setting setting = judging::settingOf(kit.file, args[args.size() - 2], args.back(), temp.path);
         if (extra) return judging::extraChecks(args[2], extraArgs, setting);
         if (record) {
             judging::makeReference(args[2], setting, progress);

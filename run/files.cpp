@@ -1,8 +1,11 @@
 #include "run/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,16 +31,77 @@ std::string readFile(const std::string &path) {
     return readFile(path, content) ? content : "";
 }
 
-bool writeWhole(const std::string &path, const std::string &content) {
-    std::string temporary = path + ".tmp." + std::to_string(getpid());
-    FILE *file = std::fopen(temporary.c_str(), "w");
+namespace {
+
+// Returns the temporary file that path's content is written to first.
+std::string temporaryOf(const std::string &path) { return path + ".tmp." + std::to_string(getpid()); }
+
+// Writes content to the file at path; returns false (errno set) on failure,
+// with no file left.
+bool writeFile(const std::string &path, const std::string &content) {
+    FILE *file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
     bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
+    if (std::fclose(file) == 0 && written) return true;
+    int error = errno;
+    std::remove(path.c_str());
+    errno = error;
+    return false;
+}
+
+// Removes the temporary files of files from first on, keeping errno.
+void removeTemporaries(const std::vector<std::pair<std::string, std::string>> &files, size_t first) {
+    int error = errno;
+    for (size_t i = first; i < files.size(); ++i) std::remove(temporaryOf(files[i].first).c_str());
+    errno = error;
+}
+
+}  // namespace
+
+bool writeWhole(const std::string &path, const std::string &content) {
+    return writeAllOrNone({{path, content}}).empty();
+}
+
+std::string writeAllOrNone(const std::vector<std::pair<std::string, std::string>> &files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!writeFile(temporaryOf(files[i].first), files[i].second)) {
+            removeTemporaries(files, 0);
+            return files[i].first;
+        }
     }
-    return true;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (std::rename(temporaryOf(files[i].first).c_str(), files[i].first.c_str()) != 0) {
+            removeTemporaries(files, i);
+            return files[i].first;
+        }
+    }
+    return "";
+}
+
+SharedFolderLock::SharedFolderLock(const std::string &path) {
+    // A build may move an old kit's folder away between the resolving and
+    // the lock; the link then names a newer one. A few tries always do.
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::canonical(path, error);
+        if (error) return;
+        std::string folder = resolved.parent_path().string();
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        if (flock(fd, LOCK_SH) == 0 && fstat(fd, &held) == 0 && stat(folder.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino && std::filesystem::exists(resolved, error)) {
+            fd_ = fd;
+            file = resolved.string();
+        } else {
+            close(fd);
+        }
+    }
+}
+
+SharedFolderLock::~SharedFolderLock() {
+    if (fd_ >= 0) close(fd_);
 }
 TempFolder::TempFolder(const char *prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();

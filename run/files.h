@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace run {
 
@@ -15,6 +17,30 @@ std::string readFile(const std::string &path);
 // the same folder renamed over it, so that a concurrent reader sees the old
 // file or the new one; returns false (errno set) on failure.
 bool writeWhole(const std::string &path, const std::string &content);
+
+// Writes each (path, content) whole, all or none: every content goes to a
+// temporary file beside its path first, and only once all are written are
+// they renamed over their paths. Returns "" when all were written, or the
+// path that failed (errno set), with no temporary left.
+std::string writeAllOrNone(const std::vector<std::pair<std::string, std::string>> &files);
+
+/*
+ * A shared lock (flock) on the folder that holds the file that path names,
+ * links resolved once, held until the object goes: a folder moved or removed
+ * while it was being locked is resolved again from path. file is the
+ * resolved path of the file whose folder is held, "" when none could be.
+ */
+class SharedFolderLock {
+  public:
+    std::string file;
+    explicit SharedFolderLock(const std::string &path);
+    ~SharedFolderLock();
+    SharedFolderLock(const SharedFolderLock &) = delete;
+    SharedFolderLock &operator=(const SharedFolderLock &) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 /*
  * A private folder under the system's temporary one, removed with everything

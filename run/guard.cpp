@@ -280,6 +280,8 @@ int runGuarded(Guard guard, char *const argv[]) {
 
 void setGuardProgram(const std::string &path) { guardPath() = path; }
 
+std::string programFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+
 void installGuard(const std::string &buildDir, const std::string &tempRoot) {
     namespace fs = std::filesystem;
     fs::path copy = fs::path(tempRoot) / kGuardProgram;

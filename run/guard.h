@@ -42,6 +42,10 @@ int runGuarded(Guard guard, char *const argv[]);
 // Sets where the guard program is; every guarded job runs it.
 void setGuardProgram(const std::string &path);
 
+// Returns the folder of the running program: for this project's tools,
+// their build folder, where the guard program is built beside them.
+std::string programFolder();
+
 // Copies the guard program of the build folder buildDir into tempRoot,
 // where no later build changes it, and sets it as the guard program;
 // throws std::runtime_error when it cannot.

@@ -73,15 +73,20 @@ namespace {
 // judge) names around solution.
 run::Job kitJob(const std::string &kit, const std::string &solution, const std::string &flag,
                 run::Isolation isolation) {
-    fs::path kitDir = fs::path(kit).parent_path();
+    // The build's link names its latest kit: the job copies the kit's own
+    // folder.
+    std::error_code error;
+    fs::path script = fs::canonical(kit, error);
+    if (error) script = kit;
+    fs::path kitDir = script.parent_path();
     std::string name = "./" + fs::path(solution).filename().string();
-    std::vector<std::string> argv = {"./" + fs::path(kit).filename().string()};
+    std::vector<std::string> argv = {"./" + script.filename().string()};
     if (!flag.empty()) argv.push_back(flag);
     argv.insert(argv.end(), {name, "judges"});
     // The compile writes its judge in its own folder, which it alone sees.
     if (isolation != run::Isolation::kNone) isolation = run::Isolation::kWritable;
     return {argv,     run::kToolLimits,
-            "",       {kit, (kitDir / "archives").string(), (kitDir / "include").string(), solution},
+            "",       {script.string(), (kitDir / "archives").string(), (kitDir / "include").string(), solution},
             "judges", isolation};
 }
 

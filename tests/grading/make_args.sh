@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # ARGS and REPORTS through make: quotes honoured and nothing expanded. A
 # quoted path with blanks reaches the grader whole, --cache "" and --cache ''
-# keep nothing and make no folder, $HOME and * stay text, a pattern in
-# REPORTS stands for its files, and a quote left open or JOBS=abc is one
-# line with status 2, and so is make grade without a folder.
+# keep nothing and make no folder, last word or not, $HOME and * stay text,
+# a pattern in REPORTS stands for its files, and a quote left open or
+# JOBS=abc is one line with status 2, and so is make grade without a folder
+# and make judge without a solution file or with arguments it does not take:
+# refused before anything is built (a build folder that is not there stays
+# so), and a report that cannot be written before anything is graded.
 #   make_args.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1 build_dir=$2
@@ -26,12 +29,13 @@ run merge REPORTS="\"$work/mis partes/\"*.json" \
 [ -s "$work/mis informes/r.html" ] || fail "no report at the quoted path: $(ls -A "$work/mis informes")"
 [ -s "$work/mis informes/\$HOME *.csv" ] || fail "\$HOME or * was expanded: $(ls -A "$work/mis informes")"
 
-for empty in '""' "''"; do
-    XDG_CACHE_HOME="$work/cache" run grade SUBMISSIONS="$work/entregas" JOBS=1 \
-        ARGS="--ref 20000 --cache $empty --json \"$work/mis informes/g.json\"" ||
-        fail "grade with --cache $empty: $(cat "$work/err")"
-    grep -q '"verdict": "no_compila"' "$work/mis informes/g.json" || fail "--cache $empty: no verdict"
-    [ ! -e "$work/cache" ] || fail "--cache $empty kept results in $(ls -A "$work/cache")"
+json="\"$work/mis informes/g.json\""
+for args in "--cache \"\" --json $json" "--cache '' --json $json" "--json $json --cache \"\"" "--json $json --cache ''"; do
+    rm -f "$work/mis informes/g.json"
+    XDG_CACHE_HOME="$work/cache" run grade SUBMISSIONS="$work/entregas" JOBS=1 ARGS="--ref 20000 $args" ||
+        fail "grade with $args: $(cat "$work/err")"
+    grep -q '"verdict": "no_compila"' "$work/mis informes/g.json" || fail "$args: no verdict"
+    [ ! -e "$work/cache" ] || fail "$args kept results in $(ls -A "$work/cache")"
 done
 [ "$(ls -A "$source_dir")" = "$before" ] || fail "left in the project: $(ls -A "$source_dir")"
 
@@ -50,4 +54,20 @@ usage "ARGS tiene una comilla sin cerrar: --html \"a b" merge REPORTS=x.json ARG
 usage "-j debe ser un número entero de 1 a 1024, no 'abc'" grade SUBMISSIONS="$work/entregas" JOBS=abc
 usage "-j debe ser un número entero de 1 a 1024, no '0'" grade SUBMISSIONS="$work/entregas" JOBS=0
 usage 'Uso: make grade SUBMISSIONS=carpeta [JOBS=N] [ARGS="opciones del calificador"]' grade SUBMISSIONS=
+fresh="$work/sin compilar"
+usage "-j debe ser un número entero de 1 a 1024, no '0'" grade SUBMISSIONS="$work/entregas" JOBS=0 BUILD_DIR="$fresh"
+usage "Uso: make judge SOLUTION=ruta/al/archivo.c" judge BUILD_DIR="$fresh"
+usage "No existe el archivo de solucion: $work/no.c" judge SOLUTION="$work/no.c" BUILD_DIR="$fresh"
+usage "La solucion debe ser un archivo .c, .cpp, .cc o .cxx: $work/out" judge SOLUTION="$work/out" BUILD_DIR="$fresh"
+usage "make judge solo toma ARGS='--limite-tiempo N', con N un número entero de 1 o mas: --limite-tiempo 0" \
+    judge SOLUTION="$work/entregas/roto.c" ARGS="--limite-tiempo 0" BUILD_DIR="$fresh"
+usage "make extra solo toma ARGS='--semilla N', con N un número entero de 0 o mas: --rapido" \
+    extra ARGS="--rapido" BUILD_DIR="$fresh"
+[ ! -e "$fresh" ] || fail "a usage error built in $fresh"
+# The grader, built already, refuses its own usage errors and a report that
+# cannot be written before grading anything.
+touch "$work/archivo"
+usage "No se puede escribir el informe $work/archivo/r.html: no se puede crear su carpeta, una parte de la ruta no es una carpeta" \
+    grade SUBMISSIONS="$work/entregas" ARGS="--html \"$work/archivo/r.html\""
+usage "Opción desconocida: --rapido" grade SUBMISSIONS="$work/entregas" ARGS="--rapido"
 [ "$failures" -eq 0 ] && echo ok

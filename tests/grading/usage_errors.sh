@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every usage error of asignarprev-grade and of its merge: status 2, nothing
-# on standard output and one line on standard error, in Spanish, naming the
-# argument or the file; --help in Spanish, naming merge.
+# Every usage error of asignarprev-grade and of its merge, and every report
+# that cannot be written: status 2, nothing on standard output and one line
+# on standard error, in Spanish, naming the argument or the file; --help in
+# Spanish, naming merge.
 #   usage_errors.sh GRADER
 set -uo pipefail
 grader=$1
@@ -49,6 +50,21 @@ row "$work/objeto.json: no es un informe de asignarprev-grade: le falta un campo
     merge "$work/objeto.json"
 row "$work es una carpeta, no un informe" merge "$work"
 row "Opción desconocida: --rapido" merge "$work/texto.json" --rapido
+# A report that cannot be written is refused before anything is graded or
+# read; --solo-comprobar makes the folders and grades nothing.
+mkdir "$work/clase"
+echo "int x;" >"$work/clase/a.c"
+cannot="no se puede crear su carpeta, una parte de la ruta no es una carpeta"
+row "No se puede escribir el informe $work/archivo.c/r.html: $cannot" "$work/clase" --html "$work/archivo.c/r.html"
+row "No se puede escribir el informe $work: es una carpeta" "$work/clase" --json "$work"
+row "No se puede escribir la retroalimentación en $work/archivo.c/f: $cannot" "$work/clase" \
+    --retroalimentacion "$work/archivo.c/f"
+row "No se puede escribir el informe $work/archivo.c/r.csv: $cannot" merge "$work/texto.json" --csv "$work/archivo.c/r.csv"
+if ! "$grader" "$work/clase" --solo-comprobar --html "$work/mis informes/r.html" >"$work/out" 2>"$work/err" ||
+    [ -s "$work/out" ] || [ -s "$work/err" ] || [ ! -d "$work/mis informes" ] || [ -e "$work/mis informes/r.html" ]; then
+    echo "FAIL: --solo-comprobar: $(cat "$work/out" "$work/err"), $(ls -A "$work")"
+    failures=$((failures + 1))
+fi
 
 for help in --help "merge --help"; do
     # shellcheck disable=SC2086 # the words of the command line
