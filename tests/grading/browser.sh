@@ -41,12 +41,13 @@ view "orden=veredicto,desc&veredicto=no_compila&detalles=abiertos" veredicto des
 view "veredicto=demasiado_lenta&detalles=abiertos" entrega asc demasiado_lenta
 view "orden=razon%20de%20enlazado,desc&pagina=5" "razon de enlazado" desc "" 5
 # One browser: the page without its script (the test stamps how far it
-# overflows), the crowded scatter with it, and the pager's buttons clicked.
+# overflows and how many rows are laid out), the crowded scatter with it, and the pager's buttons clicked.
 /usr/bin/python3 "$here/make_big_report.py" 25 "$work/crowd.json" apinadas
 "$grader" merge "$work/crowd.json" --html "$work/crowd.html" >/dev/null || fail "the crowded page could not be written"
 node "$here/chromium.js" "$work/page.html" off "(document.documentElement.setAttribute('data-desborde-px',
     document.documentElement.scrollWidth - document.documentElement.clientWidth),
-    document.documentElement.outerHTML)" "$work/crowd.html" on "$(cat "$here/label_overlaps.js")" \
+    document.documentElement.setAttribute('data-filas-vistas', [...document.querySelectorAll('tbody tr')]
+    .filter((row) => row.getClientRects().length).length), document.documentElement.outerHTML)" "$work/crowd.html" on "$(cat "$here/label_overlaps.js")" \
     "$work/page.html" on "['+1', 'fin', '-1', '0'].map((to) => (document.querySelector('[data-ir=\"' + to +
     '\"]').click(), [document.querySelector('.filas').textContent, document.querySelector('td').textContent]))" \
     >"$work/driven.json" || fail "chromium failed without the script, on the crowded scatter or on the pager"

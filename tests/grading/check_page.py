@@ -23,7 +23,7 @@ PAGE_ROWS = 100  # the rows of one page of the table
 class Page(HTMLParser):
     def __init__(self):
         super().__init__()
-        self.rows, self.scripts, self.ready_ms, self.overflow = [], 0, None, None
+        self.rows, self.scripts, self.ready_ms, self.overflow, self.laid_out = [], 0, None, None, None
         self.heads, self.head = [], None  # each column's (name, data-tipo)
         self.row = self.cell = None
         self.depth = 0  # nesting inside a cell's <details>
@@ -38,6 +38,7 @@ class Page(HTMLParser):
         if tag == "html":
             self.ready_ms = attrs.get("data-listo-ms")
             self.overflow = attrs.get("data-desborde-px")
+            self.laid_out = attrs.get("data-filas-vistas")
         if tag == "script":
             self.scripts += 1
         if tag == "p" and attrs.get("class") == "contexto":
@@ -142,6 +143,8 @@ if not scripted:
         failures.append(f"the table differs from the JSON: {sorted(set(found) ^ set(expected))[:3]}")
     if page.pager is not None or histogram["counts"] or scatter["points"] or page.ready_ms is not None:
         failures.append("a page without its script shows its pages, its plots or its time")
+    if page.laid_out != str(len(expected)):  # stamped by the test
+        failures.append(f"{page.laid_out} rows of {len(expected)} are laid out without the script")
 else:
     # The class sorted as the page sorts: stably, with empty values last.
     passing = [row for row in expected if not verdict or row[1] == verdict]
