@@ -192,6 +192,9 @@ std::string toHtml(const GradeReport &report) {
         "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"numero\">nota</th>"
         "<th data-tipo=\"texto\">detalles</th>"
         "</tr></thead>\n<tbody>\n";
+    // Each row's details are the markup of a noscript element: the page's
+    // script makes elements of them only for the rows it shows, and a browser
+    // without it shows them as they are.
     for (const GradeRecord &r : report.submissions) {
         std::string verdict = verdicts::verdictName(r.verdict);
         html += "<tr class=\"v-" + verdict + "\" data-veredicto=\"" + verdict + "\">" + cell(r.name) +
@@ -200,7 +203,7 @@ std::string toHtml(const GradeReport &report) {
                 figureCell(r.timeMs, " ms") + cell(r.caseTitle) + cell(r.diagnostic) +
                 cell(r.extraVerdict ? verdicts::verdictName(*r.extraVerdict) : "-") + figureCell(r.linkRatio) +
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
-                "<td>" + details(r) + "</td></tr>\n";
+                "<td><noscript>" + details(r) + "</noscript></td></tr>\n";
     }
     html += "</tbody>\n</table>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
             "</footer>\n<script data-umbral=\"" + threshold + "\">\n";

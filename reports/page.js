@@ -1,14 +1,23 @@
-// Sorting, filtering and the two plots, drawn from the visible rows so that
-// they follow the filter. Columns go by the name their head shows. A fragment
-// such as #orden=sobrecosto,desc&veredicto=correcta applies the same on load,
-// so that a view can be linked to (a column's place, as in #orden=2, works
-// too); &detalles=abiertos opens every row's details. The script element's
-// data-umbral is the overhead above which a submission is too slow.
+// Sorting, filtering, the table's pages and the two plots. Filter, sort and
+// plots work on the whole class, the plots on the rows the filter lets
+// through; the table shows one page of those rows at a time, so that a
+// class of any size opens at once. Each row's details come as the markup of
+// a noscript element (so that without this script the page shows the whole
+// table, details and all) and are made elements once their row is shown.
+// Columns go by the name their head shows. A fragment such as
+// #orden=sobrecosto,desc&veredicto=correcta&pagina=2 applies the same on
+// load, so that a view can be linked to (a column's place, as in #orden=2,
+// works too); &detalles=abiertos opens every shown row's details. The script
+// element's data-umbral is the overhead above which a submission is too slow.
 (function () {
   var threshold = Number(document.currentScript.getAttribute('data-umbral'));
+  var PAGE_ROWS = 100;
   var table = document.getElementById('entregas');
   var body = table.tBodies[0];
+  // Every row of the class, in the order sorted; those the filter lets
+  // through, in the same order; the page shown, from 0.
   var rows = Array.prototype.slice.call(body.rows);
+  var passing = rows, page = 0, detailsOpen = false;
   var heads = table.tHead.rows[0].cells;
   var select = document.getElementById('filtro');
   // The verdicts present, in the order of their counts: the stacking order.
@@ -20,14 +29,16 @@
   var columns = Object.create(null);
   for (var i = 0; i < heads.length; i++) columns[heads[i].textContent] = i;
   // The value of row's cell in the named column: a figure (null for none)
-  // where the cell has one, else its text.
+  // where the cell has one, else its text; read once, as cells never change.
   function key(row, name) {
+    var kept = row.claves || (row.claves = Object.create(null));
+    if (name in kept) return kept[name];
     var c = row.cells[columns[name]];
     if (c.hasAttribute('data-valor')) {
       var v = c.getAttribute('data-valor');
-      return v === '' ? null : parseFloat(v);
+      return (kept[name] = v === '' ? null : parseFloat(v));
     }
-    return c.textContent;
+    return (kept[name] = c.textContent);
   }
   function sortBy(name, descending) {
     var head = heads[columns[name]];
@@ -38,9 +49,15 @@
       var order = numeric ? x - y : (x < y ? -1 : x > y ? 1 : 0);
       return descending ? -order : order;
     });
-    rows.forEach(function (row) { body.appendChild(row); });
     for (var i = 0; i < heads.length; i++) heads[i].removeAttribute('aria-sort');
     head.setAttribute('aria-sort', descending ? 'descending' : 'ascending');
+    passing = through(select.value);
+    page = 0;
+    show();
+  }
+  // The rows of verdict ('' for all), in the order sorted.
+  function through(verdict) {
+    return verdict === '' ? rows : rows.filter(function (r) { return r.getAttribute('data-veredicto') === verdict; });
   }
   // Adds an SVG element; text goes in as text, never as markup.
   function add(parent, tag, attrs, text) {
@@ -162,30 +179,111 @@
     var label = function (v) { return String(+v.toPrecision(3)); };
     yAxis(svg, ticks(yr[0], yr[1], roundStep(yr[1] - yr[0], 5)), y, label);
     xAxis(svg, xTicks, x, label);
-    var named = points.length <= 25;
+    var names = [];
     points.forEach(function (r) {
       var name = key(r, 'entrega'), cx = x(Math.max(ratioOf(r), 1e-6)), cy = y(exponentOf(r));
       add(add(svg, 'circle', {class: 'punto v-' + r.getAttribute('data-veredicto'), r: 4.5, cx: cx, cy: cy}),
           'title', {}, name + ': ' + ratioOf(r).toFixed(2) + ' veces, exponente ' + exponentOf(r).toFixed(2));
-      if (named) add(svg, 'text', {class: 'nombre', x: cx + 6, y: cy - 5}, name);
+      names.push({x: cx, y: cy, name: name});
     });
     add(svg, 'path', {class: 'referencia',
                       d: 'M' + (x(1) - 7) + ' ' + y(1) + 'h14M' + x(1) + ' ' + (y(1) - 7) + 'v14'});
-    add(svg, 'text', {class: 'rotulo', x: x(1) - 9, y: y(1) + 16, 'text-anchor': 'end'}, 'referencia');
+    var reference = add(svg, 'text', {class: 'rotulo', x: x(1) - 9, y: y(1) + 16, 'text-anchor': 'end'},
+                        'referencia');
+    if (points.length <= 25) placeNames(svg, names, [reference.getBBox(), box(x(1) - 7, y(1) - 7, 14, 14)]);
   }
+  function box(x, y, width, height) { return {x: x, y: y, width: width, height: height}; }
+  function overlap(a, b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  }
+  // Names each point beside it where its name overprints no other name, no
+  // point and nothing in taken, and stays within the plot; a name with no
+  // such place is left out (it still shows on hover).
+  function placeNames(svg, points, taken) {
+    var texts = points.map(function (p) { return add(svg, 'text', {class: 'nombre', x: p.x, y: p.y}, p.name); });
+    var sizes = texts.map(function (t) { return t.getBBox(); });  // one layout for all
+    taken = taken.concat(points.map(function (p) { return box(p.x - 5, p.y - 5, 10, 10); }));
+    points.forEach(function (p, i) {
+      var w = sizes[i].width, h = sizes[i].height, rise = p.y - sizes[i].y;
+      // Right, above and below on either side, left, then straight above and below.
+      var places = [[7, -h / 2], [5, -5 - h], [5, 5], [-7 - w, -h / 2], [-5 - w, -5 - h], [-5 - w, 5],
+                    [-w / 2, -6 - h], [-w / 2, 6]];
+      var free = null;
+      for (var k = 0; k < places.length && !free; k++) {
+        var b = box(p.x + places[k][0], p.y + places[k][1], w, h);
+        var inside = b.x >= L && b.x + w <= W - R && b.y >= T && b.y + h <= H - B;
+        if (inside && !taken.some(function (t) { return overlap(b, t); })) free = b;
+      }
+      if (!free) return svg.removeChild(texts[i]);
+      texts[i].setAttribute('x', +free.x.toFixed(1));
+      texts[i].setAttribute('y', +(free.y + rise).toFixed(1));
+      taken.push(free);
+    });
+  }
+  // Shows the page of passing rows numbered page (kept within them), making
+  // its rows' details, and says which rows these are.
+  function show() {
+    var last = Math.max(0, Math.ceil(passing.length / PAGE_ROWS) - 1);
+    page = Math.min(Math.max(page, 0), last);
+    var shown = passing.slice(page * PAGE_ROWS, (page + 1) * PAGE_ROWS);
+    shown.forEach(function (row) {
+      var folded = row.getElementsByTagName('noscript');
+      while (folded.length) {
+        var t = document.createElement('template');
+        t.innerHTML = folded[0].textContent;  // the grader's markup, every text in it escaped
+        folded[0].parentNode.replaceChild(t.content, folded[0]);
+      }
+      if (detailsOpen) {
+        var all = row.getElementsByTagName('details');
+        for (var k = 0; k < all.length; k++) all[k].open = true;
+      }
+    });
+    body.replaceChildren.apply(body, shown);
+    var text = passing.length ? 'filas ' + (page * PAGE_ROWS + 1) + ' a ' + (page * PAGE_ROWS + shown.length) +
+                                    ' de ' + passing.length : 'ninguna fila';
+    pagers.forEach(function (pager) {
+      pager.querySelector('.filas').textContent = text;
+      pager.querySelector('[data-ir="-1"]').disabled = pager.querySelector('[data-ir="0"]').disabled = page === 0;
+      pager.querySelector('[data-ir="+1"]').disabled = pager.querySelector('[data-ir="fin"]').disabled =
+          page === last;
+    });
+  }
+  // A row of buttons that turn the table's pages, and the rows it shows.
+  function pager() {
+    var nav = document.createElement('nav');
+    nav.className = 'paginas';
+    nav.setAttribute('aria-label', 'paginas de la tabla');
+    [['0', 'primeras'], ['-1', 'anteriores'], ['', ''], ['+1', 'siguientes'], ['fin', 'ultimas']]
+        .forEach(function (item) {
+          var b = nav.appendChild(document.createElement(item[0] ? 'button' : 'span'));
+          if (!item[0]) return b.classList.add('filas');
+          b.type = 'button';
+          b.textContent = item[1];
+          b.setAttribute('data-ir', item[0]);
+          b.addEventListener('click', function () {
+            var to = this.getAttribute('data-ir');
+            page = to === '0' ? 0 : to === 'fin' ? Infinity : page + Number(to);
+            show();
+          });
+        });
+    return nav;
+  }
+  var pagers = [pager(), pager()];
+  table.parentNode.insertBefore(pagers[0], table);
+  table.parentNode.insertBefore(pagers[1], table.nextSibling);
+  table.classList.add('paginada');
   function filter(verdict) {
     select.value = verdict;
-    rows.forEach(function (row) {
-      row.hidden = verdict !== '' && row.getAttribute('data-veredicto') !== verdict;
-    });
+    passing = through(verdict);
+    page = 0;
+    show();
     var buttons = document.querySelectorAll('#conteos button');
     for (var i = 0; i < buttons.length; i++) {
       buttons[i].classList.toggle('activo', buttons[i].getAttribute('data-veredicto') === verdict);
     }
     document.getElementById('conteos').classList.toggle('filtrado', verdict !== '');
-    var visible = rows.filter(function (row) { return !row.hidden; });
-    histogram(visible);
-    scatter(visible);
+    histogram(passing);
+    scatter(passing);
   }
   for (var h = 0; h < heads.length; h++) {
     heads[h].addEventListener('click', function () {
@@ -211,14 +309,15 @@
     var name = place ? place.textContent : parts[0];
     if (name in columns) sortBy(name, parts[1] === 'desc');
   }
+  detailsOpen = fragment.detalles === 'abiertos';
   filter(fragment.veredicto || '');
-  if (fragment.detalles === 'abiertos') {
-    var all = document.querySelectorAll('details');
-    for (var k = 0; k < all.length; k++) all[k].open = true;
+  if (fragment.pagina) {
+    page = Number(fragment.pagina) - 1 || 0;
+    show();
   }
   // How long the page took to be ready and how far it overflows the window
   // sideways, for whoever checks it.
-  var page = document.documentElement;
-  page.setAttribute('data-listo-ms', String(Math.round(performance.now())));
-  page.setAttribute('data-desborde-px', String(page.scrollWidth - page.clientWidth));
+  var root = document.documentElement;
+  root.setAttribute('data-listo-ms', String(Math.round(performance.now())));
+  root.setAttribute('data-desborde-px', String(root.scrollWidth - root.clientWidth));
 })();

@@ -170,6 +170,24 @@ TEST(Page, HoldsItsStyleAndScriptFilesByteForByte) {
     EXPECT_NE(html.find("\">\n" + script + "</script>\n</body>"), std::string::npos);
 }
 
+// Counts the places of needle in text.
+size_t countOf(const std::string &text, const std::string &needle) {
+    size_t count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+TEST(Page, EachRowsDetailsAreMarkupInANoscriptThatNoTextOfASubmissionCloses) {
+    grading::GradeReport report = reportOf(everyFieldSet());
+    report.submissions[0].diagnostic = "</noscript><script>alert(1)</script>";
+    report.submissions.push_back(report.submissions[0]);
+    std::string html = grading::toHtml(report);
+    EXPECT_EQ(countOf(html, "<td><noscript><details>"), 2u);
+    EXPECT_EQ(countOf(html, "</noscript>"), 2u);
+    EXPECT_EQ(countOf(html, "</details></noscript></td></tr>"), 2u);
+    EXPECT_NE(html.find("&lt;/noscript&gt;&lt;script&gt;"), std::string::npos);
+}
+
 TEST(Page, TheThresholdIsTheVerdictsOwn) {
     std::string html = grading::toHtml(reportOf(everyFieldSet()));
     std::string threshold = std::to_string(harness::kThresholdPct);

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The HTML report of 500 submissions in a real browser (headless Chromium):
-# it loads without errors in the console, its table holds the rows and values
-# of the JSON report, sorting and filtering work (driven through the page's
-# fragment, which runs the same code as a click, by a column's name or its
-# place) and the plots follow the filter, a hostile name and hostile output
-# stay text, details wrap within the window, and it is under 2 MB and ready
-# in under a second (the quickest of its loads, as the test suite loads the
-# machine). A screenshot is kept at SCREENSHOT.
+# it loads without errors in the console, sorting, filtering and the table's
+# pages work on the whole class (driven through the page's fragment, which
+# runs the same code as a click, by a column's name or its place; the
+# pager's buttons clicked) and the plots follow the filter, a hostile name and hostile output stay text,
+# details wrap within the window, and it is under 2 MB and ready in under a
+# second (the quickest of its loads, as the test suite loads the machine).
+# Without its script it shows the rows and values of the JSON report, details
+# and all. In a small class whose points crowd the scatter, no name
+# overprints another or a point, and each stands by its point. A screenshot
+# is kept at SCREENSHOT.
 #   browser.sh GRADER SCREENSHOT
 set -uo pipefail
 grader=$1 screenshot=$2
@@ -26,17 +29,42 @@ browse() {
     chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr --v=0 \
         --user-data-dir="$work/profile" --window-size=1280,1800 "$@" 2>>"$work/console.txt"
 }
-view() {  # FRAGMENT COLUMN-NAME ORDER VERDICT
+view() {  # FRAGMENT COLUMN-NAME ORDER VERDICT [PAGE]
     browse --dump-dom "file://$work/page.html#$1" >"$work/dom.html" || fail "chromium failed on #$1"
-    /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/dom.html" "$2" "$3" "$4" \
+    /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/dom.html" "$2" "$3" "$4" "${5:-1}" \
         >>"$work/ready.txt" || fail "the page sorted or filtered as #$1 is wrong"
 }
 view "orden=entrega" entrega asc ""
-view "orden=2,desc&veredicto=correcta" sobrecosto desc correcta
+view "orden=2,desc&veredicto=correcta&pagina=2" sobrecosto desc correcta 2
 view "orden=exponente&veredicto=correcta" exponente asc correcta
 view "orden=veredicto,desc&veredicto=no_compila&detalles=abiertos" veredicto desc no_compila
 view "veredicto=demasiado_lenta&detalles=abiertos" entrega asc demasiado_lenta
-view "orden=razon%20de%20enlazado,desc" "razon de enlazado" desc ""
+view "orden=razon%20de%20enlazado,desc&pagina=5" "razon de enlazado" desc "" 5
+# One browser: the page without its script (the test stamps how far it
+# overflows and how many rows are laid out), the crowded scatter with it, and the pager's buttons clicked.
+/usr/bin/python3 "$here/make_big_report.py" 25 "$work/crowd.json" apinadas
+"$grader" merge "$work/crowd.json" --html "$work/crowd.html" >/dev/null || fail "the crowded page could not be written"
+node "$here/chromium.js" "$work/page.html" off "(document.documentElement.setAttribute('data-desborde-px',
+    document.documentElement.scrollWidth - document.documentElement.clientWidth),
+    document.documentElement.setAttribute('data-filas-vistas', [...document.querySelectorAll('tbody tr')]
+    .filter((row) => row.getClientRects().length).length), document.documentElement.outerHTML)" "$work/crowd.html" on "$(cat "$here/label_overlaps.js")" \
+    "$work/page.html" on "['+1', 'fin', '-1', '0'].map((to) => (document.querySelector('[data-ir=\"' + to +
+    '\"]').click(), [document.querySelector('.filas').textContent, document.querySelector('td').textContent]))" \
+    >"$work/driven.json" || fail "chromium failed without the script, on the crowded scatter or on the pager"
+/usr/bin/python3 - "$work/driven.json" "$work/bare.html" "$work/back.json" <<'PY' || fail "the scatter or the pager"
+import json, sys
+bare, names, turned = [json.loads(line) for line in open(sys.argv[1])]
+open(sys.argv[2], "w", encoding="utf-8").write(bare)
+print("scatter:", names)
+if names["points"] != 25 or not names["names"] or names["overprinted"] or names["covering"] or names["far"]:
+    sys.exit("FAIL: the scatter's names overprint, cover a point or stand apart")
+rows = [s["name"] for s in json.load(open(sys.argv[3]))["submissions"]]
+want = [[f"filas {at + 1} a {at + 100} de 500", rows[at]] for at in (100, 400, 300, 0)]
+if turned != want:
+    sys.exit(f"FAIL: the pager's buttons showed {turned}, not {want}")
+PY
+/usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/bare.html" entrega asc "" sin-guion ||
+    fail "the page without its script is wrong"
 browse --screenshot="$screenshot" "file://$work/page.html" >/dev/null ||
     fail "no screenshot"
 [ -s "$screenshot" ] || fail "the screenshot is empty"

@@ -1,20 +1,23 @@
 """Writes a grading report of COUNT submissions of every kind, one of them
 with a hostile name and hostile output, graded on a host with a hostile name,
-as asignarprev-grade writes it.
+as asignarprev-grade writes it. With "apinadas", every submission is correct
+with long names, and their extended checks' figures lie close together, as
+in a small class that did alike.
 
-    make_big_report.py COUNT FILE
+    make_big_report.py COUNT FILE [apinadas]
 """
 import json
 import random
 import sys
 
 count, path = int(sys.argv[1]), sys.argv[2]
+crowded = sys.argv[3:] == ["apinadas"]
 rng = random.Random(7)
 verdicts = ["correcta", "demasiado_lenta", "incorrecta", "error_de_ejecucion", "limite_excedido",
             "no_compila", "sin_veredicto", "sospechosa", "sin_solucion"]
 submissions = []
 for i in range(count):
-    verdict = verdicts[i % len(verdicts)] if i % 3 else "correcta"
+    verdict = verdicts[i % len(verdicts)] if i % 3 and not crowded else "correcta"
     judged = verdict in ("correcta", "demasiado_lenta", "sospechosa")
     extended = verdict == "correcta"
     submissions.append({
@@ -36,6 +39,9 @@ for i in range(count):
         "extra_diagnostic": None,
         "link_ratio": round(rng.uniform(0.8, 3.0), 2) if extended and i % 5 else None,
         "growth_exponent": round(rng.uniform(0.95, 1.1), 2) if extended and i % 5 else None,
+        **({"name": f"alumno_de_apellido_largo_{i:02d}/solucion.c", "extra_verdict": "correcta",
+            "link_ratio": round(rng.uniform(1.0, 1.3), 3), "growth_exponent": round(rng.uniform(0.99, 1.02), 3)}
+           if crowded else {}),
         "extra_output": [],
         "reference_ms": 5000,
         "machine": "m",
