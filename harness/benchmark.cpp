@@ -53,20 +53,11 @@ void readRandom(void *bytes, size_t size) {
     }
 }
 
-// Returns, for each of the benchmark's calls in order, whether its list is
-// checked: kCheckedCalls distinct calls, every such set equally likely
-// (Floyd's sampling; taking a 64-bit draw modulo at most 30000 favours no
-// call by more than 2^-49).
+// Returns the draw of the checked calls, from the kernel's randomness.
 std::vector<unsigned char> drawCheckedCalls() {
     std::vector<uint64_t> draws(kCheckedCalls);
     readRandom(draws.data(), draws.size() * sizeof draws[0]);
-    std::vector<unsigned char> checked(kBenchmarkCalls, 0);
-    for (int32_t i = 0; i < kCheckedCalls; ++i) {
-        int32_t last = kBenchmarkCalls - kCheckedCalls + i;
-        auto pick = static_cast<int32_t>(draws[static_cast<size_t>(i)] % static_cast<uint64_t>(last + 1));
-        checked[static_cast<size_t>(checked[static_cast<size_t>(pick)] ? last : pick)] = 1;
-    }
-    return checked;
+    return checkedCalls(draws);
 }
 
 // Links t behind sentinel, reset first, and returns the predecessor
@@ -88,6 +79,16 @@ int64_t checkUncounted(const Node *t, int32_t n, const Node &sentinel, const Nod
 }
 
 }  // namespace
+
+std::vector<unsigned char> checkedCalls(const std::vector<uint64_t> &draws) {
+    std::vector<unsigned char> checked(kBenchmarkCalls, 0);
+    for (int32_t i = 0; i < kCheckedCalls; ++i) {
+        int32_t last = kBenchmarkCalls - kCheckedCalls + i;
+        auto pick = static_cast<int32_t>(draws[static_cast<size_t>(i)] % static_cast<uint64_t>(last + 1));
+        checked[static_cast<size_t>(checked[static_cast<size_t>(pick)] ? last : pick)] = 1;
+    }
+    return checked;
+}
 
 void runBenchmarkSize(int32_t n) {
     Node sentinel;

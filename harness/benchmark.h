@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "harness/judge_lines.h"
 
@@ -17,6 +18,12 @@ constexpr int32_t kBenchmarkCalls = 3 * kBenchmarkMaxSize;
 // C(30000 - m, 2048) / C(30000, 2048): 8.4e-4 for m = 100, 5.5e-10 for 300
 // (1 % of the calls), 6e-32 for 1000 and 6e-98 for 3000 (10 %).
 constexpr int32_t kCheckedCalls = 2048;
+
+// Returns, for each of the benchmark's calls in order, whether draws
+// (kCheckedCalls values, uniform and independent) pick it: kCheckedCalls
+// distinct calls, every such set equally likely (Floyd's sampling; a 64-bit
+// draw modulo at most 30000 favours no call by more than 2^-49).
+std::vector<unsigned char> checkedCalls(const std::vector<uint64_t> &draws);
 
 // Builds, links behind a sentinel and releases the balanced tree and both
 // chains of labels 1 to n, as the benchmark does, checking nothing.
