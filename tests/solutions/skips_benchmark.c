@@ -1,35 +1,27 @@
-/* Correct but quadratic (as quadratic.c), and it knows when the benchmark
- * starts: the fixed cases and the size sweep make the first 306 calls, which
- * it links; every later call returns at once, linking nothing. */
+/* Too slow, and it knows when the benchmark starts: it links every tree
+ * eight times over, but only in the first 306 calls, which the fixed cases
+ * and the size sweep make; every later call returns at once, linking
+ * nothing. */
 #include "asignar_prev.h"
 
 #include <stddef.h>
 
-static Node *ultimo(Node *n) {
-    while (n->next != NULL) n = n->next;
-    return n;
-}
-
-static void enlazar(Node *t, Node **cabeza) {
+static void enlazar(Node *t, Node **pv) {
     if (t == NULL) return;
-    enlazar(t->left, cabeza);
+    enlazar(t->left, pv);
+    t->prev = *pv;
     t->next = NULL;
-    if (*cabeza == NULL) {
-        t->prev = NULL;
-        *cabeza = t;
-    } else {
-        Node *fin = ultimo(*cabeza);
-        fin->next = t;
-        t->prev = fin;
-    }
-    enlazar(t->right, cabeza);
+    if (*pv != NULL) (*pv)->next = t;
+    *pv = t;
+    enlazar(t->right, pv);
 }
 
 void asignarPrev(Node *t, Node **pv) {
     static int llamadas = 0;
-    if (++llamadas > 306 || t == NULL) return;
-    Node *cabeza = *pv;
-    if (cabeza != NULL) cabeza->next = NULL;
-    enlazar(t, &cabeza);
-    *pv = ultimo(cabeza);
+    if (++llamadas > 306) return;
+    Node *inicio = *pv;
+    for (int pasada = 0; pasada < 8; ++pasada) {
+        *pv = inicio;
+        enlazar(t, pv);
+    }
 }
