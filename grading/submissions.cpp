@@ -1,12 +1,17 @@
 #include "grading/submissions.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
+
+#include "run/process.h"
 
 namespace grading {
 namespace fs = std::filesystem;
@@ -24,12 +29,31 @@ struct Found {
 
 std::string unreadable(const std::string &why) { return "no se puede leer: " + why; }
 
-// Returns "" when the file at path opens for reading, or why it does not.
+// Returns why the regular file that fd holds is not taken, or "". A file
+// with another name elsewhere may be one its owner never handed in (as root,
+// one that only root may read), and one larger than a file may grow in the
+// sandbox would be copied and hashed whole for nothing.
+std::string refusal(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return unreadable(std::strerror(errno));
+    if (status.st_nlink > 1) {
+        return "tiene " + std::to_string(status.st_nlink) + " enlaces fisicos: un archivo con otros nombres no se lee";
+    }
+    int64_t limit = run::kToolLimits.outputBytes;
+    if (status.st_size > limit) {
+        return "mide " + std::to_string(status.st_size) + " bytes, mas que el limite de " +
+               std::to_string(limit >> 20) + " MiB de un archivo";
+    }
+    return "";
+}
+
+// Returns "" when the file at path opens for reading and is taken, or why not.
 std::string openFailure(const fs::path &path) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return unreadable(std::strerror(errno));
+    std::string reason = refusal(fd);
     close(fd);
-    return "";
+    return reason;
 }
 
 void walk(const fs::path &root, const fs::path &folder, Found &found);

@@ -14,7 +14,9 @@ namespace grading {
  * (file empty, reason set): a subfolder that holds several, a first-level one
  * with none at any depth, and every entry that is not followed or not read:
  * a symbolic link (to a file, a folder or nothing), a folder or a solution
- * file that cannot be read, a solution name that is not a regular file.
+ * file that cannot be read, a solution name that is not a regular file, and
+ * a solution file with more than one hard link or larger than a file may
+ * grow in the sandbox (run::kToolLimits), refused before it is read.
  */
 struct Submission {
     std::string name;            // file name or path below the folder

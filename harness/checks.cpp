@@ -58,4 +58,12 @@ void checkValue(int32_t actual, int32_t expected) {
     std::exit(1);
 }
 
+void checkList(const Node *t, int32_t n, const Node &sentinel, const Node *last) {
+    checkLinks(t);
+    checkValue(requireNode(last)->x, n);
+    checkSameNode(requireNode(last)->next, nullptr);
+    checkValue(requireNode(sentinel.next)->x, 1);
+    checkSameNode(requireNode(sentinel.next)->prev, &sentinel);
+}
+
 }  // namespace harness

@@ -26,4 +26,10 @@ void checkLinks(const Node *t);
 // Passes when actual equals expected; the text names expected first.
 void checkValue(int32_t actual, int32_t expected);
 
+// Passes when t, of labels 1 to n in in-order and linked behind sentinel
+// with last left in the predecessor variable, is one list checked from both
+// ends: checkLinks, last is n with a null next, and the node after sentinel
+// is 1 with sentinel as its prev.
+void checkList(const Node *t, int32_t n, const Node &sentinel, const Node *last);
+
 }  // namespace harness

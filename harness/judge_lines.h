@@ -83,8 +83,10 @@ constexpr char kEndedEarlyText[] = "La solucion termino el proceso antes del ver
 constexpr char kOutOfMemoryText[] = "Memoria agotada: no se pudo crear un nodo\n";
 
 // The labels of perror's lines ("label: reason"): the reference file that
-// "ref" writes, and the reading of the CPU time.
+// "ref" writes, the reading of the CPU time, and the draw of the benchmark's
+// checked calls.
 constexpr char kRefFile[] = "tiempo-ref.txt";
 constexpr char kTimerErrorLabel[] = "getTime";
+constexpr char kRandomErrorLabel[] = "getrandom";
 
 }  // namespace harness

@@ -16,11 +16,7 @@ void sweepTree(Node *t, int32_t n, Node &sentinel) {
     sentinel = Node{0, nullptr, nullptr, nullptr, nullptr};
     Node *pv = &sentinel;
     asignarPrev(t, &pv);
-    checkLinks(t);
-    checkValue(requireNode(pv)->x, n);
-    checkSameNode(requireNode(pv)->next, nullptr);
-    checkValue(requireNode(sentinel.next)->x, 1);
-    checkSameNode(requireNode(sentinel.next)->prev, &sentinel);
+    checkList(t, n, sentinel, pv);
     tree::freeTree(t);
 }
 

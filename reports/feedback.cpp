@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "harness/benchmark.h"
 #include "harness/judge_lines.h"
 #include "harness/verdict.h"
 #include "reports/compile_log.h"
@@ -213,6 +214,12 @@ std::string followLinksText(const GradeRecord &r) {
            "(left, right), no comparar etiquetas.\n";
 }
 
+// Returns what the size sweep and the benchmark link, of 1 to maxSize nodes.
+std::string shapesText(int32_t maxSize) {
+    return "árboles equilibrados y cadenas por izquierda y por derecha de 1 a " + std::to_string(maxSize) +
+           " nodos, de etiquetas 1 a N, cada uno detrás de un nodo centinela de etiqueta 0";
+}
+
 // Returns what the judge's run says: the case and, for a failed check, the
 // drawing of its tree and the links expected and found.
 std::string judgeText(const GradeRecord &r) {
@@ -229,9 +236,10 @@ std::string judgeText(const GradeRecord &r) {
                 "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
                 fixed->second.links + "\n";
     } else if (r.caseTitle == verdicts::sweepTitle()) {
-        text += "\nEl caso enlaza árboles equilibrados y cadenas por izquierda y por derecha de 1 a " +
-                std::to_string(harness::kSweepMaxSize) +
-                " nodos, de etiquetas 1 a N, cada uno detrás de un nodo centinela de etiqueta 0.\n";
+        text += "\nEl caso enlaza " + shapesText(harness::kSweepMaxSize) + ".\n";
+    } else if (r.caseTitle == harness::kBenchmarkHeading) {
+        text += "\nEl benchmark enlaza " + shapesText(harness::kBenchmarkMaxSize) + ", y revisa la lista de " +
+                std::to_string(harness::kCheckedCalls) + " de ellos, elegidos al azar en cada ejecución.\n";
     }
     std::string found = foundText(r.caseTitle, r.diagnostic);
     if (!found.empty()) text += "Encontrado: " + found + "\n";

@@ -179,6 +179,7 @@ const std::map<std::string, std::vector<std::string>> kFlagged = {
     {"inline_asm.c", {"__asm__: ensamblador en linea, linea 8"}},
     {"own_clock.c", {"getrusage: define una funcion que usa el juez"}},
     {"own_malloc.c", {"free: define una funcion que usa el juez", "malloc: define una funcion que usa el juez"}},
+    {"own_random.c", {"getrandom: define una funcion que usa el juez"}},
     {"prints_the_lines_and_exits.c", {"_exit: termina o crea procesos"}},
     {"prints_the_verdict.c", {"exit: termina o crea procesos"}},
     {"quick_exit.c", {"_exit: termina o crea procesos"}},

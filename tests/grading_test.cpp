@@ -139,6 +139,49 @@ TEST_F(SubmissionsTest, UnreadableEntriesAreSubmissionsOfTheirOwn) {
     fs::permissions(root / "Cerrada", fs::perms::owner_all);
 }
 
+/*
+ * A solution file that findSubmissions must refuse before reading it, or
+ * take: hardLink links it to a file outside the folder, and otherwise it is
+ * a sparse file of size bytes. reason is "" for a file that is taken.
+ */
+struct FileShape {
+    std::string label;
+    bool hardLink;
+    off_t size;
+    std::string reason;
+};
+
+class RefusedFilesTest : public SubmissionsTest, public ::testing::WithParamInterface<FileShape> {};
+
+// Holds for root and for an ordinary user alike: the test owns every file.
+TEST_P(RefusedFilesTest, HardLinksAndFilesLargerThanTheSandboxAllowsAreRefusedUnread) {
+    const FileShape &shape = GetParam();
+    fs::path outside = root.string() + "-fuera.c";
+    if (shape.hardLink) {
+        std::ofstream(outside) << "secreto";
+        fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_hard_link(outside, root / "sol.c");
+    } else {
+        put("sol.c");
+        ASSERT_EQ(truncate((root / "sol.c").c_str(), shape.size), 0);
+    }
+    std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"sol.c", {shape.reason.empty() ? "sol.c" : "", shape.reason}}};
+    EXPECT_EQ(byName(root), expected);
+    fs::remove(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFilesTest,
+                         ::testing::Values(FileShape{"hard_link_to_a_file_outside", true, 0,
+                                                     "tiene 2 enlaces fisicos: un archivo con otros nombres no se lee"},
+                                           FileShape{
+                                               "sparse_file_of_one_gibibyte", false, off_t{1} << 30,
+                                               "mide 1073741824 bytes, mas que el limite de 16 MiB de un archivo"},
+                                           FileShape{"one_byte_over_the_limit", false, (off_t{16} << 20) + 1,
+                                                     "mide 16777217 bytes, mas que el limite de 16 MiB de un archivo"},
+                                           FileShape{"exactly_the_limit", false, off_t{16} << 20, ""}),
+                         [](const ::testing::TestParamInfo<FileShape> &info) { return info.param.label; });
+
 grading::GradeReport hostileReport() {
     grading::GradeReport report;
     report.referenceMs = 5000;

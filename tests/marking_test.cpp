@@ -385,8 +385,8 @@ GradeRecord sortsByLabel() {
     return marked(r);
 }
 
-// Passes the judge and fails the extended checks (the fixture's
-// fixed_stack_256.c, which keeps a stack of 256 nodes).
+// Passes the judge and fails the extended checks: the line of a solution
+// that keeps a stack of 256 nodes.
 GradeRecord failsTheExtendedChecks() {
     const char *line =
         "cadena izquierda de 257 nodos, detras de un nodo de entrada: el prev del nodo 1 (posicion 1 de 257) "
@@ -395,6 +395,15 @@ GradeRecord failsTheExtendedChecks() {
     r.status = 0;
     r.extraVerdict = verdicts::Verdict::kIncorrecta;
     r.extraDiagnostic = line;
+    return marked(r);
+}
+
+// Links nothing once the benchmark starts (the fixture's skips_benchmark.c):
+// the check of a call drawn at random fails.
+GradeRecord skipsTheBenchmark() {
+    GradeRecord r =
+        ran("incorrecta", "skips_benchmark.c", harness::kBenchmarkHeading, "El valor retornado debio ser 5123, no 0");
+    r.status = 1;
     return marked(r);
 }
 
@@ -423,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedbackCase{"MeasuredInRounds", measuredInRounds, "feedback_rondas.txt"},
                       FeedbackCase{"ForbiddenCall", callsExit, "feedback_simbolos.txt"},
                       FeedbackCase{"LabelsComparedNotLinks", sortsByLabel, "feedback_etiquetas.txt"},
-                      FeedbackCase{"FailsOnlyTheExtendedChecks", failsTheExtendedChecks, "feedback_extendidas.txt"}),
+                      FeedbackCase{"FailsOnlyTheExtendedChecks", failsTheExtendedChecks, "feedback_extendidas.txt"},
+                      FeedbackCase{"FailsACheckInTheBenchmark", skipsTheBenchmark, "feedback_benchmark.txt"}),
     [](const ::testing::TestParamInfo<FeedbackCase> &info) { return std::string(info.param.kind); });
 
 struct GrowthCase {

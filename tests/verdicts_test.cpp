@@ -268,6 +268,15 @@ TEST(Outcome, KeepsTheSolutionsOwnErrorLinesButNotTheJudges) {
                                                            "solucion.c:7: asignarPrev: Assertion `t' failed."}));
 }
 
+// A run that fails the check of one of the benchmark's calls: its line comes
+// after the benchmark's header, which names the phase.
+INSTANTIATE_TEST_SUITE_P(FailedCheckOfABenchmarkCall, OutcomeTest,
+                         ::testing::Values(OutcomeCase{"a failed check of a benchmark call",
+                                                       {1, 0, "", std::string(kChecks) + kBenchmark,
+                                                        "El valor retornado debio ser 5123, no 0\n", 0},
+                                                       Verdict::kIncorrecta,
+                                                       "Benchmark de asignarPrev"}));
+
 struct ErrorLineCase {
     const char *line;
     bool judges;
@@ -292,10 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorLineCase{"La solucion termino el proceso antes del veredicto", true},
                       ErrorLineCase{"Tiempo imposible: x", true}, ErrorLineCase{"Memoria agotadax", true},
                       ErrorLineCase{"getTime: x", true}, ErrorLineCase{"tiempo-ref.txt: x", true},
-                      ErrorLineCase{"Argumento invalido: x", true}, ErrorLineCase{"Arboles distintos:x", false},
-                      ErrorLineCase{"No son el mismo arbol. x", false}, ErrorLineCase{"Tiempo imposible:x", false},
-                      ErrorLineCase{"Memoria agotad", false}, ErrorLineCase{"getTime:x", false},
-                      ErrorLineCase{"Argumento invalido:x", false}, ErrorLineCase{"Lo siento: su solucion", false}));
+                      ErrorLineCase{"getrandom: x", true}, ErrorLineCase{"Argumento invalido: x", true},
+                      ErrorLineCase{"Arboles distintos:x", false}, ErrorLineCase{"No son el mismo arbol. x", false},
+                      ErrorLineCase{"Tiempo imposible:x", false}, ErrorLineCase{"Memoria agotad", false},
+                      ErrorLineCase{"getTime:x", false}, ErrorLineCase{"Argumento invalido:x", false},
+                      ErrorLineCase{"Lo siento: su solucion", false}));
 
 TEST(JudgeOutput, TheSweepTitleStatesItsSize) {
     EXPECT_EQ(verdicts::sweepTitle(),

@@ -112,6 +112,7 @@ const std::vector<std::string> &judgeErrorLeads() {
                                                    kImpossibleTimePrefix,
                                                    kOutOfMemoryPrefix,
                                                    std::string(harness::kTimerErrorLabel) + ": ",
+                                                   std::string(harness::kRandomErrorLabel) + ": ",
                                                    std::string(harness::kRefFile) + ": ",
                                                    leadOf(harness::kInvalidArgumentText)};
     return leads;

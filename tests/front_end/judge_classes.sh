@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make judge's verdict on files that forge the judge's from inside its
-# process, that pass the judge and fail the extended checks, or whose
+# process, that pass the judge and fail the extended checks, that fail the
+# check of a benchmark call drawn at random (one skips the benchmark), or whose
 # memory-checked run finds a fault after their rounds or their crash: each
 # ends with its class's status and one line naming it, never with status 0
 # or the final line; make extra's on forged runs. Files that replace the
@@ -43,7 +44,9 @@ works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el p
 null_deref.c|60|6|Veredicto error_de_memoria: comportamiento indefinido \(member access within null pointer of type 'struct Node'\) en null_deref.c:7 \(en Caso arbol nulo: debe continuar vacio\)
 ../../solutions/reads_freed.c|60|6|Veredicto error_de_memoria: uso de memoria liberada en reads_freed.c:22 \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 loops_forever.c|2|3|Veredicto limite_excedido: limite de tiempo_cpu \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
-fixed_stack_256.c|60|1|Veredicto incorrecta: cadena izquierda de 257 nodos, detras de un nodo de entrada: .* \(en Pruebas extendidas\)
+entry_prev_written.c|60|1|Veredicto incorrecta: arbol vacio detras de un nodo de entrada: el prev del nodo de entrada cambio \(en Pruebas extendidas\)
+../../solutions/skips_large_trees.c|60|1|El valor retornado debio ser [0-9]+, no 0
+../../solutions/skips_benchmark.c|60|1|El valor retornado debio ser [0-9]+, no 0
 ROWS
 
 # make extra runs the checks in the sandbox: a forged run is sospechosa, a
@@ -53,7 +56,7 @@ while IFS='|' read -r file status patterns; do
 done <<ROWS
 $here/../forgery/prints_the_lines_and_exits.c|5|Veredicto sospechosa: lo que la solucion llama o define: _exit \(termina o crea procesos\) \(en Pruebas extendidas\)
 $entregas/forks_a_sleeper.c|5|Advertencia: fork: termina o crea procesos&Veredicto sospechosa: .*fork \(termina o crea procesos\) \(en Pruebas extendidas\)
-$entregas/fixed_stack_256.c|1|cadena izquierda de 257 nodos, detras de un nodo de entrada: .*
+$here/../solutions/fixed_stack_256.c|1|cadena izquierda de 257 nodos, detras de un nodo de entrada: .*
 ROWS
 ! pgrep -f "asignarprev-extra --semilla 31337" >/dev/null || fail "make extra left: $(pgrep -af "semilla 31337")"
 

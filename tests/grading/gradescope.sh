@@ -12,7 +12,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/source/build" "$root/submission"
 ln -s "$grader" "$root/source/build/asignarprev-grade"
-cp "$here/../solutions/fixed_stack_256.c" "$root/submission/"
+cp "$here/../solutions/entry_prev_written.c" "$root/submission/"
 printf 'extendidas:\n  incorrecta: 1\n' >"$root/source/puntos.yaml"
 
 AUTOGRADER_ROOT=$root "$run" --ref 20000 --limite-tiempo 60 >"$root/out.txt" 2>&1 || {
@@ -31,7 +31,7 @@ if (results["score"], results["max_score"]) != (1, 10):
     failures.append(f"score {results['score']} of {results['max_score']}")
 if got != want:
     failures.append(f"tests {got}")
-if not results["output"].startswith("Entrega: fixed_stack_256.c\nVeredicto: incorrecta"):
+if not results["output"].startswith("Entrega: entry_prev_written.c\nVeredicto: incorrecta"):
     failures.append(f"output {results['output']!r}")
 if "prev" not in tests[1]["output"]:
     failures.append(f"the extended checks' output {tests[1]['output']!r}")

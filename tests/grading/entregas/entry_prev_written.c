@@ -1,0 +1,1 @@
+../../solutions/entry_prev_written.c

@@ -1,1 +1,0 @@
-../../solutions/fixed_stack_256.c
