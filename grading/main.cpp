@@ -280,7 +280,8 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
         return 1;
     }
     options.kit = kit.file;
-    options.kitContent = verdicts::kitContent(options.kit, temp.path);
+    // From the first child on, an interrupt ends the grading through the
+    // handler below, which leaves nothing behind.
     run::installInterruptHandlers();
     bool terminal = isatty(STDERR_FILENO) != 0;
     // A shard's lines name its share, so that the logs of a cluster say how
@@ -304,6 +305,7 @@ int gradeInto(grading::GradeOptions &options, grading::GradeReport &report) {
                      state.total, state.running, static_cast<long long>(state.secondsLeft));
     };
     try {
+        options.kitContent = verdicts::kitContent(options.kit, temp.path);
         run::installGuard(run::programFolder(), temp.path);
         if (options.isolation != run::Isolation::kNone) {
             if (std::string reason = run::checkSandbox(temp.path); !reason.empty()) {

@@ -28,7 +28,7 @@ if len(rows) != 2 or bad:
 PY
 for text in "$work/textos"/*; do
     grep -qxF "Caso: Benchmark de asignarPrev" "$text" || fail "$text does not name the benchmark"
-    grep -q "^El benchmark enlaza .* elegidos al azar en cada ejecucion\.$" "$text" ||
+    grep -q "^El benchmark enlaza .* elegidos al azar en cada ejecución\.$" "$text" ||
         fail "$text does not say what the benchmark checks"
 done
 [ "$(ls "$work/textos" | wc -l)" -eq 2 ] || fail "not one feedback text per submission"
