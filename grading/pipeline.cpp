@@ -35,9 +35,11 @@
  * runs both). The project's own compile and probe, the compiles, the
  * listings, the probes, the reference runs and the extended checks' and
  * memory checks' builds start first, in that order: they are short or
- * unblock the rest; then the runs (first runs, rounds, extended runs,
- * memory runs), the longest expected first, so
- * that the last to end is not a long one started late.
+ * unblock the rest; then the runs of the checks that a record whose verdict
+ * is taken waits for (settled), so that it is kept before new first runs
+ * and rounds start and an interrupted grading keeps it; then the other runs
+ * (first runs, rounds, extended runs, memory runs), the longest expected
+ * first, so that the last to end is not a long one started late.
  *
  * The reference: unless one is given, runs of the project's own judge
  * without an argument, as many as a third of the slots (at least three),
@@ -96,15 +98,6 @@ bool isExtraStep(Step step) {
 // the other slots start the first runs beside them.
 int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
 
-// Returns whether a should start before b: the project's own compile and
-// probe, the compiles, the probes and the reference's runs (short, or they
-// unblock the rest) first, then the longest runs.
-bool startsBefore(const Task &a, const Task &b) {
-    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
-    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
-    return a.expectedMs > b.expectedMs;
-}
-
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
     static_cast<verdicts::Outcome &>(record) = outcome;
@@ -129,6 +122,13 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
 }
 
 }  // namespace
+
+bool startsBefore(const Task &a, const Task &b) {
+    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
+    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
+    if (a.settled != b.settled) return a.settled;
+    return a.expectedMs > b.expectedMs;
+}
 
 std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs) {
     size_t middle = static_cast<size_t>(std::max(runs, 1) - 1) / 2;
@@ -530,6 +530,7 @@ void Pipeline::afterVerdict(size_t i) {
     if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
     if (awaitsChecks(i)) {
         flight_[i].stage = Stage::kAwaitingExtras;
+        settle(i);
         return;
     }
     finish(i);
@@ -552,17 +553,25 @@ void Pipeline::checkEnded(size_t i) {
     if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
 }
 
+void Pipeline::settle(size_t i) {
+    for (Task &task : queue_) task.settled = task.settled || (task.submission == i && isExtraStep(task.step));
+}
+
+void Pipeline::queueCheck(size_t i, Step step, int64_t expectedMs) {
+    queue_.push_back({step, i, expectedMs, 0, flight_[i].stage == Stage::kAwaitingExtras});
+}
+
 void Pipeline::startMemory(size_t i) {
     if (flight_[i].memory != Extras::kNotStarted) return;
     flight_[i].memory = Extras::kRunning;
-    queue_.push_back({Step::kMemoryBuild, i, 0});
+    queueCheck(i, Step::kMemoryBuild, 0);
 }
 
 void Pipeline::memoryBuilt(size_t i, const Child &child, const std::string &program) {
     if (flight_[i].stage == Stage::kFinished) return;
     if (child.status == 0) {
         flight_[i].memoryProgram = program;
-        queue_.push_back({Step::kMemoryRun, i, kMemoryExpectedMs});
+        queueCheck(i, Step::kMemoryRun, kMemoryExpectedMs);
         return;
     }
     flight_[i].memory = Extras::kEnded;
@@ -579,14 +588,14 @@ void Pipeline::memoryRan(size_t i, const Child &child) {
 void Pipeline::startExtras(size_t i) {
     if (flight_[i].extras != Extras::kNotStarted) return;
     flight_[i].extras = Extras::kRunning;
-    queue_.push_back({Step::kExtraBuild, i, 0});
+    queueCheck(i, Step::kExtraBuild, 0);
 }
 
 void Pipeline::extraBuilt(size_t i, const Child &child, const std::string &judge) {
     if (flight_[i].stage == Stage::kFinished) return;
     if (child.status != 0) return extrasEnded(i);
     flight_[i].extraJudge = judge;
-    queue_.push_back({Step::kExtraRun, i, kExtraExpectedMs});
+    queueCheck(i, Step::kExtraRun, kExtraExpectedMs);
 }
 
 void Pipeline::extraRan(size_t i, const Child &child) {

@@ -50,14 +50,21 @@ enum class Step {
  * none exactly for the project's own steps (kOwnCompile, kOwnProbe,
  * kReference). expectedMs is how long it is expected to run, for the
  * longest first; stopMs is the judged run's argument of a first run or a
- * round.
+ * round. settled is true only for an extended check's or memory check's
+ * step of a submission whose verdict is taken and waits for it alone.
  */
 struct Task {
     Step step;
     std::optional<size_t> submission;  // its index in the grading's submissions
     int64_t expectedMs;
     int32_t stopMs = 0;
+    bool settled = false;
 };
+
+// Returns whether a should start before b: the steps before kFirstRun in
+// that order (short, or they unblock the rest), then the settled runs, whose
+// records are kept when they end, then the other runs, the longest first.
+bool startsBefore(const Task &a, const Task &b);
 
 // Which run of its task a child is: a round's judged run or the project's
 // own beside it, or the only run of any other step.
@@ -287,6 +294,12 @@ class Pipeline {
     void afterVerdict(size_t i);
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
+    // Marks submission i's checks still queued as settled: its record waits
+    // for them alone.
+    void settle(size_t i);
+    // Queues step of submission i, expected to take expectedMs, settled when
+    // its record waits for it alone.
+    void queueCheck(size_t i, Step step, int64_t expectedMs);
     // Marks submission i's extended checks ended; ends it if it waited.
     void extrasEnded(size_t i);
     // Queues submission i's memory check, once.

@@ -219,6 +219,76 @@ class PipelineTest : public ::testing::Test {
     std::vector<size_t> finished;
 };
 
+/*
+ * Two queued tasks, and whether the first starts before the second: builds
+ * and probes before every run; a settled check's run, short as it is,
+ * before a long first run or round; among the rest, the longest first.
+ */
+struct OrderCase {
+    const char *name;
+    grading::Task first, second;
+    bool firstStarts;
+};
+
+void PrintTo(const OrderCase &c, std::ostream *os) { *os << c.name; }
+
+class QueueOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(QueueOrderTest, SettledChecksStartBeforeNewRunsAndBuildsBeforeBoth) {
+    const OrderCase &c = GetParam();
+    EXPECT_EQ(grading::startsBefore(c.first, c.second), c.firstStarts);
+    EXPECT_EQ(grading::startsBefore(c.second, c.first), !c.firstStarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, QueueOrderTest,
+                         ::testing::Values(OrderCase{"settled_extra_run_before_a_longer_first_run",
+                                                     {Step::kExtraRun, 0, 2000, 0, true},
+                                                     {Step::kFirstRun, 1, 9000, 5000},
+                                                     true},
+                                           OrderCase{"settled_memory_run_before_a_round",
+                                                     {Step::kMemoryRun, 0, 3000, 0, true},
+                                                     {Step::kRound, 1, 9000, 10000},
+                                                     true},
+                                           OrderCase{"unsettled_extra_run_after_a_longer_first_run",
+                                                     {Step::kExtraRun, 0, 2000},
+                                                     {Step::kFirstRun, 1, 9000, 5000},
+                                                     false},
+                                           OrderCase{"compile_before_a_settled_run",
+                                                     {Step::kCompile, 2, 0},
+                                                     {Step::kExtraRun, 0, 2000, 0, true},
+                                                     true},
+                                           OrderCase{"longer_of_two_settled_runs_first",
+                                                     {Step::kMemoryRun, 0, 3000, 0, true},
+                                                     {Step::kExtraRun, 1, 2000, 0, true},
+                                                     true}),
+                         [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PipelineTest, APassedSubmissionsChecksRunBeforeTheNextFirstRunSoItIsKeptFirst) {
+    // On one slot, each step in turn: both submissions reach their first
+    // runs, their checks' builds done and their checks' runs queued.
+    begin(2, 1, 5000);
+    ownSolutionReady();
+    for (Step step : {Step::kCompile, Step::kSymbols}) {
+        end(step, 0, kBuilt);
+        end(step, 1, kBuilt);
+    }
+    end(Step::kProbe, 0, probe(1000));
+    end(Step::kProbe, 1, probe(1000));
+    for (Step step : {Step::kExtraBuild, Step::kMemoryBuild}) {
+        end(step, 0, kBuilt);
+        end(step, 1, kBuilt);
+    }
+    end(Step::kFirstRun, 0, passes(4500, 5000));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+    EXPECT_FALSE(find(Step::kFirstRun, 1)) << "the next first run waits for the checks of the settled one";
+    end(Step::kMemoryRun, 0, kMemoryClean);
+    end(Step::kExtraRun, 0,
+        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
+    EXPECT_TRUE(find(Step::kFirstRun, 1));
+}
+
 struct CompileCase {
     const char *name;
     run::Child compile;
