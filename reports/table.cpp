@@ -27,16 +27,20 @@ std::string shorten(const std::string &text, size_t width) {
 
 }  // namespace
 
-std::string referenceSpread(const std::vector<GradeRecord> &records) {
+std::string referenceSpread(const GradeReport &report) {
     int32_t least = 0, most = 0;
-    for (const GradeRecord &record : records) {
+    for (const GradeRecord &record : report.submissions) {
         if (record.referenceMs == 0) continue;
         least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
         most = std::max(most, record.referenceMs);
     }
     if (most == 0) return "ninguna se midio";
-    return "de " + std::to_string(least) + " a " + std::to_string(most) +
-           " ms: cada veredicto es relativo a la maquina y la carga de su parte";
+    // One machine's records judged at several times (a file changed and
+    // graded again): their loads differ, not their machines.
+    std::string relativeTo =
+        report.shardCount > 1 ? "la maquina y la carga de su parte" : "la carga de cuando se juzgo";
+    return "de " + std::to_string(least) + " a " + std::to_string(most) + " ms: cada veredicto es relativo a " +
+           relativeTo;
 }
 
 std::string overheadText(const GradeRecord &record) {
@@ -66,7 +70,7 @@ std::string toTable(const GradeReport &report) {
     if (report.referenceMs > 0) {
         table += "Referencia: " + std::to_string(report.referenceMs) + " ms, " + referenceHow(report) + "\n";
     } else {
-        table += "Referencia: la de cada entrega (" + referenceSpread(report.submissions) + ")\n";
+        table += "Referencia: la de cada entrega (" + referenceSpread(report) + ")\n";
     }
     if (report.partial) {
         table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) + "\n";

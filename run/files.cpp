@@ -40,7 +40,10 @@ bool writeWhole(const std::string &path, const std::string &content) {
     return true;
 }
 TempFolder::TempFolder(const char *prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+    // A relative TMPDIR is taken from the folder the program started in:
+    // every child starts in a folder of its own.
+    std::filesystem::path root = std::filesystem::absolute(std::filesystem::temp_directory_path());
+    std::string pattern = (root / (std::string(prefix) + ".XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0711) == 0) path = pattern;
 }
 

@@ -17,7 +17,8 @@ std::string readFile(const std::string &path);
 bool writeWhole(const std::string &path, const std::string &content);
 
 /*
- * A private folder under the system's temporary one, removed with everything
+ * A private folder under the system's temporary one (TMPDIR, made absolute
+ * against the current folder when relative), removed with everything
  * in it when the object goes; path is "" when it could not be made. Others
  * may pass through it (never list it), so that a sandbox started under
  * another user can reach its own folder inside.

@@ -220,6 +220,19 @@ TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
     EXPECT_EQ(merged.listing, "l");
 }
 
+TEST(Reports, OneMachinesRecordsOfTwoReferencesDoNotSpeakOfShares) {
+    // A file changed and graded again beside the records kept before.
+    grading::GradeReport report = part(1, 1, "a.c");
+    report.submissions.push_back(part(1, 1, "b.c").submissions[0]);
+    report.submissions[0].referenceMs = 5000;
+    report.submissions[1].referenceMs = 5600;
+    EXPECT_NE(grading::toTable(report).find("Referencia: la de cada entrega (de 5000 a 5600 ms: cada veredicto "
+                                            "es relativo a la carga de cuando se juzgo)\n"),
+              std::string::npos)
+        << grading::toTable(report);
+    EXPECT_EQ(grading::toTable(report).find("parte"), std::string::npos);
+}
+
 /*
  * Parts that merge must refuse, and the words its one line must hold.
  */
@@ -553,6 +566,12 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"the_linker_and_the_build_folder",
                 "/usr/bin/ld: /tmp/asignarprev-grade.Ab12/judges/.build.Cd34/solucion.o: in function `f':\n",
                 "ld: solucion.o: in function `f':\n"},
+        LogCase{"the_linker_and_the_build_folder_relative",
+                "main.cpp:(.text+0x0): multiple definition of `main'; "
+                "judges/.build.c5TfV3/solucion.o:defines_main.c:(.text+0x0): first defined here\n",
+                "main.cpp:(.text+0x0): multiple definition of `main'; "
+                "solucion.o:defines_main.c:(.text+0x0): first defined here\n"},
+        LogCase{"a_folder_named_like_it_beside_the_file", "./.build.x:1:1: error: y\n", ".build.x:1:1: error: y\n"},
         LogCase{"an_archive_member", "ld: /srv/juez/build/harness/libharness.a(checks.cpp.o): multiple definition",
                 "ld: libharness.a(checks.cpp.o): multiple definition"},
         LogCase{"inside_typographic_quotes", "note: \xE2\x80\x98/srv/juez/tree/asignar_prev.h\xE2\x80\x99 here",
