@@ -11,6 +11,7 @@
 #   make merge       join the shard reports REPORTS="a.json b.json" into one
 #   make grade-id    build the grader and print what its reports must match
 #   make bench-grade time grading 60 and 200 submissions at -j cores, 60 at -j 1
+#   make bench-grade-class a class of 1000 against the floor [COUNT=N GRADINGS=N]
 #   make bench-grade-busy the grader's verdicts with 0, 6 and 14 judges busy beside it
 #   make bench-profile the extended checks' profile over repeated runs
 #   make bench-sandbox what the sandbox costs a judge run
@@ -41,7 +42,7 @@ SANITIZE_PRESET := sanitize
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
-.PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-grade-busy \
+.PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-grade-class bench-grade-busy \
 	bench-profile bench-sandbox bench-ssh bench-slurm clean
 
 run ref judge extra:
@@ -77,6 +78,10 @@ bench-busy: tested-$(TEST_PRESET)
 
 bench-grade: tested-$(TEST_PRESET)
 	bench/grade_parallel.sh $(call build_dir,$(TEST_PRESET))
+
+# A first deadline's class against the floor of one plain judge run each.
+bench-grade-class: tested-$(TEST_PRESET)
+	bench/grade_class.sh $(call build_dir,$(TEST_PRESET)) "$${COUNT:-1000}" "$${GRADINGS:-1}"
 
 bench-sandbox: tested-$(TEST_PRESET)
 	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-sandbox-cost \

@@ -29,15 +29,20 @@ std::string machineId() {
     return id.empty() ? hostName() : id;
 }
 
-// Returns the SHA-256 of bytes in hexadecimal.
-std::string sha256Hex(const std::string &bytes) {
+// Returns the SHA-256 of bytes.
+std::string sha256(const std::string &bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    return std::string(reinterpret_cast<const char *>(digest), size);
+}
+
+// Returns the SHA-256 of bytes in hexadecimal.
+std::string sha256Hex(const std::string &bytes) {
     std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += "0123456789abcdef"[digest[i] >> 4];
-        hex += "0123456789abcdef"[digest[i] & 15];
+    for (unsigned char c : sha256(bytes)) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 15];
     }
     return hex;
 }
@@ -65,8 +70,14 @@ std::vector<std::string> cacheFiles(const GradeOptions &options, const std::vect
 
 }  // namespace
 
+uint64_t shareHash(const std::string &name) {
+    uint64_t hash = 0;
+    for (unsigned char c : sha256(name).substr(0, 8)) hash = hash << 8 | c;
+    return hash;
+}
+
 bool inShard(const std::string &name, int index, int count) {
-    return static_cast<int>(stableHash(name) % static_cast<uint64_t>(count)) == index - 1;
+    return static_cast<int>(shareHash(name) % static_cast<uint64_t>(count)) == index - 1;
 }
 
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {

@@ -15,6 +15,10 @@
 
 namespace grading {
 
+// Returns the first 8 bytes of name's SHA-256, big-endian: every bit depends
+// on every byte of name, and it is the same on every machine and build.
+uint64_t shareHash(const std::string &name);
+
 // Returns whether the submission named name falls in shard index of count
 // (1-based): the same share on every machine.
 bool inShard(const std::string &name, int index, int count);

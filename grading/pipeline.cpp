@@ -35,18 +35,27 @@
  * runs both). The project's own compile and probe, the compiles, the
  * listings, the probes, the reference runs and the extended checks' and
  * memory checks' builds start first, in that order: they are short or
- * unblock the rest; then the runs (first runs, rounds, extended runs,
- * memory runs), the longest expected first, so
- * that the last to end is not a long one started late.
+ * unblock the rest; then the runs of the checks that a record whose verdict
+ * is taken waits for (settled), so that it is kept before new first runs
+ * and rounds start and an interrupted grading keeps it; then the other runs
+ * (first runs, rounds, extended runs, memory runs), the longest expected
+ * first, so that the last to end is not a long one started late.
  *
  * The reference: unless one is given, runs of the project's own judge
  * without an argument, as many as a third of the slots (at least three),
- * beside the first runs of the submissions on the other slots. Its time is
- * the median of those runs, known once half of them ended (the later ones
- * count as slower). Until it is known, an estimate (twice the project's own
+ * queued once a probe passes (a grading none of whose probes pass, as a
+ * changed file graded again that fails, measures none), beside the first
+ * runs of the submissions on the other slots. The class's reference is the
+ * median of those runs, known once half of them ended (the later ones count
+ * as slower). Until it is known, an estimate (twice the project's own
  * probe's projection) stands in for it: as the limits of probes and first
  * runs, and as the argument of first runs; a first run that ends before it
- * is held, and judged against the reference once known. A round's verdict
+ * is held, and judged once it is known. Then one more run of the project's
+ * own judge follows every kFirstRunsPerReference first runs started, all
+ * grading long, so that the machine's load is measured as it drifts: each
+ * first run is judged against the median of the three measures (that
+ * median, and each later run) nearest to its middle in time, which its
+ * record names as the reference of its verdict. A round's verdict
  * needs no class reference, since it compares the judged run with the
  * project's own beside it; only its argument does (twice the reference, or
  * the estimate). Once a round's own run has ended and while its judged run
@@ -97,14 +106,12 @@ bool isExtraStep(Step step) {
 // the other slots start the first runs beside them.
 int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
 
-// Returns whether a should start before b: the project's own compile and
-// probe, the compiles, the probes and the reference's runs (short, or they
-// unblock the rest) first, then the longest runs.
-bool startsBefore(const Task &a, const Task &b) {
-    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
-    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
-    return a.expectedMs > b.expectedMs;
-}
+// One run of the reference after every so many first runs started: a tenth
+// more runs, so that each first run has a reference measured near it.
+constexpr int kFirstRunsPerReference = 10;
+
+// Returns the middle of child's run on the steady clock.
+int64_t middleMs(const Child &child) { return child.startMs + child.wallMs / 2; }
 
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
@@ -130,6 +137,25 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
 }
 
 }  // namespace
+
+bool startsBefore(const Task &a, const Task &b) {
+    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
+    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
+    if (a.settled != b.settled) return a.settled;
+    return a.expectedMs > b.expectedMs;
+}
+
+int32_t nearestReferenceMs(const std::vector<ReferenceSample> &samples, int64_t atMs) {
+    if (samples.empty()) return 0;
+    std::vector<std::pair<int64_t, int32_t>> byDistance;
+    for (const ReferenceSample &sample : samples)
+        byDistance.emplace_back(std::llabs(sample.atMs - atMs), sample.timeMs);
+    std::sort(byDistance.begin(), byDistance.end());
+    if (byDistance.size() < 3) return byDistance[0].second;
+    std::vector<int32_t> nearest = {byDistance[0].second, byDistance[1].second, byDistance[2].second};
+    std::sort(nearest.begin(), nearest.end());
+    return nearest[1];
+}
 
 std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs) {
     size_t middle = static_cast<size_t>(std::max(runs, 1) - 1) / 2;
@@ -162,6 +188,7 @@ void Pipeline::start(const std::vector<size_t> &pending) {
         flight_[i].stage = Stage::kCompiling;
         queue_.push_back({Step::kCompile, i, 0});
     }
+    unprobed_ = static_cast<int>(pending.size());
     if (options_.refMs) {
         report_.referenceMs = *options_.refMs;
         ownCpuMs_ = *options_.refMs;
@@ -203,6 +230,9 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         if (width > free && free < options_.jobs) break;
         Task task = *best;
         queue_.erase(best);
+        if (task.step == Step::kFirstRun && referenceRuns_ > 0 && ++firstRunsStarted_ % kFirstRunsPerReference == 0) {
+            queue_.push_back({Step::kReference, std::nullopt, runMs()});
+        }
         if (task.step == Step::kRound && flight_[*task.submission].stage == Stage::kRoundsDecided) {
             roundSkipped(*task.submission);
             continue;
@@ -308,7 +338,23 @@ void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
     if (child.status != 0) throw GradeError("la solución del proyecto no compila: " + child.err);
     ownJudge_ = judge;
     queue_.push_back({Step::kOwnProbe, std::nullopt, 0});
+}
+
+void Pipeline::startReference() {
+    if (referenceStarted_ || referenceRuns_ == 0) return;
+    referenceStarted_ = true;
     for (int run = 0; run < referenceRuns_; ++run) queue_.push_back({Step::kReference, std::nullopt, runMs()});
+}
+
+void Pipeline::probedOrEnded() {
+    if (--unprobed_ > 0 || referenceStarted_) return;
+    std::vector<size_t> settled;
+    settled.swap(waitingReference_);
+    for (size_t i : settled) afterVerdict(i);
+}
+
+int32_t Pipeline::referenceFor(const Child &child) const {
+    return samples_.empty() ? report_.referenceMs : nearestReferenceMs(samples_, middleMs(child));
 }
 
 void Pipeline::ownProbed(const Child &child) {
@@ -326,13 +372,21 @@ void Pipeline::ownProbed(const Child &child) {
 
 void Pipeline::referenceRan(const Child &child) {
     if (child.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
-    if (referenceKnown()) return;
-    referenceTimes_.push_back(verdicts::printedTimeMs(child.out));
+    int32_t timeMs = verdicts::printedTimeMs(child.out);
+    if (referenceKnown()) {
+        samples_.push_back({middleMs(child), timeMs});
+        return;
+    }
+    referenceTimes_.push_back(timeMs);
     referenceCpu_.push_back(static_cast<int32_t>(run::cpuMs(child)));
+    referenceMiddles_.push_back(middleMs(child));
     // The runs that end last need not be waited for.
     if (std::optional<int32_t> median = medianSoFar(referenceTimes_, referenceRuns_)) {
         report_.referenceMs = *median;
         ownCpuMs_ = *medianSoFar(referenceCpu_, referenceRuns_);
+        int64_t sum = 0;
+        for (int64_t middle : referenceMiddles_) sum += middle;
+        samples_.push_back({sum / static_cast<int64_t>(referenceMiddles_.size()), *median});
         referenceReady();
     }
 }
@@ -363,6 +417,7 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
     record.diagnostic =
         child.limit.empty() ? firstErrorLine(record.compileLog) : "límite de " + child.limit + " al compilar";
     finish(i);
+    probedOrEnded();
 }
 
 void Pipeline::listed(size_t i, const Child &child) {
@@ -383,6 +438,9 @@ void Pipeline::probed(size_t i, const Child &child) {
     for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
         record.warnings.push_back(warning);
     }
+    // Only a probe that passed needs the class's reference measured.
+    if (verdicts::passedChecks(outcome.verdict)) startReference();
+    probedOrEnded();
     if (!verdicts::passedChecks(outcome.verdict)) {
         // Its benchmark's time, if it got there, was only the probe's.
         takeOutcome(record, outcome, child);
@@ -417,10 +475,12 @@ void Pipeline::firstRan(const Task &task, const Child &child) {
 void Pipeline::firstRunJudged(const Task &task, const Child &child) {
     size_t i = *task.submission;
     GradeRecord &record = report_.submissions[i];
-    verdicts::Outcome outcome =
-        verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, report_.referenceMs);
+    int32_t refMs = referenceFor(child);
+
+    verdicts::Outcome outcome = verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, refMs);
     takeOutcome(record, outcome, child);
-    int32_t stopMs = verdicts::stopArgumentMs(report_.referenceMs);
+    record.verdictReferenceMs = refMs;
+    int32_t stopMs = verdicts::stopArgumentMs(refMs);
     if (!verdicts::needsRounds(outcome)) {
         afterVerdict(i);
     } else if (record.stoppedEarly) {
@@ -527,15 +587,16 @@ void Pipeline::finishRounds(size_t i) {
 
 void Pipeline::afterVerdict(size_t i) {
     GradeRecord &record = report_.submissions[i];
-    if (!referenceKnown()) {
+    if (!referenceKnown() && !referenceUnneeded()) {
         flight_[i].stage = Stage::kAwaitingReference;
         waitingReference_.push_back(i);
         return;
     }
     record.referenceMs = report_.referenceMs;
-    if (record.rounds.empty()) record.verdictReferenceMs = report_.referenceMs;
+    if (record.rounds.empty() && record.verdictReferenceMs == 0) record.verdictReferenceMs = report_.referenceMs;
     if (awaitsChecks(i)) {
         flight_[i].stage = Stage::kAwaitingExtras;
+        settle(i);
         return;
     }
     finish(i);
@@ -558,17 +619,25 @@ void Pipeline::checkEnded(size_t i) {
     if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
 }
 
+void Pipeline::settle(size_t i) {
+    for (Task &task : queue_) task.settled = task.settled || (task.submission == i && isExtraStep(task.step));
+}
+
+void Pipeline::queueCheck(size_t i, Step step, int64_t expectedMs) {
+    queue_.push_back({step, i, expectedMs, 0, flight_[i].stage == Stage::kAwaitingExtras});
+}
+
 void Pipeline::startMemory(size_t i) {
     if (flight_[i].memory != Extras::kNotStarted) return;
     flight_[i].memory = Extras::kRunning;
-    queue_.push_back({Step::kMemoryBuild, i, 0});
+    queueCheck(i, Step::kMemoryBuild, 0);
 }
 
 void Pipeline::memoryBuilt(size_t i, const Child &child, const std::string &program) {
     if (flight_[i].stage == Stage::kFinished) return;
     if (child.status == 0) {
         flight_[i].memoryProgram = program;
-        queue_.push_back({Step::kMemoryRun, i, kMemoryExpectedMs});
+        queueCheck(i, Step::kMemoryRun, kMemoryExpectedMs);
         return;
     }
     flight_[i].memory = Extras::kEnded;
@@ -585,14 +654,14 @@ void Pipeline::memoryRan(size_t i, const Child &child) {
 void Pipeline::startExtras(size_t i) {
     if (flight_[i].extras != Extras::kNotStarted) return;
     flight_[i].extras = Extras::kRunning;
-    queue_.push_back({Step::kExtraBuild, i, 0});
+    queueCheck(i, Step::kExtraBuild, 0);
 }
 
 void Pipeline::extraBuilt(size_t i, const Child &child, const std::string &judge) {
     if (flight_[i].stage == Stage::kFinished) return;
     if (child.status != 0) return extrasEnded(i);
     flight_[i].extraJudge = judge;
-    queue_.push_back({Step::kExtraRun, i, kExtraExpectedMs});
+    queueCheck(i, Step::kExtraRun, kExtraExpectedMs);
 }
 
 void Pipeline::extraRan(size_t i, const Child &child) {

@@ -27,6 +27,21 @@ namespace grading {
 // half of them have ended.
 std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
 
+/*
+ * One measure of the class's reference: the time a run of the project's own
+ * judge printed, or the median of the first runs', at atMs, the middle of
+ * that run (of those runs, on average) on the steady clock.
+ */
+struct ReferenceSample {
+    int64_t atMs;
+    int32_t timeMs;
+};
+
+// Returns the reference of a run whose middle was at atMs: the median of the
+// three samples nearest to it in time, the nearest alone when fewer; 0
+// without samples.
+int32_t nearestReferenceMs(const std::vector<ReferenceSample> &samples, int64_t atMs);
+
 // What a step of the pipeline does; up to kMemoryBuild, its order is the
 // priority of the steps.
 enum class Step {
@@ -50,14 +65,21 @@ enum class Step {
  * none exactly for the project's own steps (kOwnCompile, kOwnProbe,
  * kReference). expectedMs is how long it is expected to run, for the
  * longest first; stopMs is the judged run's argument of a first run or a
- * round.
+ * round. settled is true only for an extended check's or memory check's
+ * step of a submission whose verdict is taken and waits for it alone.
  */
 struct Task {
     Step step;
     std::optional<size_t> submission;  // its index in the grading's submissions
     int64_t expectedMs;
     int32_t stopMs = 0;
+    bool settled = false;
 };
+
+// Returns whether a should start before b: the steps before kFirstRun in
+// that order (short, or they unblock the rest), then the settled runs, whose
+// records are kept when they end, then the other runs, the longest first.
+bool startsBefore(const Task &a, const Task &b);
 
 // Which run of its task a child is: a round's judged run or the project's
 // own beside it, or the only run of any other step.
@@ -97,7 +119,8 @@ struct Started {
  *                      -> kRoundsDecided      a round decided, or failed otherwise
  *                      -> judged              the batch ended, and the plan gives no more
  *   kRoundsDecided     -> judged              its rounds still queued were skipped, those running ended
- *   judged             -> kAwaitingReference  the class's reference, which its record names, is not known
+ *   judged             -> kAwaitingReference  the class's reference, which its record names, is being measured,
+ *                                             or a submission not yet probed may still need it measured
  *                      -> kAwaitingExtras     it passed and its extended checks, or its class is one that the
  *                                             memory check may change and that check, have not ended
  *                      -> kFinished
@@ -217,6 +240,17 @@ class Pipeline {
     int64_t runMs() const;
     // Returns whether the class's reference is known (given, or measured).
     bool referenceKnown() const { return ownCpuMs_ > 0; }
+    // Returns whether a record may be kept without the class's reference:
+    // none is measured, and every submission is past its probe.
+    bool referenceUnneeded() const { return !referenceStarted_ && unprobed_ == 0; }
+    // Queues the runs of the class's reference, once and unless it is given.
+    void startReference();
+    // Counts submission i past its probe; once none may still need the
+    // class's reference and none is measured, ends those that waited for it.
+    void probedOrEnded();
+    // Returns the reference that a first run that ended as child is judged
+    // against: the one measured nearest to it, or the class's.
+    int32_t referenceFor(const run::Child &child) const;
     // Returns the class's reference once known; before, twice what the
     // project's own probe projected (which falls short of a whole run): the
     // argument and limits of the runs that start before it is known, which
@@ -232,7 +266,8 @@ class Pipeline {
     void ownCompiled(const run::Child &child, const std::string &judge);
     // Takes the project's own projection; queues the probes waiting for it.
     void ownProbed(const run::Child &child);
-    // Takes a reference run, until half of them have ended.
+    // Takes a reference run: into the class's reference until half of the
+    // first ones ended, and as a sample of it.
     void referenceRan(const run::Child &child);
     // Judges the first runs held and ends the submissions that waited for the
     // class's reference, once it and the project's own probe are known.
@@ -287,6 +322,12 @@ class Pipeline {
     void afterVerdict(size_t i);
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
+    // Marks submission i's checks still queued as settled: its record waits
+    // for them alone.
+    void settle(size_t i);
+    // Queues step of submission i, expected to take expectedMs, settled when
+    // its record waits for it alone.
+    void queueCheck(size_t i, Step step, int64_t expectedMs);
     // Marks submission i's extended checks ended; ends it if it waited.
     void extrasEnded(size_t i);
     // Queues submission i's memory check, once.
@@ -321,7 +362,12 @@ class Pipeline {
     std::string ownJudge_;
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
     int referenceRuns_ = 0;
-    std::vector<int32_t> referenceTimes_, referenceCpu_;
+    bool referenceStarted_ = false;
+    int unprobed_ = 0;  // pending submissions not yet past their probe
+    int firstRunsStarted_ = 0;
+    std::vector<int32_t> referenceTimes_, referenceCpu_;      // the first reference runs'
+    std::vector<int64_t> referenceMiddles_;                   // when those ran
+    std::vector<ReferenceSample> samples_;                    // every measure of the reference, as it ended
     int64_t ownCpuMs_ = 0;                                    // a judge run of the project's own solution, once known
     int64_t ownProjectedMs_ = 0;                              // what the project's own probe projected, once known
     std::vector<size_t> waitingProbe_;                        // kAwaitingOwnProbe, in the order they got there

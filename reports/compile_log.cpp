@@ -15,6 +15,16 @@ bool startsPath(const std::string &log, size_t at) {
     return at == 0 || endsPath(log[at - 1]) || (at >= 3 && log.compare(at - 3, 2, "\xE2\x80") == 0);
 }
 
+// Returns whether the path at byte at of log, relative, passes through a
+// judge's temporary build folder (judges/.build.XXXXXX/), whose name changes
+// with every grading.
+bool inTemporaryBuild(const std::string &log, size_t at) {
+    size_t end = at;
+    while (end < log.size() && !endsPath(log[end])) ++end;
+    std::string path = "/" + log.substr(at, end - at);
+    return path.find("/.build.") != std::string::npos && path.find('/', path.find("/.build.") + 1) != std::string::npos;
+}
+
 }  // namespace
 
 std::string relativeCompileLog(const std::string &log, const std::string &folder) {
@@ -25,7 +35,7 @@ std::string relativeCompileLog(const std::string &log, const std::string &folder
             at += prefix.size();
         } else if (starts && log.compare(at, 2, "./") == 0) {
             at += 2;
-        } else if (starts && log[at] == '/') {
+        } else if (starts && (log[at] == '/' || inTemporaryBuild(log, at))) {
             size_t end = at;
             while (end < log.size() && !endsPath(log[end])) ++end;
             size_t slash = log.rfind('/', end - 1);

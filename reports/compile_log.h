@@ -8,7 +8,8 @@ namespace grading {
 // Returns a compiler's log with its paths relative to the solution file,
 // which lies in folder: that folder dropped from every path, "./" dropped
 // before a name, and every other absolute path (the grader's build and
-// temporary folders, headers, archives) cut to its last component.
+// temporary folders, headers, archives), and every relative one through a
+// judge's temporary build folder, cut to its last component.
 std::string relativeCompileLog(const std::string &log, const std::string &folder);
 
 // Returns whether line of a compile log is the linker's, naming a symbol

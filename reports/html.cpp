@@ -154,7 +154,7 @@ std::string toHtml(const GradeReport &report) {
     html += std::to_string(report.submissions.size()) + " entregas, " + htmlText(gradedWhenAndWhere(report));
     html += "; referencia: ";
     html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms"
-                                   : "la de cada entrega (" + referenceSpread(report.submissions) + ")";
+                                   : "la de cada entrega (" + referenceSpread(report) + ")";
     html += "</p>\n";
     if (!report.isolated) html += "<p><b>" + htmlText(kUnisolatedNote) + "</b></p>\n";
     if (limitedPerProcess(report)) html += "<p><b>" + htmlText(kPerProcessNote) + "</b></p>\n";

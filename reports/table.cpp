@@ -64,16 +64,20 @@ std::vector<const GradeRecord *> sortedByName(const std::vector<GradeRecord> &re
 
 }  // namespace
 
-std::string referenceSpread(const std::vector<GradeRecord> &records) {
+std::string referenceSpread(const GradeReport &report) {
     int32_t least = 0, most = 0;
-    for (const GradeRecord &record : records) {
+    for (const GradeRecord &record : report.submissions) {
         if (record.referenceMs == 0) continue;
         least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
         most = std::max(most, record.referenceMs);
     }
     if (most == 0) return "ninguna se midió";
-    return "de " + std::to_string(least) + " a " + std::to_string(most) +
-           " ms: cada veredicto es relativo a la máquina y la carga de su parte";
+    // One machine's records judged at several times (a file changed and
+    // graded again): their loads differ, not their machines.
+    std::string relativeTo =
+        report.shardCount > 1 ? "la máquina y la carga de su parte" : "la carga de cuando se juzgó";
+    return "de " + std::to_string(least) + " a " + std::to_string(most) + " ms: cada veredicto es relativo a " +
+           relativeTo;
 }
 
 std::string overheadText(const GradeRecord &record) {
@@ -104,7 +108,7 @@ std::string toTable(const GradeReport &report) {
     if (report.referenceMs > 0) {
         table += "Referencia: " + std::to_string(report.referenceMs) + " ms, " + referenceHow(report) + "\n";
     } else {
-        table += "Referencia: la de cada entrega (" + referenceSpread(report.submissions) + ")\n";
+        table += "Referencia: la de cada entrega (" + referenceSpread(report) + ")\n";
     }
     if (report.partial) {
         table += "Informe parcial: faltan las partes " + shardNames(missingShards(report), report.shardCount) + "\n";

@@ -26,9 +26,9 @@ std::string gradebookNotes(const std::string &file, const Gradebook &book);
 // (the run stopped early); the record has one.
 std::string overheadText(const GradeRecord &record);
 
-// Returns what the table says of records judged against several references
-// (their range, and that each verdict is relative to its machine), or of
-// records judged against none.
-std::string referenceSpread(const std::vector<GradeRecord> &records);
+// Returns what the table says of report's records judged against several
+// references (their range, and that each verdict is relative to its share's
+// machine, or to its time when report is not shared), or judged against none.
+std::string referenceSpread(const GradeReport &report);
 
 }  // namespace grading

@@ -104,7 +104,10 @@ SharedFolderLock::~SharedFolderLock() {
     if (fd_ >= 0) close(fd_);
 }
 TempFolder::TempFolder(const char *prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + ".XXXXXX")).string();
+    // A relative TMPDIR is taken from the folder the program started in:
+    // every child starts in a folder of its own.
+    std::filesystem::path root = std::filesystem::absolute(std::filesystem::temp_directory_path());
+    std::string pattern = (root / (std::string(prefix) + ".XXXXXX")).string();
     if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0711) == 0) path = pattern;
 }
 

@@ -43,7 +43,8 @@ class SharedFolderLock {
 };
 
 /*
- * A private folder under the system's temporary one, removed with everything
+ * A private folder under the system's temporary one (TMPDIR, made absolute
+ * against the current folder when relative), removed with everything
  * in it when the object goes; path is "" when it could not be made. Others
  * may pass through it (never list it), so that a sandbox started under
  * another user can reach its own folder inside.

@@ -298,6 +298,19 @@ INSTANTIATE_TEST_SUITE_P(Reports, LimitedByTest,
                                            BoundCase{{"proceso"}, false, "proceso", false},
                                            BoundCase{{"", "cgroup_v2"}, true, "", false}));
 
+TEST(Reports, OneMachinesRecordsOfTwoReferencesDoNotSpeakOfShares) {
+    // A file changed and graded again beside the records kept before.
+    grading::GradeReport report = part(1, 1, "a.c");
+    report.submissions.push_back(part(1, 1, "b.c").submissions[0]);
+    report.submissions[0].referenceMs = 5000;
+    report.submissions[1].referenceMs = 5600;
+    EXPECT_NE(grading::toTable(report).find("Referencia: la de cada entrega (de 5000 a 5600 ms: cada veredicto "
+                                            "es relativo a la carga de cuando se juzgó)\n"),
+              std::string::npos)
+        << grading::toTable(report);
+    EXPECT_EQ(grading::toTable(report).find("parte"), std::string::npos);
+}
+
 /*
  * Parts that merge must refuse, and the words its one line must hold.
  */
@@ -391,6 +404,35 @@ TEST(Shards, EverySubmissionFallsInExactlyOneShard) {
         EXPECT_TRUE(grading::inShard(name, 1, 1));
     }
 }
+
+TEST(Shards, ShareHashIsSha256SoThatEveryHostSplitsTheFolderAlike) {
+    EXPECT_EQ(grading::shareHash(""), 0xe3b0c44298fc1c14ull);
+    EXPECT_EQ(grading::shareHash("abc"), 0xba7816bf8f01cfeaull);
+}
+
+// Moodle's names under blind marking, the participant's id twice: names
+// that differ only in a few digits, which a hash modulo a power of two
+// that reads only the low bits of each byte put in one share.
+class BlindMarkingNames : public ::testing::TestWithParam<int> {};
+
+TEST_P(BlindMarkingNames, SplitEvenlyIntoEveryCountOfShares) {
+    const int count = GetParam(), names = 1000;
+    std::vector<int> held(static_cast<size_t>(count));
+    for (int id = 1000000; id < 1000000 + names; ++id) {
+        std::string name = "Participant " + std::to_string(id) + "_" + std::to_string(id) + "_assignsubmission_file_";
+        for (int share = 1; share <= count; ++share)
+            held[static_cast<size_t>(share - 1)] += grading::inShard(name, share, count);
+    }
+    int total = 0;
+    for (int share = 0; share < count; ++share) {
+        total += held[static_cast<size_t>(share)];
+        // Within a fifth of an even share: about five standard deviations.
+        EXPECT_NEAR(held[static_cast<size_t>(share)], names / count, names / count / 5) << "share " << share + 1;
+    }
+    EXPECT_EQ(total, names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BlindMarkingNames, ::testing::Values(2, 3, 4, 5));
 
 TEST(Identity, HashIsFnv1aSoThatEveryHostSplitsTheFolderAlike) {
     EXPECT_EQ(grading::stableHash(""), 0xcbf29ce484222325ull);
@@ -602,6 +644,12 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"the_linker_and_the_build_folder",
                 "/usr/bin/ld: /tmp/asignarprev-grade.Ab12/judges/.build.Cd34/solucion.o: in function `f':\n",
                 "ld: solucion.o: in function `f':\n"},
+        LogCase{"the_linker_and_the_build_folder_relative",
+                "main.cpp:(.text+0x0): multiple definition of `main'; "
+                "judges/.build.c5TfV3/solucion.o:defines_main.c:(.text+0x0): first defined here\n",
+                "main.cpp:(.text+0x0): multiple definition of `main'; "
+                "solucion.o:defines_main.c:(.text+0x0): first defined here\n"},
+        LogCase{"a_folder_named_like_it_beside_the_file", "./.build.x:1:1: error: y\n", ".build.x:1:1: error: y\n"},
         LogCase{"an_archive_member", "ld: /srv/juez/build/harness/libharness.a(checks.cpp.o): multiple definition",
                 "ld: libharness.a(checks.cpp.o): multiple definition"},
         LogCase{"inside_typographic_quotes", "note: \xE2\x80\x98/srv/juez/tree/asignar_prev.h\xE2\x80\x99 here",

@@ -219,6 +219,76 @@ class PipelineTest : public ::testing::Test {
     std::vector<size_t> finished;
 };
 
+/*
+ * Two queued tasks, and whether the first starts before the second: builds
+ * and probes before every run; a settled check's run, short as it is,
+ * before a long first run or round; among the rest, the longest first.
+ */
+struct OrderCase {
+    const char *name;
+    grading::Task first, second;
+    bool firstStarts;
+};
+
+void PrintTo(const OrderCase &c, std::ostream *os) { *os << c.name; }
+
+class QueueOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(QueueOrderTest, SettledChecksStartBeforeNewRunsAndBuildsBeforeBoth) {
+    const OrderCase &c = GetParam();
+    EXPECT_EQ(grading::startsBefore(c.first, c.second), c.firstStarts);
+    EXPECT_EQ(grading::startsBefore(c.second, c.first), !c.firstStarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, QueueOrderTest,
+                         ::testing::Values(OrderCase{"settled_extra_run_before_a_longer_first_run",
+                                                     {Step::kExtraRun, 0, 2000, 0, true},
+                                                     {Step::kFirstRun, 1, 9000, 5000},
+                                                     true},
+                                           OrderCase{"settled_memory_run_before_a_round",
+                                                     {Step::kMemoryRun, 0, 3000, 0, true},
+                                                     {Step::kRound, 1, 9000, 10000},
+                                                     true},
+                                           OrderCase{"unsettled_extra_run_after_a_longer_first_run",
+                                                     {Step::kExtraRun, 0, 2000},
+                                                     {Step::kFirstRun, 1, 9000, 5000},
+                                                     false},
+                                           OrderCase{"compile_before_a_settled_run",
+                                                     {Step::kCompile, 2, 0},
+                                                     {Step::kExtraRun, 0, 2000, 0, true},
+                                                     true},
+                                           OrderCase{"longer_of_two_settled_runs_first",
+                                                     {Step::kMemoryRun, 0, 3000, 0, true},
+                                                     {Step::kExtraRun, 1, 2000, 0, true},
+                                                     true}),
+                         [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PipelineTest, APassedSubmissionsChecksRunBeforeTheNextFirstRunSoItIsKeptFirst) {
+    // On one slot, each step in turn: both submissions reach their first
+    // runs, their checks' builds done and their checks' runs queued.
+    begin(2, 1, 5000);
+    ownSolutionReady();
+    for (Step step : {Step::kCompile, Step::kSymbols}) {
+        end(step, 0, kBuilt);
+        end(step, 1, kBuilt);
+    }
+    end(Step::kProbe, 0, probe(1000));
+    end(Step::kProbe, 1, probe(1000));
+    for (Step step : {Step::kExtraBuild, Step::kMemoryBuild}) {
+        end(step, 0, kBuilt);
+        end(step, 1, kBuilt);
+    }
+    end(Step::kFirstRun, 0, passes(4500, 5000));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
+    EXPECT_FALSE(find(Step::kFirstRun, 1)) << "the next first run waits for the checks of the settled one";
+    end(Step::kMemoryRun, 0, kMemoryClean);
+    end(Step::kExtraRun, 0,
+        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
+    EXPECT_TRUE(find(Step::kFirstRun, 1));
+}
+
 struct CompileCase {
     const char *name;
     run::Child compile;
@@ -370,11 +440,15 @@ TEST_F(PipelineTest, AFirstRunEndedBeforeTheReferenceIsHeldAndJudgedAgainstIt) {
 }
 
 TEST_F(PipelineTest, AVerdictTakenBeforeTheReferenceIsKeptOnceItIsKnown) {
-    begin(1, 8, 0);
+    begin(2, 8, 0);
     ownSolutionReady();
     compiledAndListed(0);
+    compiledAndListed(1);
     end(Step::kProbe, 0, failsCheck());
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kIncorrecta);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference) << "the next probe may need the reference";
+    EXPECT_FALSE(find(Step::kReference, std::nullopt)) << "no probe passed yet";
+    end(Step::kProbe, 1, probe(1000));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference);
     EXPECT_TRUE(finished.empty());
     end(Step::kReference, std::nullopt, plain(5000));
@@ -383,6 +457,120 @@ TEST_F(PipelineTest, AVerdictTakenBeforeTheReferenceIsKeptOnceItIsKnown) {
     EXPECT_EQ(report.submissions[0].referenceMs, 5000);
     EXPECT_EQ(report.submissions[0].verdictReferenceMs, 5000);
 }
+
+TEST_F(PipelineTest, AGradingWhoseProbesAllFailMeasuresNoReference) {
+    // As when one changed file is graded again and fails its checks.
+    begin(1, 8, 0);
+    ownSolutionReady();
+    compiledAndListed(0);
+    end(Step::kProbe, 0, failsCheck());
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kIncorrecta);
+    EXPECT_EQ(report.submissions[0].referenceMs, 0);
+    EXPECT_TRUE(running.empty()) << "no reference run";
+}
+
+// A reference run that started at startMs and printed timeMs.
+run::Child referenceAt(int64_t startMs, int32_t timeMs) {
+    run::Child child = plain(timeMs);
+    child.startMs = startMs;
+    child.wallMs = timeMs;
+    return child;
+}
+
+TEST_F(PipelineTest, AFirstRunIsJudgedAgainstTheReferenceMeasuredNearestToIt) {
+    begin(1, 8, 0);
+    ownSolutionReady();
+    compiledAndListed(0);
+    end(Step::kProbe, 0, probe(1000));
+    // Two of the first three reference runs, at about 2.5 s, give the
+    // class's reference; the third ends a minute later on a busier machine.
+    end(Step::kReference, std::nullopt, referenceAt(0, 5000));
+    end(Step::kReference, std::nullopt, referenceAt(0, 5000));
+    end(Step::kReference, std::nullopt, referenceAt(57000, 6000));
+    EXPECT_EQ(report.referenceMs, 5000);
+    run::Child firstRun = passes(6200, stopOf(Step::kFirstRun, 0));
+    firstRun.startMs = 57000;
+    firstRun.wallMs = 6200;
+    end(Step::kFirstRun, 0, firstRun);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdictReferenceMs, 6000);
+    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(6200, 6000));
+    EXPECT_EQ(record.referenceMs, 5000) << "the class's reference, as the report's";
+    EXPECT_EQ(roundsRunning(0), 0u) << "not in the band against the reference beside it";
+}
+
+// A class of submissions whose every step ends as a passing one's (their
+// checks' builds failing, so that they end at once), each in turn.
+struct IntervalCase {
+    const char *name;
+    size_t submissions;
+    int referenceRuns;  // of the project's own judge, in the whole grading
+};
+
+void PrintTo(const IntervalCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineIntervalTest : public PipelineTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(PipelineIntervalTest, TheReferenceRunsAgainAfterEveryTenFirstRuns) {
+    begin(GetParam().submissions, 4, 0);
+    int references = 0;
+    while (!running.empty()) {
+        size_t tag = running.front();
+        grading::Task task = pipeline->taskOf(tag);
+        run::Child child = kBuilt;
+        if (task.step == Step::kProbe || task.step == Step::kOwnProbe) child = probe(1000);
+        if (task.step == Step::kExtraBuild || task.step == Step::kMemoryBuild) child = exited(1, "");
+        if (task.step == Step::kFirstRun) child = passes(4500, 5000);
+        if (task.step == Step::kReference) {
+            child = plain(5000);
+            ++references;
+        }
+        end(task.step, task.submission, child);
+    }
+    EXPECT_EQ(references, GetParam().referenceRuns);
+    EXPECT_EQ(finished.size(), GetParam().submissions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineIntervalTest,
+                         ::testing::Values(IntervalCase{"nine_first_runs", 9, 3}, IntervalCase{"ten_first_runs", 10, 4},
+                                           IntervalCase{"twenty_five_first_runs", 25, 5}),
+                         [](const ::testing::TestParamInfo<IntervalCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+/*
+ * Samples of the reference at 0, 10 and 20 s and one more far later, and
+ * the reference of a run at a given time: the median of the three nearest.
+ */
+struct NearestCase {
+    const char *name;
+    std::vector<grading::ReferenceSample> samples;
+    int64_t atMs;
+    int32_t referenceMs;
+};
+
+void PrintTo(const NearestCase &c, std::ostream *os) { *os << c.name; }
+
+class NearestReferenceTest : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestReferenceTest, IsTheMedianOfTheThreeNearestInTime) {
+    EXPECT_EQ(grading::nearestReferenceMs(GetParam().samples, GetParam().atMs), GetParam().referenceMs);
+}
+
+const std::vector<grading::ReferenceSample> kDrifting = {{0, 5000}, {10000, 5400}, {20000, 5200}, {90000, 7000}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, NearestReferenceTest,
+    ::testing::Values(NearestCase{"no_samples", {}, 5000, 0}, NearestCase{"one_sample", {{0, 5000}}, 80000, 5000},
+                      NearestCase{"two_samples_the_nearer", {{0, 5000}, {60000, 6000}}, 50000, 6000},
+                      NearestCase{"early_run_among_the_first_three", kDrifting, 3000, 5200},
+                      NearestCase{"late_run_beside_the_drifted_one", kDrifting, 85000, 5400},
+                      NearestCase{"one_slow_sample_among_three_does_not_decide",
+                                  {{0, 5000}, {1000, 9000}, {2000, 5100}},
+                                  1000,
+                                  5100}),
+    [](const ::testing::TestParamInfo<NearestCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
     probed(4, probe(300));

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -443,6 +445,32 @@ TEST_P(WallLimitTest, EndsOnlyWhatDoesNotRun) {
     run::Limits limits = {300, 1, int64_t{1} << 30, 1 << 16};
     run::Child child = run::runOne({{"sh", "-c", GetParam().script}, limits, ""}, temp.path);
     EXPECT_EQ(child.limit, GetParam().limit);
+}
+
+// A relative TMPDIR, as a user may export it, names a folder of the one the
+// program started in: the temporary folder is made absolute there, so that a
+// child started in its own folder finds it.
+TEST(TempFolders, ARelativeTmpdirIsMadeAbsolute) {
+    run::TempFolder outer("asignarprev-test");
+    char started[4096];
+    ASSERT_NE(getcwd(started, sizeof started), nullptr);
+    const char *before = std::getenv("TMPDIR");
+    std::string saved = before != nullptr ? before : "";
+    ASSERT_EQ(chdir(outer.path.c_str()), 0);
+    ASSERT_EQ(mkdir("relativa", 0700), 0);
+    setenv("TMPDIR", "relativa", 1);
+    {
+        run::TempFolder inner("asignarprev-test");
+        EXPECT_EQ(inner.path.rfind(outer.path + "/relativa/asignarprev-test.", 0), 0u) << inner.path;
+        run::Child child = run::runOne({{"sh", "-c", "echo hola"}, run::kToolLimits}, inner.path);
+        EXPECT_EQ(child.out, "hola\n");
+    }
+    if (before != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    ASSERT_EQ(chdir(started), 0);
 }
 
 // A descriptor the parent holds open without close-on-exec (as a user's

@@ -2,7 +2,9 @@
 # A too-slow submission is judged again in rounds side by side with the
 # project's own solution, and its report says so; a run that met its time
 # limit is kept as it is done, so a grading interrupted after it resumes
-# without judging it again.
+# without judging it again; a correct one is kept with its extended checks
+# and memory check as soon as its verdict is taken, before the other
+# submissions' first runs, and an interrupted grading keeps it.
 #   rounds_and_resume.sh GRADER
 set -uo pipefail
 grader=$1
@@ -11,6 +13,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# interrupt_once_kept PID CACHE: SIGINT to the grading PID once CACHE holds a
+# result, and waits for it.
+interrupt_once_kept() {
+    for _ in $(seq 1200); do
+        [ -z "$(ls -A "$2" 2>/dev/null)" ] || break
+        sleep 0.05
+    done
+    kill -INT "$1"
+    wait "$1"
+}
 
 # The quadratic solution's probe sends it to rounds at once, without a single
 # run. Against a given reference of 1 s its first round's judged run stops
@@ -38,17 +50,33 @@ cp "$here/entregas/loops_forever.c" "$work/bucles/"
 { cat "$here/entregas/loops_forever.c"; echo "/* otra */"; } >"$work/bucles/loops_again.c"
 options=(--ref 20000 -j 1 --limite-tiempo 1 --cache "$work/cache")
 "$grader" "$work/bucles" "${options[@]}" >/dev/null 2>&1 </dev/null &
-pid=$!
-for _ in $(seq 300); do
-    [ -z "$(ls -A "$work/cache" 2>/dev/null)" ] || break
-    sleep 0.05
-done
-kill -INT "$pid"
-wait "$pid"
+interrupt_once_kept $! "$work/cache"
 [ "$(find "$work/cache" -name "*.json" | wc -l)" -eq 1 ] || fail "kept when interrupted: $(ls "$work/cache")"
 "$grader" "$work/bucles" "${options[@]}" --json "$work/bucles.json" >/dev/null 2>"$work/progress" || fail "the resumed grading failed"
 [ "$(grep -c '(guardado)' "$work/progress")" -eq 1 ] || fail "not resumed: $(cat "$work/progress")"
 grep -qE '^\[[12]/2\] loops_(forever|again).c: limite_excedido \(guardado\): juzgada el ' "$work/progress" ||
     fail "the limited run was not kept: $(cat "$work/progress")"
 [ "$(grep -c '"limit": "tiempo_cpu"' "$work/bucles.json")" -eq 2 ] || fail "limits: $(cat "$work/bucles.json")"
+
+# Three copies of a correct one, one at a time: the first kept once its
+# first run and checks ended, the others' first runs still to come.
+mkdir "$work/correctas"
+for i in 1 2 3; do
+    { cat "$here/entregas/morris.c"; echo "/* copia $i */"; } >"$work/correctas/morris$i.c"
+done
+options=(--ref 5000 -j 1 --cache "$work/cache-correctas")
+"$grader" "$work/correctas" "${options[@]}" >/dev/null 2>"$work/interrupted" </dev/null &
+interrupt_once_kept $! "$work/cache-correctas"
+kept=$(find "$work/cache-correctas" -name "*.json" | wc -l)
+if [ "$kept" -lt 1 ] || [ "$kept" -ge 3 ]; then fail "correct ones kept when interrupted: $kept of 3"; fi
+grep -qE '^\[1/3\] morris[123].c: correcta$' "$work/interrupted" ||
+    fail "the first kept is not correct: $(cat "$work/interrupted")"
+"$grader" "$work/correctas" "${options[@]}" --json "$work/correctas.json" >/dev/null 2>"$work/progress" ||
+    fail "the resumed grading of the correct ones failed"
+[ "$(grep -c '(guardado)' "$work/progress")" -eq "$kept" ] || fail "not resumed: $(cat "$work/progress")"
+/usr/bin/python3 - "$work/correctas.json" <<'PY' || fail "the resumed report: $(cat "$work/correctas.json")"
+import json, sys
+for s in json.load(open(sys.argv[1]))["submissions"]:
+    assert s["verdict"] == "correcta" and s["extra_verdict"] == "correcta", s
+PY
 [ "$failures" -eq 0 ] && echo ok

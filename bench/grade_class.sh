@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# A large class as a course's first deadline looks: COUNT submissions (1000
+# by default) built from the test solutions, a tenth correct (the project's
+# own solution, and linear ones that sit 0 to 25 % above it), a tenth that
+# pass the judge but fail the extended checks or the memory check, about
+# half wrong and a third that do not compile, each with a comment of its own
+# so that no two files are alike. Graded at -j cores against the floor,
+# measured beside it in the same run: each file compiled and judged once
+# under GNU parallel at -j cores, without sandbox or rounds, before and
+# after the grading. Prints, per grading, the machine's load before it, the
+# floor's walls, the grading's wall against their mean, how many of the
+# correct files went to rounds, of each kind (and whether any got another
+# verdict), and
+# how many submissions a grading interrupted at half the wall had kept.
+#   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
+set -euo pipefail
+
+dir=$(realpath "$1")
+count=${2:-1000}
+gradings=${3:-1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+solutions=$root/tests/solutions
+cores=$(nproc)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+correct=(asignar_prev.cpp morris.c iterative_stack.cpp returns_last.c)
+# Pass the judge; the extended checks or the memory check find them out.
+caught=(fixed_stack_256.c depth_1000.c entry_large_tree.c entry_prev_written.c reads_freed.c leaks_per_call.c)
+wrong=(preorder.c postorder.c reversed.cpp no_prev.c no_forward_link.c unterminated.c circular.c pv_not_updated.c
+    pv_by_value.c pv_put_back.c entry_ignored.c empty_stores_node.c stale_static.c freed_link.c label_changed.c
+    child_detached.c depth_limited.c wrong_prev_in_example.c)
+
+cp "$root/linking/asignar_prev.cpp" "$work/asignar_prev.cpp"
+source_of() { if [ "$1" = asignar_prev.cpp ]; then echo "$work/$1"; else echo "$solutions/$1"; fi; }
+
+# One submission in 20: 2 correct, 2 caught, 9 wrong, 7 that do not compile
+# (a wrong one with a statement cut short at its end).
+mkdir "$work/entregas"
+for i in $(seq 0 $((count - 1))); do
+    slot=$((i % 20)) turn=$((i / 20))
+    broken=false
+    if [ "$slot" -lt 2 ]; then
+        file=${correct[(turn * 2 + slot) % ${#correct[@]}]}
+    elif [ "$slot" -lt 4 ]; then
+        file=${caught[(turn * 2 + slot) % ${#caught[@]}]}
+    else
+        file=${wrong[(turn * 16 + slot) % ${#wrong[@]}]}
+        [ "$slot" -lt 13 ] || broken=true
+    fi
+    name=$(printf 'alumno%04d_%s' "$i" "$file")
+    {
+        cat "$(source_of "$file")"
+        echo "/* entrega $i de la clase */"
+        if "$broken"; then echo "int sin_terminar = ;"; fi
+    } >"$work/entregas/$name"
+done
+
+# The floor's argument: the project's own judge's time, run once.
+own=$("$dir/asignarprev-build-judge" "$root/linking/asignar_prev.cpp" "$work/own")
+refMs=$("$own" | sed -n 's/^Tiempo = \([0-9]*\) milisegundos$/\1/p')
+
+# floor NAME: every file compiled and judged once at -j cores; prints the wall.
+floor() {
+    local start end
+    start=$(date +%s.%N)
+    find "$work/entregas" -type f -print0 |
+        parallel -0 -j "$cores" "j=\$('$dir/asignarprev-build-judge' {} '$work/floor-$1' 2>/dev/null) &&
+            timeout 300 \"\$j\" $refMs >/dev/null 2>&1; true"
+    end=$(date +%s.%N)
+    rm -rf "$work/floor-$1"
+    echo "$end - $start" | bc
+}
+
+echo "| class | load before | floor before | grading | floor after | wall / floor | correct files in rounds |" \
+    "wrong verdicts of correct files | kept at half time |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for g in $(seq "$gradings"); do
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    before=$(floor "b$g")
+    start=$(date +%s.%N)
+    "$dir/asignarprev-grade" "$work/entregas" -j "$cores" --cache "" --json "$work/class$g.json" \
+        >/dev/null 2>&1 || true
+    wall=$(echo "$(date +%s.%N) - $start" | bc)
+    after=$(floor "a$g")
+    # The same grading again, interrupted at half its wall: what it kept.
+    rm -rf "$work/cache"
+    "$dir/asignarprev-grade" "$work/entregas" -j "$cores" --cache "$work/cache" >/dev/null 2>&1 </dev/null &
+    pid=$!
+    sleep "$(echo "$wall / 2" | bc -l)"
+    kill -INT "$pid"
+    wait "$pid" || true
+    kept=$(find "$work/cache" -name '*.json' 2>/dev/null | wc -l)
+    /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$wall" "$after" "$kept" "${correct[@]}" <<'PY'
+import json, sys
+report, load, before, wall, after, kept = sys.argv[1], *map(float, sys.argv[2:7])
+correct = tuple("_" + name for name in sys.argv[7:])
+submissions = json.load(open(report))["submissions"]
+good = [s for s in submissions if s["name"].endswith(correct)]
+rounds = sum(1 for s in good if s.get("rounds"))
+kinds = {name[1:]: [s for s in good if s["name"].endswith(name)] for name in correct}
+byKind = ", ".join(f"{kind} {sum(1 for s in of if s.get('rounds'))}/{len(of)}" for kind, of in kinds.items())
+wrong = sum(1 for s in good if s["verdict"] != "correcta")
+total = len(submissions)
+floor = (before + after) / 2
+print(f"| {total} | {load:.1f} | {before:.1f} s | {wall:.1f} s | {after:.1f} s | {wall / floor:.2f} | "
+      f"{rounds} of {len(good)} ({100 * rounds / len(good):.1f} %: {byKind}) | {wrong} | "
+      f"{int(kept)} of {total} ({100 * kept / total:.0f} %) |")
+for s in good:
+    if s["verdict"] != "correcta":
+        print(f"  {s['name']}: {s['verdict']}, {s.get('diagnostic', '')}, overheads "
+              f"{s.get('first_overhead_pct')} then {s.get('overhead_pct')}, rounds {s.get('rounds')}")
+PY
+done
