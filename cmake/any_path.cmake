@@ -1,3 +1,6 @@
+# What lets the project's folder, and the build folder in it, lie under any
+# path: blanks, quotes, an apostrophe or $ in it.
+
 # CMake 3.25 writes the build folder's path unquoted into the little projects
 # that it compiles to learn about the compiler (try_compile), so under a path
 # that holds a double quote each of them fails. What the build needs of them
