@@ -48,7 +48,12 @@ for target in judge ref run extra; do
     sleep 0.5
     kill -INT -- "-$group"
     wait "$group"
-    sleep 0.2
+    # What the interrupt ended may take a moment to be reaped on a loaded
+    # machine; what is still there after ten seconds was left.
+    for _ in $(seq 100); do
+        pgrep -f "$work" >/dev/null || break
+        sleep 0.1
+    done
     ! pgrep -f "$work" >/dev/null || fail "make $target left processes: $(pgrep -af "$work")"
     [ -z "$(ls -A "$work/tmp")" ] || fail "make $target left: $(ls -A "$work/tmp")"
     rm -rf "${work:?}/tmp/"*

@@ -39,8 +39,10 @@ cp "$here/entregas/loops_forever.c" "$work/bucles/"
 options=(--ref 20000 -j 1 --limite-tiempo 1 --cache "$work/cache")
 "$grader" "$work/bucles" "${options[@]}" >/dev/null 2>&1 </dev/null &
 pid=$!
-for _ in $(seq 300); do
+# On a loaded machine the first result may take a while: up to two minutes.
+for _ in $(seq 2400); do
     [ -z "$(ls -A "$work/cache" 2>/dev/null)" ] || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
 done
 kill -INT "$pid"
