@@ -36,7 +36,9 @@ override REPORTS := $(value REPORTS)
 export SOLUTION ARGS SUBMISSIONS REPORTS JOBS
 
 build_dir = $(if $(filter default,$(1)),build,build-$(1))
-BUILD_DIR ?= $(call build_dir,$(PRESET))
+# The plain build's folder reaches the recipes so too, or the preset's.
+override BUILD_DIR := $(or $(value BUILD_DIR),$(call build_dir,$(PRESET)))
+export BUILD_DIR
 SANITIZE_PRESET := sanitize
 # The tests need a build with them: default has none, so test takes its own.
 TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
@@ -47,15 +49,15 @@ TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
 run ref judge extra:
 	@tools/install-deps judge
-	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
+	@tools/asignarprev $@ $(PRESET) "$$BUILD_DIR"
 
 grade merge:
 	@tools/install-deps grade
-	@tools/asignarprev $@ $(PRESET) "$(BUILD_DIR)"
+	@tools/asignarprev $@ $(PRESET) "$$BUILD_DIR"
 
 grade-id:
 	@tools/install-deps host
-	@tools/asignarprev id $(PRESET) "$(BUILD_DIR)"
+	@tools/asignarprev id $(PRESET) "$$BUILD_DIR"
 
 sanitize:
 	@tools/install-deps judge

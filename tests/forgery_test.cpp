@@ -167,7 +167,12 @@ std::string output(const std::string &command) {
     return out;
 }
 
-std::string shellWord(const std::string &path) { return "'" + path + "'"; }
+// Quotes text as one shell word, whatever it holds.
+std::string shellWord(const std::string &text) {
+    std::string word = "'";
+    for (char ch : text) word += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return word + "'";
+}
 
 // The fixtures read from the object with something to look at; every other
 // fixture of the project is honest and must give no finding.
@@ -213,9 +218,10 @@ TEST_P(FixtureTest, CompiledObjectGivesItsFindingsOnly) {
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     std::string object = dir + "/solucion.o";
     bool c = file.extension() == ".c";
-    output(std::string(c ? ASIGNARPREV_C_COMPILER " -std=c11" : ASIGNARPREV_CXX_COMPILER " -std=c++17") +
-           " -O2 -I " ASIGNARPREV_SOURCE_DIR "/tree -c " + shellWord(file.string()) + " -o " + shellWord(object));
-    verdicts::JudgeSymbols judge = verdicts::judgeSymbols(output("nm -P " ASIGNARPREV_JUDGE_ARCHIVES));
+    output(shellWord(c ? ASIGNARPREV_C_COMPILER : ASIGNARPREV_CXX_COMPILER) + (c ? " -std=c11" : " -std=c++17") +
+           " -O2 -I " + shellWord(ASIGNARPREV_SOURCE_DIR "/tree") + " -c " + shellWord(file.string()) + " -o " +
+           shellWord(object));
+    verdicts::JudgeSymbols judge = verdicts::readJudgeSymbols(ASIGNARPREV_KIT, dir);
     std::vector<verdicts::Finding> findings =
         verdicts::symbolFindings(verdicts::parseNm(output("nm -P " + shellWord(object))), judge);
     std::ifstream in(file);

@@ -12,6 +12,8 @@ work=$(mktemp -d)
 chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
+# The build folder's path as a pattern that matches it alone, whatever it holds.
+build_pattern=$(printf '%s' "$build" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -27,7 +29,7 @@ for target in judge ref run extra; do
     # while by another test's build.
     started=false
     for _ in $(seq 1200); do
-        pgrep -f "bwrap .*$work/tmp/.*asignarprev-(check|extra)|$build/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
+        pgrep -f "bwrap .*$work/tmp/.*asignarprev-(check|extra)|$build_pattern/judges/[0-9a-f]{32}/asignarprev-" >/dev/null &&
             started=true && break
         kill -0 "$group" 2>/dev/null || break
         sleep 0.1
@@ -46,7 +48,12 @@ for target in judge ref run extra; do
     sleep 0.5
     kill -INT -- "-$group"
     wait "$group"
-    sleep 0.2
+    # What the interrupt ended may take a moment to be reaped on a loaded
+    # machine; what is still there after ten seconds was left.
+    for _ in $(seq 100); do
+        pgrep -f "$work" >/dev/null || break
+        sleep 0.1
+    done
     ! pgrep -f "$work" >/dev/null || fail "make $target left processes: $(pgrep -af "$work")"
     [ -z "$(ls -A "$work/tmp")" ] || fail "make $target left: $(ls -A "$work/tmp")"
     rm -rf "${work:?}/tmp/"*

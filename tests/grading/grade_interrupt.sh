@@ -10,9 +10,11 @@ source "$here/fixture_copy.sh"
 
 TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --ref 5000 >/dev/null 2>&1 </dev/null &
 pid=$!
-# Once judges are running: their private folders appear.
-for _ in $(seq 100); do
+# Once judges are running: their private folders appear, after the compiles,
+# which a loaded machine may stretch to minutes.
+for _ in $(seq 1200); do
     ls "$work/tmp"/*/run.* >/dev/null 2>&1 && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 kill -TERM "$pid"

@@ -14,10 +14,12 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # interrupt_once_kept PID CACHE: SIGINT to the grading PID once CACHE holds a
-# result, and waits for it.
+# result, and waits for it. On a loaded machine the first result may take a
+# while: up to two minutes.
 interrupt_once_kept() {
-    for _ in $(seq 1200); do
+    for _ in $(seq 2400); do
         [ -z "$(ls -A "$2" 2>/dev/null)" ] || break
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.05
     done
     kill -INT "$1"
