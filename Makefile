@@ -68,9 +68,11 @@ tested-%:
 	@tools/install-deps test
 	@tools/asignarprev build $* $(call build_dir,$*)
 
+# The tests run make themselves, each with a build folder of its own: this
+# make's folder stays out of their environment.
 test: tested-$(TEST_PRESET) tested-$(TEST_SANITIZE_PRESET)
-	ctest --test-dir $(call build_dir,$(TEST_PRESET)) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(call build_dir,$(TEST_SANITIZE_PRESET)) --output-on-failure -j $(JOBS)
+	env -u BUILD_DIR ctest --test-dir $(call build_dir,$(TEST_PRESET)) --output-on-failure -j $(JOBS)
+	env -u BUILD_DIR ctest --test-dir $(call build_dir,$(TEST_SANITIZE_PRESET)) --output-on-failure -j $(JOBS)
 
 bench: tested-$(TEST_PRESET)
 	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-bench --benchmark_enable_random_interleaving=true
