@@ -310,13 +310,11 @@ int64_t nowMs() {
 }
 
 int64_t cpuMs(const Child &child) {
-    // wait4 sees the user CPU of the sandbox's first process and of whatever
-    // it reaped; the cgroup also sees what no one reaped (children whose end
-    // was ignored), and then shows more. The larger counts, so that time
-    // spent out of wait4's sight makes the run's CPU disagree with the
-    // judge's own measure (sospechosa) rather than vanish.
-    int64_t reaped = static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
-    return std::max(reaped, child.used.userUsec / 1000);
+    // Not the cgroup's: a run of submitted code leaves no child unreaped
+    // (the guard denies it), and the group's user time, sampled at the
+    // clock's ticks on cgroup v1, runs ahead of the process's own on a loaded
+    // machine. The group's CPU bounds the run instead (its CPU limit).
+    return static_cast<int64_t>(child.usage.ru_utime.tv_sec) * 1000 + child.usage.ru_utime.tv_usec / 1000;
 }
 
 Child startChild(const Job &job, const std::string &tempRoot) {

@@ -98,8 +98,8 @@ constexpr int kIdleChecks = 2;
 // Returns the time of the monotonic clock in milliseconds.
 int64_t nowMs();
 
-// Returns the user CPU time of a finished child in milliseconds: wait4's, or
-// its cgroup's where that is more.
+// Returns the user CPU time of a finished child in milliseconds, as wait4
+// saw it: its own and that of whatever it reaped.
 int64_t cpuMs(const Child &child);
 
 // Starts job in a new directory below tempRoot. The child finds programs

@@ -209,15 +209,14 @@ std::string spinners(const char *seconds, const char *sleep) {
     return script;
 }
 
-TEST(CgroupRuns, CpuOfUnreapedChildrenCountsInTheRunsCpu) {
+TEST(CgroupRuns, CpuOfUnreapedChildrenCountsInTheGroupsUsage) {
     run::Child child = runForking(spinners("1.5", "15"), 20);
     EXPECT_EQ(child.limit, "");
     if (grouped()) {
-        EXPECT_GE(run::cpuMs(child), 2900);
-    } else {
-        // Per process, what no one reaped is lost to the run's CPU.
-        EXPECT_LT(run::cpuMs(child), 1000);
+        EXPECT_GE(child.used.userUsec / 1000, 2900);
     }
+    // What no one reaped is lost to wait4, and so to the run's CPU.
+    EXPECT_LT(run::cpuMs(child), 1000);
 }
 
 TEST(CgroupRuns, CpuOfUnreapedChildrenMeetsTheCpuLimit) {
