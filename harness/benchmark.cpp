@@ -60,16 +60,6 @@ std::vector<unsigned char> drawCheckedCalls() {
     return checkedCalls(draws);
 }
 
-// Links t behind sentinel, reset first, and returns the predecessor
-// variable that the call left. Every call of the benchmark looks the same to
-// the solution, checked or not.
-Node *linkBehind(Node *t, Node &sentinel) {
-    sentinel = Node{0, nullptr, nullptr, nullptr, nullptr};
-    Node *pv = &sentinel;
-    asignarPrev(t, &pv);
-    return pv;
-}
-
 // Checks the list of t, of labels 1 to n, as the size sweep does, and
 // returns the CPU time that the check took, which the benchmark does not count.
 int64_t checkUncounted(const Node *t, int32_t n, const Node &sentinel, const Node *last) {
@@ -106,6 +96,8 @@ int32_t runBenchmark(int64_t decidedFailMs) {
     std::puts("");
 
     // Drawn before the timed span; in it, each call costs one more byte read.
+    // Every call is linked behind the sentinel, so that checked and unchecked
+    // calls look the same to the solution.
     const std::vector<unsigned char> checked = drawCheckedCalls();
     const unsigned char *nextCall = checked.data();
     Node sentinel;

@@ -32,4 +32,14 @@ void checkValue(int32_t actual, int32_t expected);
 // is 1 with sentinel as its prev.
 void checkList(const Node *t, int32_t n, const Node &sentinel, const Node *last);
 
+// Links t behind sentinel, reset first, and returns the predecessor variable
+// that the call left: how the sweep and the benchmark call asignarPrev, so
+// that checkList can follow. Inline, for the benchmark's timed loop.
+inline Node *linkBehind(Node *t, Node &sentinel) {
+    sentinel = Node{0, nullptr, nullptr, nullptr, nullptr};
+    Node *pv = &sentinel;
+    asignarPrev(t, &pv);
+    return pv;
+}
+
 }  // namespace harness

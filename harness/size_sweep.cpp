@@ -13,10 +13,7 @@ namespace {
 // Links the tree of labels 1 to n behind the sentinel, checks its list from
 // both ends and releases it.
 void sweepTree(Node *t, int32_t n, Node &sentinel) {
-    sentinel = Node{0, nullptr, nullptr, nullptr, nullptr};
-    Node *pv = &sentinel;
-    asignarPrev(t, &pv);
-    checkList(t, n, sentinel, pv);
+    checkList(t, n, sentinel, linkBehind(t, sentinel));
     tree::freeTree(t);
 }
 
