@@ -15,8 +15,12 @@
  *     record when a check fails, it crashes, hits a limit or shows forgery;
  *     else its first run and, beside it, its extended checks; or, when it
  *     projects far beyond the project's own, one round instead of a run;
- *   - the first run: its record, or its rounds when the verdict rests on its
- *     time (too slow, or passed within the band below the threshold);
+ *   - the first run: its record; or, when the verdict rests on its time
+ *     (too slow, or passed within the band below the threshold), once its
+ *     extended checks and memory check found nothing that stands whatever
+ *     its time (a fault they find is its record at once), one more single
+ *     run while it passed within the band (up to verdicts::kSingleRuns in
+ *     all, the least overhead counting), then its rounds;
  *   - a round, the judged run beside a run of the project's own: once every
  *     round of a batch has ended, the next batch that its RoundPlan gives,
  *     or its record;
@@ -33,11 +37,14 @@
  * Slots: every step takes one, except a round, which waits for two free
  * ones so that its two runs see the same load (at -j 1 it takes the one and
  * runs both). The project's own compile and probe, the compiles, the
- * listings, the probes, the reference runs and the extended checks' and
- * memory checks' builds start first, in that order: they are short or
- * unblock the rest; then the runs of the checks that a record whose verdict
- * is taken waits for (settled), so that it is kept before new first runs
- * and rounds start and an interrupted grading keeps it; then the other runs
+ * listings, the probes, the extended checks' and memory checks' builds and
+ * the reference runs start first, in that order: they are short or unblock
+ * the rest, and the reference goes last among them so that it is measured
+ * beside runs, as the runs it serves are, rather than beside compiles,
+ * which slow a benchmark by up to half; then the runs of the checks that a
+ * record whose verdict is taken waits for, or whose time does (settled), so
+ * that it is kept before new first runs and rounds start and an
+ * interrupted grading keeps it; then the other runs
  * (first runs, rounds, extended runs, memory runs), the longest expected
  * first, so that the last to end is not a long one started late.
  *
@@ -126,7 +133,7 @@ void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Ch
 // Gives record the verdict of its rounds.
 void takeRounds(GradeRecord &record, const std::string &slowTitle) {
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(record.rounds);
-    record.firstOverheadPct = record.overheadPct;
+    if (!record.firstOverheadPct) record.firstOverheadPct = record.overheadPct;
     record.overheadPct = verdict.overheadPct;
     record.timeMs = verdict.least.solutionMs;
     record.verdictReferenceMs = verdict.least.refMs;
@@ -476,19 +483,47 @@ void Pipeline::firstRunJudged(const Task &task, const Child &child) {
     size_t i = *task.submission;
     GradeRecord &record = report_.submissions[i];
     int32_t refMs = referenceFor(child);
-
     verdicts::Outcome outcome = verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, refMs);
-    takeOutcome(record, outcome, child);
-    record.verdictReferenceMs = refMs;
-    int32_t stopMs = verdicts::stopArgumentMs(refMs);
-    if (!verdicts::needsRounds(outcome)) {
-        afterVerdict(i);
+    // A run again counts when it did better than those before, or failed
+    // otherwise, as a round does.
+    bool again = flight_[i].singleRuns++ > 0;
+    if (!again || !verdicts::passedChecks(outcome.verdict) ||
+        outcome.overheadPct.value_or(0) < record.overheadPct.value_or(0)) {
+        takeOutcome(record, outcome, child);
+        record.verdictReferenceMs = refMs;
+    }
+    if (!verdicts::needsRounds(record)) return afterVerdict(i);
+    flight_[i].stage = Stage::kTimedAgain;
+    timedAgain(i);
+}
+
+void Pipeline::timedAgain(size_t i) {
+    InFlight &flight = flight_[i];
+    GradeRecord &record = report_.submissions[i];
+    if (flight.extras == Extras::kRunning || flight.memory == Extras::kRunning) {
+        flight.stage = Stage::kAwaitingChecks;
+        settle(i);
+        return;
+    }
+    if (faultFound(i)) return afterVerdict(i);
+    int32_t stopMs = verdicts::stopArgumentMs(record.verdictReferenceMs);
+    if (record.verdict == verdicts::Verdict::kCorrecta && flight.singleRuns < verdicts::kSingleRuns) {
+        if (!record.firstOverheadPct) record.firstOverheadPct = record.overheadPct;
+        flight.stage = Stage::kFirstRun;
+        queue_.push_back({Step::kFirstRun, i, record.cpuMs.value_or(runMs()), referenceOrEstimateMs()});
     } else if (record.stoppedEarly) {
         // A stopped run's first round most likely decides alone.
         startRounds(i, Stage::kRounds, 1, stopMs);
     } else {
-        startRounds(i, Stage::kRounds, verdicts::kRounds, stopMs, run::cpuMs(child));
+        startRounds(i, Stage::kRounds, verdicts::kRounds, stopMs, record.cpuMs.value_or(0));
     }
+}
+
+bool Pipeline::faultFound(size_t i) const {
+    const GradeRecord &record = report_.submissions[i];
+    const InFlight &flight = flight_[i];
+    if (flight.memoryFinding && verdicts::memoryCheckApplies(record)) return true;
+    return flight.extra && verdicts::withExtra(record, *flight.extra).verdict != record.verdict;
 }
 
 void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs) {
@@ -617,6 +652,7 @@ bool Pipeline::awaitsChecks(size_t i) {
 
 void Pipeline::checkEnded(size_t i) {
     if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
+    if (flight_[i].stage == Stage::kAwaitingChecks) timedAgain(i);
 }
 
 void Pipeline::settle(size_t i) {
@@ -624,7 +660,8 @@ void Pipeline::settle(size_t i) {
 }
 
 void Pipeline::queueCheck(size_t i, Step step, int64_t expectedMs) {
-    queue_.push_back({step, i, expectedMs, 0, flight_[i].stage == Stage::kAwaitingExtras});
+    Stage stage = flight_[i].stage;
+    queue_.push_back({step, i, expectedMs, 0, stage == Stage::kAwaitingExtras || stage == Stage::kAwaitingChecks});
 }
 
 void Pipeline::startMemory(size_t i) {

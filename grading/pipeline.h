@@ -42,7 +42,7 @@ struct ReferenceSample {
 // without samples.
 int32_t nearestReferenceMs(const std::vector<ReferenceSample> &samples, int64_t atMs);
 
-// What a step of the pipeline does; up to kMemoryBuild, its order is the
+// What a step of the pipeline does; up to kReference, its order is the
 // priority of the steps.
 enum class Step {
     kOwnCompile,
@@ -50,9 +50,9 @@ enum class Step {
     kCompile,
     kSymbols,
     kProbe,
-    kReference,
     kExtraBuild,
     kMemoryBuild,
+    kReference,
     kFirstRun,
     kRound,
     kExtraRun,
@@ -66,7 +66,8 @@ enum class Step {
  * kReference). expectedMs is how long it is expected to run, for the
  * longest first; stopMs is the judged run's argument of a first run or a
  * round. settled is true only for an extended check's or memory check's
- * step of a submission whose verdict is taken and waits for it alone.
+ * step of a submission whose verdict is taken and waits for it alone, or
+ * whose runs again and rounds wait for it.
  */
 struct Task {
     Step step;
@@ -77,8 +78,10 @@ struct Task {
 };
 
 // Returns whether a should start before b: the steps before kFirstRun in
-// that order (short, or they unblock the rest), then the settled runs, whose
-// records are kept when they end, then the other runs, the longest first.
+// that order (short, or they unblock the rest; the reference last, so that
+// it is measured beside runs rather than compiles), then the settled runs,
+// whose records are kept when they end, then the other runs, the longest
+// first.
 bool startsBefore(const Task &a, const Task &b);
 
 // Which run of its task a child is: a round's judged run or the project's
@@ -111,8 +114,14 @@ struct Started {
  *                      -> kFarRound           far: one round instead of a single run
  *                      -> judged              a check failed, it crashed, hit a limit, or forgery
  *   kFirstRun          -> kFirstRunHeld       it ended before the class's reference was known
- *                      -> kRounds | judged    its verdict rests on its time, or does not
- *   kFirstRunHeld      -> kRounds | judged    the reference became known
+ *                      -> kTimedAgain         its verdict rests on its time: what follows does
+ *                      -> judged              it does not
+ *   kFirstRunHeld      -> kTimedAgain | judged   the reference became known
+ *   kTimedAgain        -> kAwaitingChecks     its extended checks or memory check still run
+ *                      -> kFirstRun           passed within the band: one more single run
+ *                      -> kRounds             otherwise, once kSingleRuns single runs ended
+ *   kAwaitingChecks    -> kTimedAgain         they ended and found nothing that stands
+ *                      -> judged              they found a fault, which stands whatever its time
  *   kFarRound          -> kRounds             its round, its first run too, did not decide
  *                      -> kRoundsDecided      it did, or failed otherwise
  *   kRounds            -> kRounds             a round ended; or the batch did, and the plan gives another
@@ -129,7 +138,8 @@ struct Started {
  *
  * kFinished is last: the record is kept, its steps still queued are dropped
  * and those running are ended or ignored. A submission without a file, or
- * kept from an earlier grading, stays kElsewhere.
+ * kept from an earlier grading, stays kElsewhere. kTimedAgain is passed
+ * through within one handler, never left in.
  */
 enum class Stage {
     kElsewhere,
@@ -139,6 +149,8 @@ enum class Stage {
     kProbing,
     kFirstRun,
     kFirstRunHeld,
+    kTimedAgain,
+    kAwaitingChecks,
     kFarRound,
     kRounds,
     kRoundsDecided,
@@ -163,7 +175,8 @@ enum class Extras { kNotStarted, kRunning, kEnded };
  * What the pipeline keeps of one submission beside its stage. roundsLeft
  * counts the rounds of the current batch not yet ended or skipped, and is
  * 0 outside kFarRound, kRounds and kRoundsDecided; plan is set once its
- * rounds start.
+ * rounds start. singleRuns counts its single runs ended, at most
+ * verdicts::kSingleRuns.
  */
 struct InFlight {
     Stage stage = Stage::kElsewhere;
@@ -173,6 +186,7 @@ struct InFlight {
     int64_t checksMs = 0;                                  // the most CPU time its runs take outside the benchmark
     std::optional<verdicts::RoundPlan> plan;               // the driver of its rounds
     int roundsLeft = 0;                                    // rounds of the batch still queued or running
+    int singleRuns = 0;                                    // its first run and those run again, ended
     std::string slowTitle;                                 // the case a round's judged run reached
     std::string extraJudge;                                // the extended checks' program, once built
     std::optional<verdicts::ExtraOutcome> extra;           // what they said, unless their build failed
@@ -283,9 +297,16 @@ class Pipeline {
     void probed(size_t i, const run::Child &child);
     // Judges task's first run, or holds it until the reference is known.
     void firstRan(const Task &task, const run::Child &child);
-    // Gives task's submission the first run's verdict against the
-    // reference, and starts its rounds when that verdict rests on its time.
+    // Gives task's submission the single run's verdict against the
+    // reference (the least overhead of its single runs), and goes on to
+    // timedAgain when that verdict rests on its time.
     void firstRunJudged(const Task &task, const run::Child &child);
+    // Once submission i's checks found nothing that stands, runs it again or
+    // starts its rounds; holds it while they run.
+    void timedAgain(size_t i);
+    // Returns whether a check of submission i found a fault that stands
+    // whatever its time: a memory fault, or failed extended checks.
+    bool faultFound(size_t i) const;
     // Keeps a round's run that ended first; once both ended, takes the round.
     void roundHalfEnded(const ChildOf &of, run::Child &child);
     // Takes a round whose two runs ended; once its batch ended, goes on.
@@ -322,11 +343,11 @@ class Pipeline {
     void afterVerdict(size_t i);
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
-    // Marks submission i's checks still queued as settled: its record waits
-    // for them alone.
+    // Marks submission i's checks still queued as settled: its record, or
+    // its runs again and rounds, wait for them alone.
     void settle(size_t i);
     // Queues step of submission i, expected to take expectedMs, settled when
-    // its record waits for it alone.
+    // its record, or its time, waits for it alone.
     void queueCheck(size_t i, Step step, int64_t expectedMs);
     // Marks submission i's extended checks ended; ends it if it waited.
     void extrasEnded(size_t i);
@@ -335,7 +356,8 @@ class Pipeline {
     // Returns whether submission i's record waits for its extended checks
     // or its memory check, starting those it needs.
     bool awaitsChecks(size_t i);
-    // Ends submission i if it waited and no check it needs still runs.
+    // Ends submission i if it waited and no check it needs still runs, or
+    // takes up its time again if that waited for them.
     void checkEnded(size_t i);
     // Keeps submission i's record, error_de_memoria when its memory check
     // found a fault and may change its class, with its extended checks'

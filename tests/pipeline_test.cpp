@@ -623,12 +623,11 @@ TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds)
 }
 
 /*
- * A submission that passed the judge's checks, correct or too slow (one
- * stopped round), whose extended checks ended as extra.
+ * A submission whose single run passed the judge's checks and was not in
+ * the band, whose extended checks ended as extra.
  */
 struct ExtraVerdictCase {
     const char *name;
-    bool tooSlow;
     run::Child extra;
     verdicts::Verdict verdict;
     const char *caseTitle;
@@ -643,12 +642,7 @@ TEST_P(PipelineExtraTest, APassedJudgeWaitsForTheExtendedChecksAndFailingThemIsI
     const ExtraVerdictCase &c = GetParam();
     probed(4, probe(1000));
     end(Step::kExtraBuild, 0, kBuilt);
-    if (c.tooSlow) {
-        end(Step::kFirstRun, 0, tooSlow(9100, 6000, 5000));
-        endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
-    } else {
-        end(Step::kFirstRun, 0, passes(4500, 5000));
-    }
+    end(Step::kFirstRun, 0, passes(4500, 5000));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     endMemoryCheck(0);
     end(Step::kExtraRun, 0, c.extra);
@@ -666,13 +660,126 @@ const run::Child kExtraQuadratic =
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineExtraTest,
-    ::testing::Values(ExtraVerdictCase{"correct_failing_them", false, kExtraFailed, verdicts::Verdict::kIncorrecta,
+    ::testing::Values(ExtraVerdictCase{"correct_failing_them", kExtraFailed, verdicts::Verdict::kIncorrecta,
                                        "Pruebas extendidas", std::nullopt},
-                      ExtraVerdictCase{"too_slow_passing_them", true, kExtraQuadratic,
-                                       verdicts::Verdict::kDemasiadoLenta, "Benchmark de asignarPrev", 2.01},
-                      ExtraVerdictCase{"too_slow_failing_them", true, kExtraFailed, verdicts::Verdict::kIncorrecta,
-                                       "Pruebas extendidas", std::nullopt}),
+                      ExtraVerdictCase{"correct_passing_them", kExtraQuadratic, verdicts::Verdict::kCorrecta, "",
+                                       2.01}),
     [](const ::testing::TestParamInfo<ExtraVerdictCase> &info) { return std::string(info.param.name); });
+
+/*
+ * A submission whose single run's verdict rests on its time (too slow and
+ * stopped, or passed within the band), and whose checks, still running
+ * when that run ends, end as extra and memory: a fault they find is its
+ * verdict whatever its time, with no round; else its time is taken up
+ * again, with a round (too slow) or a run again (within the band).
+ */
+struct TimedCase {
+    const char *name;
+    run::Child firstRun;
+    run::Child extra;
+    run::Child memory;
+    verdicts::Verdict verdict;
+    const char *caseTitle;
+    std::optional<double> growthExponent;
+};
+
+void PrintTo(const TimedCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineTimedTest : public PipelineTest, public ::testing::WithParamInterface<TimedCase> {};
+
+TEST_P(PipelineTimedTest, AVerdictOnItsTimeWaitsForItsChecksAndAFaultTheyFindEndsItUntimed) {
+    const TimedCase &c = GetParam();
+    probed(4, probe(1000));
+    end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kFirstRun, 0, c.firstRun);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingChecks);
+    EXPECT_EQ(roundsRunning(0), 0u);
+    end(Step::kExtraRun, 0, c.extra);
+    endMemoryCheck(0, c.memory);
+    bool timed = c.verdict == verdicts::Verdict::kDemasiadoLenta || c.verdict == verdicts::Verdict::kCorrecta;
+    EXPECT_EQ(roundsRunning(0) + static_cast<bool>(find(Step::kFirstRun, 0)), timed ? 1u : 0u);
+    if (c.verdict == verdicts::Verdict::kDemasiadoLenta) endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
+    if (c.verdict == verdicts::Verdict::kCorrecta) end(Step::kFirstRun, 0, passes(5000, 5000));
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.verdict, c.verdict);
+    EXPECT_EQ(record.caseTitle, c.caseTitle);
+    EXPECT_EQ(record.growthExponent, c.growthExponent);
+    EXPECT_EQ(record.rounds.size(), c.verdict == verdicts::Verdict::kDemasiadoLenta ? 1u : 0u);
+    EXPECT_TRUE(running.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineTimedTest,
+    ::testing::Values(TimedCase{"too_slow_failing_extended_checks", tooSlow(9100, 6000, 5000), kExtraFailed,
+                                kMemoryClean, verdicts::Verdict::kIncorrecta, "Pruebas extendidas", std::nullopt},
+                      TimedCase{"within_the_band_failing_extended_checks", passes(6000, 5000), kExtraFailed,
+                                kMemoryClean, verdicts::Verdict::kIncorrecta, "Pruebas extendidas", std::nullopt},
+                      TimedCase{"within_the_band_with_a_memory_fault", passes(6000, 5000), kExtraQuadratic,
+                                kMemoryFault, verdicts::Verdict::kErrorDeMemoria,
+                                "Caso arbol nulo: debe continuar vacio", std::nullopt},
+                      TimedCase{"too_slow_passing_them", tooSlow(9100, 6000, 5000), kExtraQuadratic, kMemoryClean,
+                                verdicts::Verdict::kDemasiadoLenta, "Benchmark de asignarPrev", 2.01},
+                      TimedCase{"within_the_band_passing_them", passes(6000, 5000), kExtraQuadratic, kMemoryClean,
+                                verdicts::Verdict::kCorrecta, "", 2.01}),
+    [](const ::testing::TestParamInfo<TimedCase> &info) { return std::string(info.param.name); });
+
+/*
+ * Single runs of a submission whose checks ended clean, each judged against
+ * the given reference of 5000 ms: while the least overhead so far is within
+ * the band, it runs again, up to verdicts::kSingleRuns; the least counts,
+ * and only a least still within the band goes to rounds.
+ */
+struct SingleRunsCase {
+    const char *name;
+    std::vector<int32_t> timesMs;  // the benchmark time of each single run
+    int64_t overheadPct;           // the record's, before any round
+    bool rounds;
+};
+
+void PrintTo(const SingleRunsCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineSingleRunsTest : public PipelineTest, public ::testing::WithParamInterface<SingleRunsCase> {};
+
+TEST_P(PipelineSingleRunsTest, ARunWithinTheBandRunsAgainAndItsLeastOverheadCounts) {
+    const SingleRunsCase &c = GetParam();
+    probed(2 * verdicts::kRounds, probe(1000));
+    end(Step::kExtraBuild, 0, exited(1, ""));
+    endMemoryCheck(0);
+    for (int32_t timeMs : c.timesMs) end(Step::kFirstRun, 0, passes(timeMs, 5000));
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_FALSE(find(Step::kFirstRun, 0)) << "no more single runs";
+    EXPECT_EQ(record.overheadPct, c.overheadPct);
+    EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(c.timesMs[0], 5000));
+    EXPECT_EQ(roundsRunning(0), c.rounds ? static_cast<size_t>(verdicts::kRounds) : 0u);
+    if (c.rounds) {
+        EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
+        for (int round = 0; round < verdicts::kRounds; ++round) endRound(0, passes(5500, 10000), plain(5000));
+    }
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
+    EXPECT_EQ(record.rounds.size(), c.rounds ? static_cast<size_t>(verdicts::kRounds) : 0u);
+    EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(c.timesMs[0], 5000)) << "the first, after rounds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineSingleRunsTest,
+                         ::testing::Values(SingleRunsCase{"a_spike_then_a_quiet_run", {6000, 5100}, 2, false},
+                                           SingleRunsCase{"worse_again_then_quiet", {6000, 7000, 5200}, 4, false},
+                                           SingleRunsCase{"every_run_within_the_band", {6000, 6500, 5900}, 18, true}),
+                         [](const ::testing::TestParamInfo<SingleRunsCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PipelineTest, ASingleRunAgainThatCrashesGivesItsClass) {
+    probed(4, probe(1000));
+    end(Step::kExtraBuild, 0, exited(1, ""));
+    endMemoryCheck(0);
+    end(Step::kFirstRun, 0, passes(6000, 5000));
+    end(Step::kFirstRun, 0, killed(SIGSEGV, judgeOut(3000, 0, 0)));
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kErrorDeEjecucion);
+    EXPECT_TRUE(running.empty());
+}
 
 struct FailedRoundCase {
     const char *name;
@@ -688,9 +795,9 @@ TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
     probed(2, probe(1000));
     // A memory check that cannot be built finds nothing: the class stands.
     end(Step::kMemoryBuild, 0, exited(1, ""));
-    // Within the band below the threshold: three rounds, which wait for two
-    // free slots.
-    end(Step::kFirstRun, 0, passes(6000, 5000));
+    // Too slow, not stopped: three rounds, once the extended checks ended,
+    // which wait for two free slots.
+    end(Step::kFirstRun, 0, tooSlow(9100, 0, 5000));
     EXPECT_EQ(roundsRunning(0), 0u);
     end(Step::kExtraBuild, 0, exited(1, ""));
     EXPECT_EQ(roundsRunning(0), 1u);

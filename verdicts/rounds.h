@@ -73,6 +73,14 @@ bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs);
 // threshold.
 bool needsRounds(const Outcome &outcome);
 
+// A single run that passed within the band is run again, up to this many
+// single runs in all, before any round: most that land there are a spike of
+// their run, which load only adds to, and each run again costs one slot
+// where a batch of rounds costs 2 * kRounds. The least overhead of the
+// runs, each against the reference measured nearest to it, is the one that
+// counts; rounds follow only while it stays within the band.
+constexpr int kSingleRuns = 3;
+
 // Returns the round that the two runs' standard outputs show.
 Round roundOf(const std::string &solutionOut, const std::string &referenceOut);
 
