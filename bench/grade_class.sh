@@ -4,14 +4,16 @@
 # own solution, and linear ones that sit 0 to 25 % above it), a tenth that
 # pass the judge but fail the extended checks or the memory check, about
 # half wrong and a third that do not compile, each with a comment of its own
-# so that no two files are alike. Graded at -j cores against the floor,
-# measured beside it in the same run: each file compiled and judged once
-# under GNU parallel at -j cores, without sandbox or rounds, before and
-# after the grading. Prints, per grading, the machine's load before it, the
-# floor's walls, the grading's wall against their mean, how many of the
-# correct files went to rounds, of each kind (and whether any got another
-# verdict), and
-# how many submissions a grading interrupted at half the wall had kept.
+# so that no two files are alike. Graded at -j cores against two floors,
+# measured beside it in the same run, before and after the grading, under
+# GNU parallel at -j cores without sandbox or rounds: each file compiled and
+# judged once; and the same with, for each file the judge passes, its
+# extended checks and its memory check built and run once, as the grader's
+# verdict needs them. Prints, per grading, the machine's load before it,
+# the floors' walls, the grading's wall against the mean of each, how many
+# of the correct files were run again and went to rounds, of each kind (and
+# whether any got another verdict), and how many submissions a grading
+# interrupted at half the wall had kept.
 #   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
 set -euo pipefail
 
@@ -60,28 +62,43 @@ done
 own=$("$dir/asignarprev-build-judge" "$root/linking/asignar_prev.cpp" "$work/own")
 refMs=$("$own" | sed -n 's/^Tiempo = \([0-9]*\) milisegundos$/\1/p')
 
-# floor NAME: every file compiled and judged once at -j cores; prints the wall.
+# One file of a floor: compiled and judged; with "checks", when the judge
+# passes it, its extended checks and memory-checked program built and run.
+cat >"$work/floor_one.sh" <<'ONE'
+kit=$1 file=$2 out=$3 refMs=$4 checks=$5
+judge=$("$kit" "$file" "$out" 2>/dev/null) || exit 0
+timeout 300 "$judge" "$refMs" >/dev/null 2>&1 || exit 0
+[ "$checks" = checks ] || exit 0
+extra=$("$kit" --extra "$file" "$out" 2>/dev/null) && timeout 300 "$extra" >/dev/null 2>&1
+memory=$("$kit" --memoria "$file" "$out" 2>/dev/null) && timeout 300 "$memory" >/dev/null 2>&1
+exit 0
+ONE
+
+# floor NAME [checks]: every file of the class at -j cores; prints the wall.
 floor() {
     local start end
     start=$(date +%s.%N)
     find "$work/entregas" -type f -print0 |
-        parallel -0 -j "$cores" "j=\$('$dir/asignarprev-build-judge' {} '$work/floor-$1' 2>/dev/null) &&
-            timeout 300 \"\$j\" $refMs >/dev/null 2>&1; true"
+        parallel -0 -j "$cores" bash "$work/floor_one.sh" "$dir/asignarprev-build-judge" {} "$work/floor-$1" \
+            "$refMs" "${2:-}"
     end=$(date +%s.%N)
     rm -rf "$work/floor-$1"
     echo "$end - $start" | bc
 }
 
-echo "| class | load before | floor before | grading | floor after | wall / floor | correct files in rounds |" \
+echo "| class | load before | floor before | with checks before | grading | with checks after | floor after |" \
+    "wall / floor | wall / floor with checks | correct files run again | correct files in rounds |" \
     "wrong verdicts of correct files | kept at half time |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for g in $(seq "$gradings"); do
     load=$(cut -d' ' -f1 /proc/loadavg)
     before=$(floor "b$g")
+    checkedBefore=$(floor "cb$g" checks)
     start=$(date +%s.%N)
     "$dir/asignarprev-grade" "$work/entregas" -j "$cores" --cache "" --json "$work/class$g.json" \
         >/dev/null 2>&1 || true
     wall=$(echo "$(date +%s.%N) - $start" | bc)
+    checkedAfter=$(floor "ca$g" checks)
     after=$(floor "a$g")
     # The same grading again, interrupted at half its wall: what it kept.
     rm -rf "$work/cache"
@@ -91,20 +108,31 @@ for g in $(seq "$gradings"); do
     kill -INT "$pid"
     wait "$pid" || true
     kept=$(find "$work/cache" -name '*.json' 2>/dev/null | wc -l)
-    /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$wall" "$after" "$kept" "${correct[@]}" <<'PY'
+    /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$checkedBefore" "$wall" "$checkedAfter" "$after" \
+        "$kept" "${correct[@]}" <<'PY'
 import json, sys
-report, load, before, wall, after, kept = sys.argv[1], *map(float, sys.argv[2:7])
-correct = tuple("_" + name for name in sys.argv[7:])
+report = sys.argv[1]
+load, before, checkedBefore, wall, checkedAfter, after, kept = map(float, sys.argv[2:9])
+correct = tuple("_" + name for name in sys.argv[9:])
 submissions = json.load(open(report))["submissions"]
 good = [s for s in submissions if s["name"].endswith(correct)]
-rounds = sum(1 for s in good if s.get("rounds"))
 kinds = {name[1:]: [s for s in good if s["name"].endswith(name)] for name in correct}
-byKind = ", ".join(f"{kind} {sum(1 for s in of if s.get('rounds'))}/{len(of)}" for kind, of in kinds.items())
+
+
+def share(test):
+    count = sum(1 for s in good if test(s))
+    byKind = ", ".join(f"{kind} {sum(1 for s in of if test(s))}/{len(of)}" for kind, of in kinds.items())
+    return f"{count} of {len(good)} ({100 * count / len(good):.1f} %: {byKind})"
+
+
+# Run again: more than one single run (its first one's overhead kept), no rounds.
+again = share(lambda s: s.get("first_overhead_pct") is not None and not s.get("rounds"))
+rounds = share(lambda s: bool(s.get("rounds")))
 wrong = sum(1 for s in good if s["verdict"] != "correcta")
 total = len(submissions)
-floor = (before + after) / 2
-print(f"| {total} | {load:.1f} | {before:.1f} s | {wall:.1f} s | {after:.1f} s | {wall / floor:.2f} | "
-      f"{rounds} of {len(good)} ({100 * rounds / len(good):.1f} %: {byKind}) | {wrong} | "
+floor, checked = (before + after) / 2, (checkedBefore + checkedAfter) / 2
+print(f"| {total} | {load:.1f} | {before:.1f} s | {checkedBefore:.1f} s | {wall:.1f} s | {checkedAfter:.1f} s | "
+      f"{after:.1f} s | {wall / floor:.2f} | {wall / checked:.2f} | {again} | {rounds} | {wrong} | "
       f"{int(kept)} of {total} ({100 * kept / total:.0f} %) |")
 for s in good:
     if s["verdict"] != "correcta":

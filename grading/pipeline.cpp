@@ -18,9 +18,9 @@
  *   - the first run: its record; or, when the verdict rests on its time
  *     (too slow, or passed within the band below the threshold), once its
  *     extended checks and memory check found nothing that stands whatever
- *     its time (a fault they find is its record at once), one more single
- *     run while it passed within the band (up to verdicts::kSingleRuns in
- *     all, the least overhead counting), then its rounds;
+ *     its time (a fault they find is its record at once), its rounds: for
+ *     one that passed within the band, one confirming round first, which
+ *     ends them if it passes below the band;
  *   - a round, the judged run beside a run of the project's own: once every
  *     round of a batch has ended, the next batch that its RoundPlan gives,
  *     or its record;
@@ -133,7 +133,7 @@ void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Ch
 // Gives record the verdict of its rounds.
 void takeRounds(GradeRecord &record, const std::string &slowTitle) {
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(record.rounds);
-    if (!record.firstOverheadPct) record.firstOverheadPct = record.overheadPct;
+    record.firstOverheadPct = record.overheadPct;
     record.overheadPct = verdict.overheadPct;
     record.timeMs = verdict.least.solutionMs;
     record.verdictReferenceMs = verdict.least.refMs;
@@ -484,15 +484,9 @@ void Pipeline::firstRunJudged(const Task &task, const Child &child) {
     GradeRecord &record = report_.submissions[i];
     int32_t refMs = referenceFor(child);
     verdicts::Outcome outcome = verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, refMs);
-    // A run again counts when it did better than those before, or failed
-    // otherwise, as a round does.
-    bool again = flight_[i].singleRuns++ > 0;
-    if (!again || !verdicts::passedChecks(outcome.verdict) ||
-        outcome.overheadPct.value_or(0) < record.overheadPct.value_or(0)) {
-        takeOutcome(record, outcome, child);
-        record.verdictReferenceMs = refMs;
-    }
-    if (!verdicts::needsRounds(record)) return afterVerdict(i);
+    takeOutcome(record, outcome, child);
+    record.verdictReferenceMs = refMs;
+    if (!verdicts::needsRounds(outcome)) return afterVerdict(i);
     flight_[i].stage = Stage::kTimedAgain;
     timedAgain(i);
 }
@@ -507,13 +501,11 @@ void Pipeline::timedAgain(size_t i) {
     }
     if (faultFound(i)) return afterVerdict(i);
     int32_t stopMs = verdicts::stopArgumentMs(record.verdictReferenceMs);
-    if (record.verdict == verdicts::Verdict::kCorrecta && flight.singleRuns < verdicts::kSingleRuns) {
-        if (!record.firstOverheadPct) record.firstOverheadPct = record.overheadPct;
-        flight.stage = Stage::kFirstRun;
-        queue_.push_back({Step::kFirstRun, i, record.cpuMs.value_or(runMs()), referenceOrEstimateMs()});
-    } else if (record.stoppedEarly) {
+    if (record.stoppedEarly) {
         // A stopped run's first round most likely decides alone.
         startRounds(i, Stage::kRounds, 1, stopMs);
+    } else if (record.verdict == verdicts::Verdict::kCorrecta) {
+        startRounds(i, Stage::kRounds, 1, stopMs, record.cpuMs.value_or(0), true);
     } else {
         startRounds(i, Stage::kRounds, verdicts::kRounds, stopMs, record.cpuMs.value_or(0));
     }
@@ -526,10 +518,10 @@ bool Pipeline::faultFound(size_t i) const {
     return flight.extra && verdicts::withExtra(record, *flight.extra).verdict != record.verdict;
 }
 
-void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs) {
+void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs, bool confirming) {
     InFlight &flight = flight_[i];
     flight.stage = stage;
-    flight.plan.emplace(first, stopMs);
+    flight.plan.emplace(first, stopMs, confirming);
     queueRounds(i, flight.plan->next(report_.submissions[i].rounds, referenceOrEstimateMs()), expectedMs);
 }
 

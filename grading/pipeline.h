@@ -67,7 +67,7 @@ enum class Step {
  * longest first; stopMs is the judged run's argument of a first run or a
  * round. settled is true only for an extended check's or memory check's
  * step of a submission whose verdict is taken and waits for it alone, or
- * whose runs again and rounds wait for it.
+ * whose rounds wait for it.
  */
 struct Task {
     Step step;
@@ -118,8 +118,7 @@ struct Started {
  *                      -> judged              it does not
  *   kFirstRunHeld      -> kTimedAgain | judged   the reference became known
  *   kTimedAgain        -> kAwaitingChecks     its extended checks or memory check still run
- *                      -> kFirstRun           passed within the band: one more single run
- *                      -> kRounds             otherwise, once kSingleRuns single runs ended
+ *                      -> kRounds             else: one confirming round if it passed, as many as it needs
  *   kAwaitingChecks    -> kTimedAgain         they ended and found nothing that stands
  *                      -> judged              they found a fault, which stands whatever its time
  *   kFarRound          -> kRounds             its round, its first run too, did not decide
@@ -175,8 +174,7 @@ enum class Extras { kNotStarted, kRunning, kEnded };
  * What the pipeline keeps of one submission beside its stage. roundsLeft
  * counts the rounds of the current batch not yet ended or skipped, and is
  * 0 outside kFarRound, kRounds and kRoundsDecided; plan is set once its
- * rounds start. singleRuns counts its single runs ended, at most
- * verdicts::kSingleRuns.
+ * rounds start.
  */
 struct InFlight {
     Stage stage = Stage::kElsewhere;
@@ -186,7 +184,6 @@ struct InFlight {
     int64_t checksMs = 0;                                  // the most CPU time its runs take outside the benchmark
     std::optional<verdicts::RoundPlan> plan;               // the driver of its rounds
     int roundsLeft = 0;                                    // rounds of the batch still queued or running
-    int singleRuns = 0;                                    // its first run and those run again, ended
     std::string slowTitle;                                 // the case a round's judged run reached
     std::string extraJudge;                                // the extended checks' program, once built
     std::optional<verdicts::ExtraOutcome> extra;           // what they said, unless their build failed
@@ -297,12 +294,12 @@ class Pipeline {
     void probed(size_t i, const run::Child &child);
     // Judges task's first run, or holds it until the reference is known.
     void firstRan(const Task &task, const run::Child &child);
-    // Gives task's submission the single run's verdict against the
-    // reference (the least overhead of its single runs), and goes on to
-    // timedAgain when that verdict rests on its time.
+    // Gives task's submission the first run's verdict against the
+    // reference, and goes on to timedAgain when that verdict rests on its
+    // time.
     void firstRunJudged(const Task &task, const run::Child &child);
-    // Once submission i's checks found nothing that stands, runs it again or
-    // starts its rounds; holds it while they run.
+    // Once submission i's checks found nothing that stands, starts its
+    // rounds; holds it while they run.
     void timedAgain(size_t i);
     // Returns whether a check of submission i found a fault that stands
     // whatever its time: a memory fault, or failed extended checks.
@@ -327,8 +324,8 @@ class Pipeline {
 
     // Starts submission i's rounds at stage: a plan whose first batch is
     // first rounds against stopMs, each expected to take expectedMs (0: as
-    // long as a judged run that stops).
-    void startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs = 0);
+    // long as a judged run that stops), confirming or not.
+    void startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs = 0, bool confirming = false);
     // Queues batch's rounds of submission i, each expected to take
     // expectedMs (0: as long as a judged run that stops), at least runMs.
     void queueRounds(size_t i, const verdicts::RoundBatch &batch, int64_t expectedMs);
@@ -344,7 +341,7 @@ class Pipeline {
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
     // Marks submission i's checks still queued as settled: its record, or
-    // its runs again and rounds, wait for them alone.
+    // its rounds, wait for them alone.
     void settle(size_t i);
     // Queues step of submission i, expected to take expectedMs, settled when
     // its record, or its time, waits for it alone.

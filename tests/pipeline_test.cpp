@@ -670,8 +670,8 @@ INSTANTIATE_TEST_SUITE_P(
  * A submission whose single run's verdict rests on its time (too slow and
  * stopped, or passed within the band), and whose checks, still running
  * when that run ends, end as extra and memory: a fault they find is its
- * verdict whatever its time, with no round; else its time is taken up
- * again, with a round (too slow) or a run again (within the band).
+ * verdict whatever its time, with no round; else its first round follows
+ * (one, as its run stopped or passed within the band).
  */
 struct TimedCase {
     const char *name;
@@ -697,15 +697,15 @@ TEST_P(PipelineTimedTest, AVerdictOnItsTimeWaitsForItsChecksAndAFaultTheyFindEnd
     end(Step::kExtraRun, 0, c.extra);
     endMemoryCheck(0, c.memory);
     bool timed = c.verdict == verdicts::Verdict::kDemasiadoLenta || c.verdict == verdicts::Verdict::kCorrecta;
-    EXPECT_EQ(roundsRunning(0) + static_cast<bool>(find(Step::kFirstRun, 0)), timed ? 1u : 0u);
+    EXPECT_EQ(roundsRunning(0), timed ? 1u : 0u);
     if (c.verdict == verdicts::Verdict::kDemasiadoLenta) endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
-    if (c.verdict == verdicts::Verdict::kCorrecta) end(Step::kFirstRun, 0, passes(5000, 5000));
+    if (c.verdict == verdicts::Verdict::kCorrecta) endRound(0, passes(5000, 10000), plain(5000));
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.caseTitle, c.caseTitle);
     EXPECT_EQ(record.growthExponent, c.growthExponent);
-    EXPECT_EQ(record.rounds.size(), c.verdict == verdicts::Verdict::kDemasiadoLenta ? 1u : 0u);
+    EXPECT_EQ(record.rounds.size(), timed ? 1u : 0u);
     EXPECT_TRUE(running.empty());
 }
 
@@ -725,61 +725,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TimedCase> &info) { return std::string(info.param.name); });
 
 /*
- * Single runs of a submission whose checks ended clean, each judged against
- * the given reference of 5000 ms: while the least overhead so far is within
- * the band, it runs again, up to verdicts::kSingleRuns; the least counts,
- * and only a least still within the band goes to rounds.
+ * A submission whose checks ended clean and whose single run passed within
+ * the band, against the given reference of 5000 ms: one confirming round,
+ * which ends its rounds when it passes below the band; else the rest of
+ * verdicts::kRounds, whose least times decide.
  */
-struct SingleRunsCase {
+struct ConfirmCase {
     const char *name;
-    std::vector<int32_t> timesMs;  // the benchmark time of each single run
-    int64_t overheadPct;           // the record's, before any round
-    bool rounds;
+    int32_t judgedMs, ownMs;  // the confirming round's two benchmark times
+    size_t rounds;            // in the record at the end
+    int64_t overheadPct;      // the record's, from its rounds
 };
 
-void PrintTo(const SingleRunsCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ConfirmCase &c, std::ostream *os) { *os << c.name; }
 
-class PipelineSingleRunsTest : public PipelineTest, public ::testing::WithParamInterface<SingleRunsCase> {};
+class PipelineConfirmTest : public PipelineTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
-TEST_P(PipelineSingleRunsTest, ARunWithinTheBandRunsAgainAndItsLeastOverheadCounts) {
-    const SingleRunsCase &c = GetParam();
+TEST_P(PipelineConfirmTest, ASingleRunWithinTheBandGetsOneRoundFirst) {
+    const ConfirmCase &c = GetParam();
     probed(2 * verdicts::kRounds, probe(1000));
     end(Step::kExtraBuild, 0, exited(1, ""));
     endMemoryCheck(0);
-    for (int32_t timeMs : c.timesMs) end(Step::kFirstRun, 0, passes(timeMs, 5000));
+    end(Step::kFirstRun, 0, passes(6000, 5000));
+    EXPECT_EQ(roundsRunning(0), 1u);
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
+    endRound(0, passes(c.judgedMs, 10000), plain(c.ownMs));
+    EXPECT_EQ(roundsRunning(0), c.rounds - 1);
+    for (size_t round = 1; round < c.rounds; ++round) endRound(0, passes(5600, 10000), plain(5000));
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_FALSE(find(Step::kFirstRun, 0)) << "no more single runs";
-    EXPECT_EQ(record.overheadPct, c.overheadPct);
-    EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(c.timesMs[0], 5000));
-    EXPECT_EQ(roundsRunning(0), c.rounds ? static_cast<size_t>(verdicts::kRounds) : 0u);
-    if (c.rounds) {
-        EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
-        for (int round = 0; round < verdicts::kRounds; ++round) endRound(0, passes(5500, 10000), plain(5000));
-    }
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
-    EXPECT_EQ(record.rounds.size(), c.rounds ? static_cast<size_t>(verdicts::kRounds) : 0u);
-    EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(c.timesMs[0], 5000)) << "the first, after rounds";
+    EXPECT_EQ(record.rounds.size(), c.rounds);
+    EXPECT_EQ(record.overheadPct, c.overheadPct);
+    EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(6000, 5000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineSingleRunsTest,
-                         ::testing::Values(SingleRunsCase{"a_spike_then_a_quiet_run", {6000, 5100}, 2, false},
-                                           SingleRunsCase{"worse_again_then_quiet", {6000, 7000, 5200}, 4, false},
-                                           SingleRunsCase{"every_run_within_the_band", {6000, 6500, 5900}, 18, true}),
-                         [](const ::testing::TestParamInfo<SingleRunsCase> &info) {
-                             return std::string(info.param.name);
-                         });
-
-TEST_F(PipelineTest, ASingleRunAgainThatCrashesGivesItsClass) {
-    probed(4, probe(1000));
-    end(Step::kExtraBuild, 0, exited(1, ""));
-    endMemoryCheck(0);
-    end(Step::kFirstRun, 0, passes(6000, 5000));
-    end(Step::kFirstRun, 0, killed(SIGSEGV, judgeOut(3000, 0, 0)));
-    EXPECT_EQ(finished, std::vector<size_t>{0});
-    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kErrorDeEjecucion);
-    EXPECT_TRUE(running.empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineConfirmTest,
+    ::testing::Values(ConfirmCase{"below_the_band_beside_the_reference", 5300, 5000, 1, 6},
+                      ConfirmCase{"within_the_band_again", 6000, 5000, static_cast<size_t>(verdicts::kRounds), 12}),
+    [](const ::testing::TestParamInfo<ConfirmCase> &info) { return std::string(info.param.name); });
 
 struct FailedRoundCase {
     const char *name;

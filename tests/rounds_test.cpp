@@ -204,13 +204,14 @@ struct PlanCase {
     std::vector<std::vector<verdicts::Round>> given;  // what each batch gave, in order
     std::vector<int> counts;                          // the count of each batch asked for after it
     int most = verdicts::kRounds;
+    bool confirming = false;
 };
 
 class PlanTest : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanTest, AsksForTheBatchesThatTheRoundsSoFarNeed) {
     const PlanCase &c = GetParam();
-    verdicts::RoundPlan plan(c.first, 2000);
+    verdicts::RoundPlan plan(c.first, 2000, c.confirming);
     EXPECT_EQ(plan.next({}, 1000, c.most).count, c.first);
     std::vector<verdicts::Round> rounds;
     for (size_t i = 0; i < c.given.size(); ++i) {
@@ -219,25 +220,59 @@ TEST_P(PlanTest, AsksForTheBatchesThatTheRoundsSoFarNeed) {
     }
 }
 
-// A passing round, a stop that decides (far beyond 1.8 times 1000) and one
-// that stops short of it.
+// A round that passes within the band, one that passes below it, a stop
+// that decides (far beyond 1.8 times 1000) and one that stops short of it.
 const verdicts::Round kPasses = {1000, 1200, false};
+const verdicts::Round kQuiet = {1000, 1050, false};
 const verdicts::Round kDecides = {1000, 3000, true};
 const verdicts::Round kShort = {1000, 1500, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Rounds, PlanTest,
-    ::testing::Values(PlanCase{"three_at_once_then_done", 3, {{kPasses, kPasses, kPasses}}, {0}},
-                      PlanCase{"one_that_decides_ends_them", 1, {{kDecides}}, {0}},
-                      PlanCase{"one_then_the_rest_of_three", 1, {{kPasses}, {kPasses, kPasses}}, {2, 0}},
-                      PlanCase{"a_short_stop_is_run_again_higher", 1, {{kShort}, {kDecides}}, {1, 0}},
-                      PlanCase{"short_stops_give_way_to_the_rest_at_the_most_rounds",
-                               1,
-                               {{kShort}, {kShort}, {kShort}, {kShort}, {kShort}},
-                               {1, 1, 1, 1, 2}},
-                      PlanCase{
-                          "the_rest_comes_in_batches_of_the_most", 1, {{kPasses}, {kPasses}, {kPasses}}, {1, 1, 0}, 1}),
+    ::testing::Values(
+        PlanCase{"three_at_once_then_done", 3, {{kPasses, kPasses, kPasses}}, {0}},
+        PlanCase{"one_that_decides_ends_them", 1, {{kDecides}}, {0}},
+        PlanCase{"one_then_the_rest_of_three", 1, {{kPasses}, {kPasses, kPasses}}, {2, 0}},
+        PlanCase{"a_short_stop_is_run_again_higher", 1, {{kShort}, {kDecides}}, {1, 0}},
+        PlanCase{"short_stops_give_way_to_the_rest_at_the_most_rounds",
+                 1,
+                 {{kShort}, {kShort}, {kShort}, {kShort}, {kShort}},
+                 {1, 1, 1, 1, 2}},
+        PlanCase{"the_rest_comes_in_batches_of_the_most", 1, {{kPasses}, {kPasses}, {kPasses}}, {1, 1, 0}, 1},
+        PlanCase{"confirming_round_below_the_band_ends_them", 1, {{kQuiet}}, {0}, verdicts::kRounds, true},
+        PlanCase{"confirming_round_within_the_band_asks_for_the_rest",
+                 1,
+                 {{kPasses}, {kQuiet, kQuiet}},
+                 {2, 0},
+                 verdicts::kRounds,
+                 true},
+        PlanCase{"quiet_round_of_a_plan_not_confirming_asks_for_the_rest", 1, {{kQuiet}, {kQuiet, kQuiet}}, {2, 0}}),
     [](const ::testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
+
+struct BelowBandCase {
+    const char *name;
+    std::vector<verdicts::Round> rounds;
+    bool below;
+};
+
+void PrintTo(const BelowBandCase &c, std::ostream *os) { *os << c.name; }
+
+class BelowBandTest : public ::testing::TestWithParam<BelowBandCase> {};
+
+TEST_P(BelowBandTest, OnlyUnstoppedRoundsWhoseLeastTimesRoundBelowTheBandPass) {
+    EXPECT_EQ(verdicts::passBelowBand(GetParam().rounds), GetParam().below);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, BelowBandTest,
+    ::testing::Values(BelowBandCase{"no_round", {}, false}, BelowBandCase{"one_quiet_round", {kQuiet}, true},
+                      BelowBandCase{"one_round_within_the_band", {kPasses}, false},
+                      BelowBandCase{"just_below_the_band", {{1000, 1144, false}}, true},
+                      BelowBandCase{"rounding_up_to_the_band", {{1000, 1145, false}}, false},
+                      BelowBandCase{
+                          "least_times_of_different_rounds", {{1000, 1300, false}, {1250, 1100, false}}, true},
+                      BelowBandCase{"a_stopped_round_beside_a_quiet_one", {kQuiet, kShort}, false}),
+    [](const ::testing::TestParamInfo<BelowBandCase> &info) { return std::string(info.param.name); });
 
 TEST(RoundPlan, OnlyARoundAgainstAHigherBoundIsMarkedAsRunAgain) {
     verdicts::RoundPlan plan(1, 2000);

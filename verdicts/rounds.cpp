@@ -68,7 +68,7 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     if (!begun_) {
         begun_ = true;
         batch = firstBatch_;
-    } else if (roundsDecided(rounds)) {
+    } else if (roundsDecided(rounds) || (confirming_ && passBelowBand(rounds))) {
         return batch;
     } else if (stoppedShort(rounds) && started_ < kMaxRounds) {
         batch = {1, nextStopArgumentMs(refMs, rounds), true};
@@ -80,6 +80,12 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     planned_ += batch.count;
     started_ += batch.count;
     return batch;
+}
+
+bool passBelowBand(const std::vector<Round> &rounds) {
+    auto stopped = [](const Round &round) { return round.stopped; };
+    return !rounds.empty() && std::none_of(rounds.begin(), rounds.end(), stopped) &&
+           combineRounds(rounds).overheadPct < kBandLowPct;
 }
 
 RoundsVerdict combineRounds(const std::vector<Round> &rounds) {

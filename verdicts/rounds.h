@@ -73,14 +73,6 @@ bool cutDecides(int64_t cpuMs, int64_t checksMs, int32_t refMs);
 // threshold.
 bool needsRounds(const Outcome &outcome);
 
-// A single run that passed within the band is run again, up to this many
-// single runs in all, before any round: most that land there are a spike of
-// their run, which load only adds to, and each run again costs one slot
-// where a batch of rounds costs 2 * kRounds. The least overhead of the
-// runs, each against the reference measured nearest to it, is the one that
-// counts; rounds follow only while it stays within the band.
-constexpr int kSingleRuns = 3;
-
 // Returns the round that the two runs' standard outputs show.
 Round roundOf(const std::string &solutionOut, const std::string &referenceOut);
 
@@ -96,6 +88,10 @@ bool roundsDecided(const std::vector<Round> &rounds);
 // Returns whether there are rounds and every one stopped short of deciding,
 // so that a round against a higher bound is needed.
 bool stoppedShort(const std::vector<Round> &rounds);
+
+// Returns whether rounds pass below the band: none stopped, and the
+// overhead of each side's least time is below kBandLowPct.
+bool passBelowBand(const std::vector<Round> &rounds);
 
 // Returns the least time of each side over rounds, which is not empty (load
 // only adds to a user CPU time, so each side's least is the nearest to what a
@@ -122,13 +118,18 @@ struct RoundBatch {
  * started before has ended. Rounds stop once they decide; while every round
  * stopped short of deciding, one more runs against a higher bound (at most
  * kMaxRounds in all); otherwise the rest of kRounds follow, at most so many
- * at once. planned counts the rounds of kRounds started, started every
- * round, those against a higher bound included.
+ * at once. A confirming plan also stops once its rounds pass below the
+ * band: a single run that passed within the band is most often one that a
+ * busy moment slowed, and one round side by side tells it at a third of
+ * the cost of kRounds. planned counts the rounds of kRounds started,
+ * started every round, those against a higher bound included.
  */
 class RoundPlan {
   public:
-    // Plans rounds whose first batch is first rounds against stopMs.
-    RoundPlan(int first, int32_t stopMs) : firstBatch_{first, stopMs} {}
+    // Plans rounds whose first batch is first rounds against stopMs, which
+    // end once they pass below the band when confirming.
+    RoundPlan(int first, int32_t stopMs, bool confirming = false)
+        : firstBatch_{first, stopMs}, confirming_(confirming) {}
 
     // Returns the batch to start now: the first batch, and then, given the
     // rounds that ended (those that gave a time) and the reference refMs,
@@ -137,6 +138,7 @@ class RoundPlan {
 
   private:
     RoundBatch firstBatch_;
+    bool confirming_;
     bool begun_ = false;
     int planned_ = 0;
     int started_ = 0;
