@@ -69,10 +69,11 @@ tested-%:
 	@tools/asignarprev build $* $(call build_dir,$*)
 
 # The tests run make themselves, each with a build folder of its own: this
-# make's folder stays out of their environment.
-test: tested-$(TEST_PRESET) tested-$(TEST_SANITIZE_PRESET)
-	env -u BUILD_DIR ctest --test-dir $(call build_dir,$(TEST_PRESET)) --output-on-failure -j $(JOBS)
-	env -u BUILD_DIR ctest --test-dir $(call build_dir,$(TEST_SANITIZE_PRESET)) --output-on-failure -j $(JOBS)
+# make's folder stays out of their environment. The sanitized build and its
+# tests run beside the plain tests, on what those leave idle.
+test: tested-$(TEST_PRESET)
+	env -u BUILD_DIR tools/test-presets $(call build_dir,$(TEST_PRESET)) $(TEST_SANITIZE_PRESET) \
+		$(call build_dir,$(TEST_SANITIZE_PRESET)) $(JOBS)
 
 bench: tested-$(TEST_PRESET)
 	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-bench --benchmark_enable_random_interleaving=true
