@@ -581,7 +581,7 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
     if (verdicts::passedChecks(outcome.verdict)) {
         record.rounds.push_back(round);
         flight.slowTitle = outcome.caseTitle.empty() ? verdicts::lastTitle(judged.out) : outcome.caseTitle;
-        flight.stage = verdicts::roundsDecided(record.rounds) ? Stage::kRoundsDecided : Stage::kRounds;
+        flight.stage = flight.plan->decided(record.rounds) ? Stage::kRoundsDecided : Stage::kRounds;
     } else {
         takeOutcome(record, outcome, judged);
         record.rounds.clear();
@@ -601,6 +601,8 @@ void Pipeline::batchEnded(size_t i, const Child &lastJudged) {
         // judged run that stops; the rest of kRounds, as long as the last
         // judged run took.
         verdicts::RoundBatch batch = flight.plan->next(rounds, referenceOrEstimateMs());
+        // A confirming round that did not pass is set aside.
+        if (batch.fresh) report_.submissions[i].rounds.clear();
         if (batch.count > 0) return queueRounds(i, batch, batch.again ? 0 : run::cpuMs(lastJudged));
     }
     finishRounds(i);

@@ -727,8 +727,8 @@ INSTANTIATE_TEST_SUITE_P(
 /*
  * A submission whose checks ended clean and whose single run passed within
  * the band, against the given reference of 5000 ms: one confirming round,
- * which ends its rounds when it passes below the band; else the rest of
- * verdicts::kRounds, whose least times decide.
+ * which ends its rounds when it passes below the band; else it is set aside
+ * and verdicts::kRounds rounds follow at once, whose least times decide.
  */
 struct ConfirmCase {
     const char *name;
@@ -750,8 +750,9 @@ TEST_P(PipelineConfirmTest, ASingleRunWithinTheBandGetsOneRoundFirst) {
     EXPECT_EQ(roundsRunning(0), 1u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
     endRound(0, passes(c.judgedMs, 10000), plain(c.ownMs));
-    EXPECT_EQ(roundsRunning(0), c.rounds - 1);
-    for (size_t round = 1; round < c.rounds; ++round) endRound(0, passes(5600, 10000), plain(5000));
+    size_t afresh = c.rounds == 1 ? 0 : c.rounds;
+    EXPECT_EQ(roundsRunning(0), afresh);
+    for (size_t round = 0; round < afresh; ++round) endRound(0, passes(5600, 10000), plain(5000));
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
@@ -763,7 +764,7 @@ TEST_P(PipelineConfirmTest, ASingleRunWithinTheBandGetsOneRoundFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineConfirmTest,
     ::testing::Values(ConfirmCase{"below_the_band_beside_the_reference", 5300, 5000, 1, 6},
-                      ConfirmCase{"within_the_band_again", 6000, 5000, static_cast<size_t>(verdicts::kRounds), 12}),
+                      ConfirmCase{"within_the_band_again", 5500, 4500, static_cast<size_t>(verdicts::kRounds), 12}),
     [](const ::testing::TestParamInfo<ConfirmCase> &info) { return std::string(info.param.name); });
 
 struct FailedRoundCase {

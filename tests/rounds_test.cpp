@@ -240,10 +240,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 1, 1, 1, 2}},
         PlanCase{"the_rest_comes_in_batches_of_the_most", 1, {{kPasses}, {kPasses}, {kPasses}}, {1, 1, 0}, 1},
         PlanCase{"confirming_round_below_the_band_ends_them", 1, {{kQuiet}}, {0}, verdicts::kRounds, true},
-        PlanCase{"confirming_round_within_the_band_asks_for_the_rest",
+        PlanCase{"confirming_round_within_the_band_asks_for_three_afresh",
                  1,
-                 {{kPasses}, {kQuiet, kQuiet}},
-                 {2, 0},
+                 {{kPasses}, {kPasses, kPasses, kPasses}},
+                 {verdicts::kRounds, 0},
+                 verdicts::kRounds,
+                 true},
+        PlanCase{"confirming_round_that_would_decide_asks_for_three_afresh",
+                 1,
+                 {{kDecides}, {kPasses, kPasses, kPasses}},
+                 {verdicts::kRounds, 0},
                  verdicts::kRounds,
                  true},
         PlanCase{"quiet_round_of_a_plan_not_confirming_asks_for_the_rest", 1, {{kQuiet}, {kQuiet, kQuiet}}, {2, 0}}),
@@ -273,6 +279,17 @@ INSTANTIATE_TEST_SUITE_P(
                           "least_times_of_different_rounds", {{1000, 1300, false}, {1250, 1100, false}}, true},
                       BelowBandCase{"a_stopped_round_beside_a_quiet_one", {kQuiet, kShort}, false}),
     [](const ::testing::TestParamInfo<BelowBandCase> &info) { return std::string(info.param.name); });
+
+TEST(RoundPlan, AConfirmingRoundNeverDecidesAndIsSetAsideWhenItDoesNotPass) {
+    verdicts::RoundPlan plan(1, 2000, true);
+    EXPECT_FALSE(plan.next({}, 1000).fresh);
+    EXPECT_FALSE(plan.decided({kDecides})) << "a confirming round can only pass";
+    verdicts::RoundBatch afresh = plan.next({kDecides}, 1000);
+    EXPECT_TRUE(afresh.fresh);
+    EXPECT_EQ(afresh.count, verdicts::kRounds);
+    EXPECT_EQ(afresh.stopMs, verdicts::stopArgumentMs(1000));
+    EXPECT_TRUE(plan.decided({kDecides})) << "the rounds afresh decide as any";
+}
 
 TEST(RoundPlan, OnlyARoundAgainstAHigherBoundIsMarkedAsRunAgain) {
     verdicts::RoundPlan plan(1, 2000);

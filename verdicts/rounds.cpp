@@ -68,7 +68,12 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     if (!begun_) {
         begun_ = true;
         batch = firstBatch_;
-    } else if (roundsDecided(rounds) || (confirming_ && passBelowBand(rounds))) {
+    } else if (confirming_) {
+        confirming_ = false;
+        if (passBelowBand(rounds)) return batch;
+        planned_ = started_ = 0;
+        batch = {std::min(kRounds, most), stopArgumentMs(refMs), false, true};
+    } else if (roundsDecided(rounds)) {
         return batch;
     } else if (stoppedShort(rounds) && started_ < kMaxRounds) {
         batch = {1, nextStopArgumentMs(refMs, rounds), true};
@@ -81,6 +86,8 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     started_ += batch.count;
     return batch;
 }
+
+bool RoundPlan::decided(const std::vector<Round> &rounds) const { return !confirming_ && roundsDecided(rounds); }
 
 bool passBelowBand(const std::vector<Round> &rounds) {
     auto stopped = [](const Round &round) { return round.stopped; };

@@ -104,12 +104,14 @@ Round leastOfEach(const std::vector<Round> &rounds);
  * Rounds to start together: count of them, each judged run with the
  * argument stopMs. A count of 0 means the rounds are done. again marks the
  * one round run again because every round before stopped short of deciding;
- * it is none of kRounds.
+ * it is none of kRounds. fresh sets the rounds before aside: a confirming
+ * round that did not pass, which the verdict does not take.
  */
 struct RoundBatch {
     int count = 0;
     int32_t stopMs = 0;
     bool again = false;
+    bool fresh = false;
 };
 
 /*
@@ -118,11 +120,14 @@ struct RoundBatch {
  * started before has ended. Rounds stop once they decide; while every round
  * stopped short of deciding, one more runs against a higher bound (at most
  * kMaxRounds in all); otherwise the rest of kRounds follow, at most so many
- * at once. A confirming plan also stops once its rounds pass below the
- * band: a single run that passed within the band is most often one that a
- * busy moment slowed, and one round side by side tells it at a third of
- * the cost of kRounds. planned counts the rounds of kRounds started,
- * started every round, those against a higher bound included.
+ * at once. A confirming plan begins with one round that can only pass: a
+ * single run that passed within the band is most often one that a busy
+ * moment slowed, and one round side by side tells it at a third of the cost
+ * of kRounds. When that round passes below the band the rounds are done;
+ * otherwise it is set aside and the plan goes on as one of kRounds at once,
+ * so that what the verdict takes is measured at one moment. planned counts
+ * the rounds of kRounds started, started every round, those against a
+ * higher bound included.
  */
 class RoundPlan {
   public:
@@ -135,6 +140,10 @@ class RoundPlan {
     // rounds that ended (those that gave a time) and the reference refMs,
     // the next one, of at most most rounds.
     RoundBatch next(const std::vector<Round> &rounds, int32_t refMs, int most = kRounds);
+
+    // Returns whether rounds already decide the verdict (roundsDecided),
+    // which a confirming round never does alone.
+    bool decided(const std::vector<Round> &rounds) const;
 
   private:
     RoundBatch firstBatch_;
