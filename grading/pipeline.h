@@ -118,7 +118,7 @@ struct Started {
  *                      -> judged              it does not
  *   kFirstRunHeld      -> kTimedAgain | judged   the reference became known
  *   kTimedAgain        -> kAwaitingChecks     its extended checks or memory check still run
- *                      -> kRounds             else: one confirming round if it passed, as many as it needs
+ *                      -> kRounds             else: its rounds, a confirming one first if it passed
  *   kAwaitingChecks    -> kTimedAgain         they ended and found nothing that stands
  *                      -> judged              they found a fault, which stands whatever its time
  *   kFarRound          -> kRounds             its round, its first run too, did not decide

@@ -131,8 +131,8 @@ struct RoundBatch {
  */
 class RoundPlan {
   public:
-    // Plans rounds whose first batch is first rounds against stopMs, which
-    // end once they pass below the band when confirming.
+    // Plans rounds whose first batch is first rounds against stopMs; when
+    // confirming, that batch is one round that can only pass.
     RoundPlan(int first, int32_t stopMs, bool confirming = false)
         : firstBatch_{first, stopMs}, confirming_(confirming) {}
 
