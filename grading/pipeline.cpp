@@ -487,7 +487,6 @@ void Pipeline::firstRunJudged(const Task &task, const Child &child) {
     takeOutcome(record, outcome, child);
     record.verdictReferenceMs = refMs;
     if (!verdicts::needsRounds(outcome)) return afterVerdict(i);
-    flight_[i].stage = Stage::kTimedAgain;
     timedAgain(i);
 }
 

@@ -114,13 +114,12 @@ struct Started {
  *                      -> kFarRound           far: one round instead of a single run
  *                      -> judged              a check failed, it crashed, hit a limit, or forgery
  *   kFirstRun          -> kFirstRunHeld       it ended before the class's reference was known
- *                      -> kTimedAgain         its verdict rests on its time: what follows does
- *                      -> judged              it does not
- *   kFirstRunHeld      -> kTimedAgain | judged   the reference became known
- *   kTimedAgain        -> kAwaitingChecks     its extended checks or memory check still run
- *                      -> kRounds             else: its rounds, a confirming one first if it passed
- *   kAwaitingChecks    -> kTimedAgain         they ended and found nothing that stands
- *                      -> judged              they found a fault, which stands whatever its time
+ *                      -> kAwaitingChecks     its verdict rests on its time, and its extended or memory check still
+ * runs
+ *                      -> kRounds             it does, and they ended: a confirming round first if it passed
+ *                      -> judged              it does not, or they found a fault, which stands whatever its time
+ *   kFirstRunHeld      -> kAwaitingChecks | kRounds | judged   the reference became known
+ *   kAwaitingChecks    -> kRounds | judged    they ended, and found nothing that stands, or a fault
  *   kFarRound          -> kRounds             its round, its first run too, did not decide
  *                      -> kRoundsDecided      it did, or failed otherwise
  *   kRounds            -> kRounds             a round ended; or the batch did, and the plan gives another
@@ -137,8 +136,7 @@ struct Started {
  *
  * kFinished is last: the record is kept, its steps still queued are dropped
  * and those running are ended or ignored. A submission without a file, or
- * kept from an earlier grading, stays kElsewhere. kTimedAgain is passed
- * through within one handler, never left in.
+ * kept from an earlier grading, stays kElsewhere.
  */
 enum class Stage {
     kElsewhere,
@@ -148,7 +146,6 @@ enum class Stage {
     kProbing,
     kFirstRun,
     kFirstRunHeld,
-    kTimedAgain,
     kAwaitingChecks,
     kFarRound,
     kRounds,
