@@ -35,8 +35,9 @@
  *     run costs about one judge run of CPU.
  *
  * Slots: every step takes one, except a round, which waits for two free
- * ones so that its two runs see the same load (at -j 1 it takes the one and
- * runs both). The project's own compile and probe, the compiles, the
+ * ones; its two runs swap their two cores as they go (run/queue.h), so that
+ * both see the same cores and load (at -j 1 it takes the one and runs
+ * both). The project's own compile and probe, the compiles, the
  * listings, the probes, the extended checks' and memory checks' builds and
  * the reference runs start first, in that order: they are short or unblock
  * the rest, and the reference goes last among them so that it is measured
@@ -135,9 +136,9 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(record.rounds);
     record.firstOverheadPct = record.overheadPct;
     record.overheadPct = verdict.overheadPct;
-    record.timeMs = verdict.least.solutionMs;
-    record.verdictReferenceMs = verdict.least.refMs;
-    record.stoppedEarly = verdict.least.stopped;
+    record.timeMs = verdict.middle.solutionMs;
+    record.verdictReferenceMs = verdict.middle.refMs;
+    record.stoppedEarly = verdict.middle.stopped;
     record.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
     record.diagnostic = verdict.tooSlow ? verdicts::kTooSlowLine : "";
     record.caseTitle = verdict.tooSlow ? slowTitle : "";
@@ -232,7 +233,7 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
     while (free > 0 && !queue_.empty()) {
         auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
         // A round waits for two free slots, so that its runs see the same
-        // load; at -j 1 it takes the one slot and runs both.
+        // cores and load; at -j 1 it takes the one slot and runs both.
         int width = best->step == Step::kRound ? 2 : 1;
         if (width > free && free < options_.jobs) break;
         Task task = *best;
@@ -248,7 +249,7 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         started_.push_back({task, std::nullopt, std::nullopt});
         for (size_t run = 0; run < runs.size(); ++run) {
             Side side = runs.size() == 1 ? Side::kOnly : run == 0 ? Side::kJudged : Side::kOwn;
-            jobs.push_back({children_.size(), runs[run]});
+            jobs.push_back({children_.size(), runs[run], side == Side::kJudged});
             children_.push_back({started_.size() - 1, side});
         }
         free -= width;
@@ -460,7 +461,8 @@ void Pipeline::probed(size_t i, const Child &child) {
     flight_[i].checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
     int64_t projected = verdicts::projectedMs(child.out);
     if (verdicts::isFar(projected, ownProjectedMs_)) {
-        startRounds(i, Stage::kFarRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()));
+        startRounds(i, Stage::kFarRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()), 0,
+                    verdicts::PlanStart::kFar);
         return;
     }
     // Before the class's reference is known, against its estimate: the run
@@ -501,10 +503,10 @@ void Pipeline::timedAgain(size_t i) {
     if (faultFound(i)) return afterVerdict(i);
     int32_t stopMs = verdicts::stopArgumentMs(record.verdictReferenceMs);
     if (record.stoppedEarly) {
-        // A stopped run's first round most likely decides alone.
-        startRounds(i, Stage::kRounds, 1, stopMs);
+        // A stopped run's first two rounds most likely decide.
+        startRounds(i, Stage::kRounds, 2, stopMs);
     } else if (record.verdict == verdicts::Verdict::kCorrecta) {
-        startRounds(i, Stage::kRounds, 1, stopMs, record.cpuMs.value_or(0), true);
+        startRounds(i, Stage::kRounds, 1, stopMs, record.cpuMs.value_or(0), verdicts::PlanStart::kConfirming);
     } else {
         startRounds(i, Stage::kRounds, verdicts::kRounds, stopMs, record.cpuMs.value_or(0));
     }
@@ -517,10 +519,11 @@ bool Pipeline::faultFound(size_t i) const {
     return flight.extra && verdicts::withExtra(record, *flight.extra).verdict != record.verdict;
 }
 
-void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs, bool confirming) {
+void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs,
+                           verdicts::PlanStart start) {
     InFlight &flight = flight_[i];
     flight.stage = stage;
-    flight.plan.emplace(first, stopMs, confirming);
+    flight.plan.emplace(first, stopMs, start);
     queueRounds(i, flight.plan->next(report_.submissions[i].rounds, referenceOrEstimateMs()), expectedMs);
 }
 

@@ -322,7 +322,8 @@ class Pipeline {
     // Starts submission i's rounds at stage: a plan whose first batch is
     // first rounds against stopMs, each expected to take expectedMs (0: as
     // long as a judged run that stops), confirming or not.
-    void startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs = 0, bool confirming = false);
+    void startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs = 0,
+                     verdicts::PlanStart start = verdicts::PlanStart::kPlain);
     // Queues batch's rounds of submission i, each expected to take
     // expectedMs (0: as long as a judged run that stops), at least runMs.
     void queueRounds(size_t i, const verdicts::RoundBatch &batch, int64_t expectedMs);

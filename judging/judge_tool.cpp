@@ -228,22 +228,23 @@ struct RoundSetup {
     std::vector<verdicts::Finding> findings;
 };
 
-// Runs batch's rounds side by side, named what on the progress line, and
-// returns their runs, each judged run followed by its reference run. A
-// reference run that fails ends make judge as it ended; a judged run that
-// fails is thrown (JudgedFailed).
+// Runs batch's rounds at once, each as a pair (run/queue.h), named what on
+// the progress line, and returns their runs, each judged run followed by
+// its reference run. A reference run that fails ends make judge as it
+// ended; a judged run that fails is thrown (JudgedFailed).
 std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch &batch, const std::string &what,
                             const Setting &setting, const ProgressLine &progress) {
-    std::vector<run::Job> queue;
+    std::vector<run::TaggedJob> pairs;
     for (int i = 0; i < batch.count; ++i) {
         for (run::Job &job : verdicts::roundJobs(setup.solutionJudge, setup.refJudge, setup.recordedMs, batch.stopMs,
                                                  setup.wallSeconds, setting.isolation)) {
-            queue.push_back(std::move(job));
+            pairs.push_back({pairs.size(), std::move(job), pairs.size() % 2 == 0});
         }
     }
-    std::vector<Child> runs(queue.size());
-    run::runJobs(
-        queue, static_cast<int>(queue.size()), setting.temp,
+    std::vector<Child> runs(pairs.size());
+    auto take = [&](int) { return std::exchange(pairs, {}); };
+    run::runQueue(
+        static_cast<int>(pairs.size()), setting.temp, take,
         [&](size_t job, Child &child) {
             if (job % 2 == 1 && child.status != 0) {
                 progress.clear();
@@ -372,8 +373,8 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         endAsJudged(failed.run, failed.outcome);
     }
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(rounds);
-    std::printf(harness::kTimeFormat, verdict.least.solutionMs);
-    std::printf(harness::kReferenceFormat, verdict.least.refMs);
+    std::printf(harness::kTimeFormat, verdict.middle.solutionMs);
+    std::printf(harness::kReferenceFormat, verdict.middle.refMs);
     std::printf(harness::kOverheadFormat, verdict.overheadPct);
     verdicts::Outcome passed;
     passed.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,10 +78,19 @@ struct Exec {
     rlim_t processes;     // RLIMIT_NPROC of an isolated child
     const int *groupFds;  // the cgroup.procs files of its group, to join
     size_t groupCount;
+    int core;  // the one core to run on, or -1
 };
 
 [[noreturn]] void execChild(const Exec &exec) {
     setpgid(0, 0);
+    // Before anything of it runs, so that every process it starts inherits
+    // it; a core it may not have leaves it where it is.
+    if (exec.core >= 0) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        CPU_SET(exec.core, &cores);
+        sched_setaffinity(0, sizeof cores, &cores);
+    }
     // Before it becomes a user of its own, who could not move itself.
     if (!joinCgroup(exec.groupFds, exec.groupCount)) _exit(127);
     int input = open("/dev/null", O_RDONLY);
@@ -223,6 +233,7 @@ void finish(Child &child, int wstatus) {
 // What /proc shows of one process: its state and the user CPU time of it
 // and of the children it reaped, in clock ticks.
 struct ProcessState {
+    pid_t pid = 0;
     char code = 0;
     unsigned long long userTicks = 0;
 };
@@ -234,17 +245,17 @@ std::vector<ProcessState> processTree(pid_t root) {
     forEachProcess([&](const std::string &folder) {
         std::string stat = readCapped(folder + "/stat", 4096);
         size_t end = stat.rfind(')');
-        int pid = 0, ppid = 0;
+        int ppid = 0;
         ProcessState process;
         unsigned long long utime = 0, cutime = 0;
-        if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &pid) != 1 ||
+        if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &process.pid) != 1 ||
             std::sscanf(stat.c_str() + end + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %*u %llu",
                         &process.code, &ppid, &utime, &cutime) != 4) {
             return;
         }
         process.userTicks = utime + cutime;
-        below[ppid].push_back(pid);
-        state[pid] = process;
+        below[ppid].push_back(process.pid);
+        state[process.pid] = process;
     });
     std::vector<ProcessState> tree;
     std::vector<pid_t> pending = {root};
@@ -375,8 +386,8 @@ Child startChild(const Job &job, const std::string &tempRoot) {
             throw;
         }
     }
-    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1],     errPipe[1], job.limits,
-                 isolated,    processes,   groupFds.data(),       groupFds.size()};
+    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1],      errPipe[1], job.limits,
+                 isolated,    processes,   groupFds.data(),       groupFds.size(), job.core};
     child.startMs = nowMs();
     child.pid = fork();
     if (child.pid == 0) execChild(exec);
@@ -420,6 +431,15 @@ int64_t runningCpuMs(const Child &child) {
     unsigned long long ticks = 0;
     for (const ProcessState &process : processTree(child.pid)) ticks += process.userTicks;
     return static_cast<int64_t>(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
+}
+
+void moveChild(const Child &child, int core) {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    // A process that it starts between the look and the move stays on the
+    // old core until the next move: a run of submitted code starts none.
+    for (const ProcessState &process : processTree(child.pid)) sched_setaffinity(process.pid, sizeof cores, &cores);
 }
 
 void killChild(Child &child) {

@@ -89,6 +89,7 @@ struct Job {
     std::vector<std::string> environment = {};  // NAME=value entries added for the child
     Guard guard = Guard::kNone;                 // the calls it may make
     bool cgroup = true;                         // a sandbox gets a cgroup where cgroupSite() has one
+    int core = -1;                              // the one core it and its processes run on, or -1 for any
 };
 
 // A child past its wall limit is ended after this many looks in a row found
@@ -113,6 +114,10 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
 // Returns the user CPU time that a running child and every process below it
 // have used so far, in milliseconds (to a clock tick), read from /proc.
 int64_t runningCpuMs(const Child &child);
+
+// Moves child and every process below it, as /proc shows them now, to
+// core alone.
+void moveChild(const Child &child, int core);
 
 // Kills the child's whole group, reaps it and cleans up after it.
 void killChild(Child &child);

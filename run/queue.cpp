@@ -1,17 +1,92 @@
 #include "run/queue.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <list>
+
 namespace run {
+
+namespace {
+
+/*
+ * Two running children of a pair, and their two cores: first runs on
+ * cores[swapped], second on the other, until either ends; since is when
+ * they last took those cores.
+ */
+struct Pair {
+    Child *first, *second;
+    int cores[2];
+    bool swapped;
+    int64_t since;
+};
+
+// Returns the cores that this process may run on, in order.
+std::vector<int> allowedCores() {
+    cpu_set_t cores;
+    std::vector<int> allowed;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &cores)) allowed.push_back(core);
+        }
+    }
+    if (allowed.empty()) allowed.push_back(0);
+    return allowed;
+}
+
+// Swaps the cores of each pair whose time on them is over, and forgets the
+// pairs of which a child has ended: the other runs on where it is.
+void swapCores(std::vector<Pair> &pairs, int64_t now) {
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        if (it->first->done || it->second->done) {
+            it = pairs.erase(it);
+            continue;
+        }
+        if (now - it->since >= kSwapMs) {
+            it->swapped = !it->swapped;
+            moveChild(*it->first, it->cores[it->swapped ? 1 : 0]);
+            moveChild(*it->second, it->cores[it->swapped ? 0 : 1]);
+            it->since = now;
+        }
+        ++it;
+    }
+}
+
+}  // namespace
+
+std::pair<int, int> coresForPair(const std::vector<int> &allowed, const std::vector<int> &taken) {
+    std::vector<int> order = allowed;
+    auto holders = [&](int core) { return std::count(taken.begin(), taken.end(), core); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return holders(a) < holders(b); });
+    return {order[0], order[order.size() > 1 ? 1 : 0]};
+}
 
 void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
               const std::function<void(size_t, Child &)> &done, const std::function<void(const Running &)> &tick) {
-    std::vector<std::pair<size_t, Child>> running;
+    // A list, so that a pair's children stay where they are while others end.
+    std::list<std::pair<size_t, Child>> running;
+    std::vector<Pair> pairs;
+    const std::vector<int> allowed = allowedCores();
     try {
         while (true) {
             checkInterrupted();
             int free = slots - static_cast<int>(running.size());
             if (free > 0) {
-                for (TaggedJob &next : take(free)) {
-                    running.emplace_back(next.tag, startChild(next.job, tempRoot));
+                std::vector<TaggedJob> jobs = take(free);
+                for (size_t i = 0; i < jobs.size(); ++i) {
+                    if (!jobs[i].pairedWithNext || i + 1 == jobs.size()) {
+                        running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot));
+                        continue;
+                    }
+                    std::vector<int> taken;
+                    for (const Pair &pair : pairs) taken.insert(taken.end(), pair.cores, pair.cores + 2);
+                    auto [one, other] = coresForPair(allowed, taken);
+                    jobs[i].job.core = one;
+                    jobs[i + 1].job.core = other;
+                    Child &first = running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot)).second;
+                    Child &second = running.emplace_back(jobs[i + 1].tag, startChild(jobs[i + 1].job, tempRoot)).second;
+                    pairs.push_back({&first, &second, {one, other}, false, nowMs()});
+                    ++i;
                 }
             }
             if (running.empty()) return;
@@ -23,6 +98,7 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
             }
             pumpChildren(children, 50);
             if (tick) tick(tagged);
+            swapCores(pairs, nowMs());
             for (auto it = running.begin(); it != running.end();) {
                 if (it->second.done) {
                     done(it->first, it->second);

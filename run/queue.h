@@ -1,5 +1,9 @@
 // Running jobs as children, at most so many at once: the one queue, and one
-// job run to its end.
+// job run to its end. Two jobs may run as a pair: each on a core of its own
+// among two, the two swapping cores every kSwapMs, so that both see the
+// same two cores at the same moments. Side by side on two cores, a busy
+// machine whose cores run at different speeds moves the ratio of their
+// times far more (docs/grading-under-load.md).
 #pragma once
 
 #include <functional>
@@ -22,15 +26,28 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
              const std::function<void(size_t, Child &)> &done,
              const std::function<void(const Running &)> &tick = nullptr);
 
-// A job of a queue, with what its caller knows it by.
+// How long a pair's runs keep their cores before they swap: short enough
+// that both see the same moments, long enough that neither's caches,
+// refilled on the other core, cost it a measurable share.
+constexpr int64_t kSwapMs = 50;
+
+// A job of a queue, with what its caller knows it by. A job marked
+// pairedWithNext runs as a pair with the job given right after it.
 struct TaggedJob {
     size_t tag;
     Job job;
+    bool pairedWithNext = false;
 };
+
+// Returns two cores of allowed (not empty) for a new pair, given the cores
+// that running pairs hold (two each): those that the fewest hold, the first
+// such; the one core twice when allowed holds one.
+std::pair<int, int> coresForPair(const std::vector<int> &allowed, const std::vector<int> &taken);
 
 // Runs what take gives, at most slots children at once. take is called with
 // the number of free slots and returns the jobs to start together now (at
-// most that many; none to wait for a child to end); done hears each child
+// most that many; none to wait for a child to end), each pair on cores of
+// this process's own; done hears each child
 // with its tag as it ends, and may give take more to give; tick (when set)
 // hears the running children about every 50 ms, and may kill some (done
 // then hears them). Returns once no child runs and take gives nothing.

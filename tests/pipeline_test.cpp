@@ -593,32 +593,34 @@ TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
     EXPECT_TRUE(running.empty());
 }
 
-TEST_F(PipelineTest, ARoundThatStopsShortIsRunAgainHigherThenTheRestOfTheRounds) {
+TEST_F(PipelineTest, RoundsThatStopShortAreRunAgainHigherThenTheRestOfTheRounds) {
     probed(4, probe(1000));
     end(Step::kExtraBuild, 0, exited(1, "", "no compila con --extra"));
     endMemoryCheck(0);
     end(Step::kFirstRun, 0, tooSlow(9100, 6000, 5000));
-    // A stopped first run: one round, against twice the reference.
-    EXPECT_EQ(roundsRunning(0), 1u);
+    // A stopped first run: two rounds at once, against twice the reference.
+    EXPECT_EQ(roundsRunning(0), 2u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 10000);
-    // Stopped, but below the threshold over the slow reference beside it.
+    // Stopped, but below the threshold over the slow references beside them.
     endRound(0, tooSlow(18100, 5000, 10000), plain(10500));
+    EXPECT_EQ(roundsRunning(0), 1u);
+    endRound(0, tooSlow(18100, 5000, 10000), plain(10200), true);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kRounds);
     EXPECT_EQ(roundsRunning(0), 1u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 21000);
     endRound(0, passes(7000, 21000), plain(5000));
-    // Measured at last, not decided: the rest of kRounds, at once.
-    EXPECT_EQ(roundsRunning(0), static_cast<size_t>(verdicts::kRounds - 1));
+    // Measured at last, not decided: the rest of kRounds.
+    EXPECT_EQ(roundsRunning(0), static_cast<size_t>(verdicts::kRounds - 2));
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 10000);
-    endRound(0, passes(6500, 10000), plain(5000));
     EXPECT_TRUE(finished.empty());
     endRound(0, passes(6600, 10000), plain(5100), true);
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.rounds.size(), 4u);
     EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(9100, 5000));
-    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(6500, 5000));
-    EXPECT_EQ(record.verdictReferenceMs, 5000);
+    // The lower of the two measured rounds, its own two times.
+    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(6600, 5100));
+    EXPECT_EQ(record.verdictReferenceMs, 5100);
     EXPECT_EQ(finished, std::vector<size_t>{0});
 }
 
@@ -670,8 +672,9 @@ INSTANTIATE_TEST_SUITE_P(
  * A submission whose single run's verdict rests on its time (too slow and
  * stopped, or passed within the band), and whose checks, still running
  * when that run ends, end as extra and memory: a fault they find is its
- * verdict whatever its time, with no round; else its first round follows
- * (one, as its run stopped or passed within the band).
+ * verdict whatever its time, with no round; else its first rounds follow
+ * (two for a run that stopped, which decide when both are cut; one for a
+ * run that passed within the band).
  */
 struct TimedCase {
     const char *name;
@@ -696,16 +699,20 @@ TEST_P(PipelineTimedTest, AVerdictOnItsTimeWaitsForItsChecksAndAFaultTheyFindEnd
     EXPECT_EQ(roundsRunning(0), 0u);
     end(Step::kExtraRun, 0, c.extra);
     endMemoryCheck(0, c.memory);
-    bool timed = c.verdict == verdicts::Verdict::kDemasiadoLenta || c.verdict == verdicts::Verdict::kCorrecta;
-    EXPECT_EQ(roundsRunning(0), timed ? 1u : 0u);
-    if (c.verdict == verdicts::Verdict::kDemasiadoLenta) endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
-    if (c.verdict == verdicts::Verdict::kCorrecta) endRound(0, passes(5000, 10000), plain(5000));
+    size_t rounds = c.verdict == verdicts::Verdict::kDemasiadoLenta ? 2u
+                    : c.verdict == verdicts::Verdict::kCorrecta     ? 1u
+                                                                    : 0u;
+    EXPECT_EQ(roundsRunning(0), rounds);
+    for (size_t round = 0; round < rounds; ++round) {
+        if (c.verdict == verdicts::Verdict::kDemasiadoLenta) endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
+        if (c.verdict == verdicts::Verdict::kCorrecta) endRound(0, passes(5000, 10000), plain(5000));
+    }
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.caseTitle, c.caseTitle);
     EXPECT_EQ(record.growthExponent, c.growthExponent);
-    EXPECT_EQ(record.rounds.size(), timed ? 1u : 0u);
+    EXPECT_EQ(record.rounds.size(), rounds);
     EXPECT_TRUE(running.empty());
 }
 

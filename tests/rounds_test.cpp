@@ -1,5 +1,5 @@
-// Rounds side by side: which single runs get them, and the verdict that make
-// judge and the grader take from them.
+// Rounds: which single runs get them, and the verdict that make judge and
+// the grader take from them.
 #include "verdicts/rounds.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{Verdict::kLimiteExcedido, std::nullopt, false},
                       BandCase{Verdict::kSospechosa, 50, false}, BandCase{Verdict::kSinVeredicto, 50, false}));
 
-TEST(Rounds, TheLeastOfEachSideMayComeFromDifferentRounds) {
-    verdicts::Round least = verdicts::leastOfEach({{5200, 5600}, {4900, 6100}, {5300, 5500}});
-    EXPECT_EQ(least.refMs, 4900);
-    EXPECT_EQ(least.solutionMs, 5500);
-    EXPECT_FALSE(least.stopped);
+TEST(Rounds, TheMiddleRoundKeepsItsOwnTwoTimes) {
+    verdicts::Round middle = verdicts::middleRound({{5200, 5600}, {4900, 6100}, {5300, 5500}});
+    EXPECT_EQ(middle.refMs, 5200);
+    EXPECT_EQ(middle.solutionMs, 5600);
+    EXPECT_FALSE(middle.stopped);
 }
 
-TEST(Rounds, ALeastTimeFromAStoppedRunIsABound) {
-    EXPECT_TRUE(verdicts::leastOfEach({{5000, 19000, true}, {4800, 19500, true}}).stopped);
-    EXPECT_FALSE(verdicts::leastOfEach({{5000, 19000, true}, {4800, 9500}}).stopped);
+TEST(Rounds, OfTwoMiddlesTheLowerOverheadIsTaken) {
+    EXPECT_EQ(verdicts::middleRound({{5000, 9500}, {5000, 8000}}).solutionMs, 8000);
+}
+
+TEST(Rounds, AMiddleRoundThatStoppedIsABound) {
+    EXPECT_TRUE(verdicts::middleRound({{5000, 19000, true}, {4800, 19500, true}}).stopped);
+    EXPECT_FALSE(verdicts::middleRound({{5000, 19000, true}, {4800, 9500}}).stopped);
 }
 
 /*
@@ -64,23 +68,25 @@ struct DecideCase {
 
 class DecideTest : public ::testing::TestWithParam<DecideCase> {};
 
-TEST_P(DecideTest, OnlyAStopAboveTheThresholdDecides) {
+TEST_P(DecideTest, OnlyStopsAboveTheThresholdInMostRoundsDecide) {
     const DecideCase &c = GetParam();
     EXPECT_EQ(verdicts::roundsDecided(c.rounds), c.decided);
     EXPECT_EQ(verdicts::stoppedShort(c.rounds), c.stoppedShort);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounds, DecideTest,
-                         ::testing::Values(DecideCase{{}, false, false},
-                                           DecideCase{{{5000, 9500}, {5000, 4000}}, false, false},
-                                           DecideCase{{{5000, 18100, true}}, true, false},
-                                           // A measured time below the bound is what the verdict compares.
-                                           DecideCase{{{5000, 9500}, {5000, 18100, true}}, false, false},
-                                           // The reference beside it was slower than the stop's bound.
-                                           DecideCase{{{9000, 9100, true}}, false, true},
-                                           DecideCase{{{9000, 9100, true}, {9500, 9900, true}}, false, true},
-                                           DecideCase{{{9000, 9100, true}, {5000, 14000, true}}, true, false},
-                                           DecideCase{{{9000, 9100, true}, {5000, 7000}}, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, DecideTest,
+    ::testing::Values(DecideCase{{}, false, false}, DecideCase{{{5000, 9500}, {5000, 4000}}, false, false},
+                      // One round that decides is not yet most of them.
+                      DecideCase{{{5000, 18100, true}}, false, false},
+                      DecideCase{{{5000, 18100, true}, {5200, 18100, true}}, true, false},
+                      DecideCase{{{5000, 9500}, {5000, 18100, true}}, false, false},
+                      DecideCase{{{5000, 9500}, {5000, 18100, true}, {4900, 17700, true}}, true, false},
+                      // The reference beside it was slower than the stop's bound.
+                      DecideCase{{{9000, 9100, true}}, false, true},
+                      DecideCase{{{9000, 9100, true}, {9500, 9900, true}}, false, true},
+                      DecideCase{{{9000, 9100, true}, {5000, 14000, true}}, false, false},
+                      DecideCase{{{9000, 9100, true}, {5000, 7000}}, false, false}));
 
 struct CombineCase {
     std::vector<verdicts::Round> rounds;
@@ -90,22 +96,25 @@ struct CombineCase {
 
 class CombineTest : public ::testing::TestWithParam<CombineCase> {};
 
-TEST_P(CombineTest, ComparesEachSidesLeastTime) {
+TEST_P(CombineTest, ComparesTheMiddleRoundsTwoTimes) {
     const CombineCase &c = GetParam();
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(c.rounds);
     EXPECT_EQ(verdict.overheadPct, c.overheadPct);
     EXPECT_EQ(verdict.tooSlow, c.tooSlow);
 }
 
-// A spike on either side of one round does not move the verdict.
+// A spike on either side of one round does not move the verdict, nor does a
+// round whose two runs were both slowed.
 INSTANTIATE_TEST_SUITE_P(Rounds, CombineTest,
                          ::testing::Values(CombineCase{{{5000, 9000}}, 80, false},
                                            CombineCase{{{5000, 9030}}, 81, true},
                                            CombineCase{{{5000, 9000}, {9000, 9500}, {5200, 12000}}, 80, false},
-                                           CombineCase{{{5000, 12000}, {5100, 9100}, {9800, 9200}}, 82, true},
+                                           CombineCase{{{5000, 12000}, {5100, 9200}, {9800, 9200}}, 80, false},
+                                           CombineCase{{{5000, 12000}, {5100, 9300}, {9800, 9200}}, 82, true},
+                                           CombineCase{{{7000, 12500}, {5000, 8900}, {5000, 11000}}, 79, false},
                                            CombineCase{{{5000, 18000, true}}, 260, true},
                                            // Every bound tried was passed: far too slow.
-                                           CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 11, true},
+                                           CombineCase{{{9000, 10000, true}, {9500, 10400, true}}, 9, true},
                                            // A bound that a measured round passed tells nothing.
                                            CombineCase{{{9000, 9100, true}, {5000, 7000}}, 40, false},
                                            CombineCase{{{9000, 9100, true}, {5000, 14000, true}}, 180, true}));
@@ -204,14 +213,14 @@ struct PlanCase {
     std::vector<std::vector<verdicts::Round>> given;  // what each batch gave, in order
     std::vector<int> counts;                          // the count of each batch asked for after it
     int most = verdicts::kRounds;
-    bool confirming = false;
+    verdicts::PlanStart start = verdicts::PlanStart::kPlain;
 };
 
 class PlanTest : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanTest, AsksForTheBatchesThatTheRoundsSoFarNeed) {
     const PlanCase &c = GetParam();
-    verdicts::RoundPlan plan(c.first, 2000, c.confirming);
+    verdicts::RoundPlan plan(c.first, 2000, c.start);
     EXPECT_EQ(plan.next({}, 1000, c.most).count, c.first);
     std::vector<verdicts::Round> rounds;
     for (size_t i = 0; i < c.given.size(); ++i) {
@@ -231,28 +240,46 @@ INSTANTIATE_TEST_SUITE_P(
     Rounds, PlanTest,
     ::testing::Values(
         PlanCase{"three_at_once_then_done", 3, {{kPasses, kPasses, kPasses}}, {0}},
-        PlanCase{"one_that_decides_ends_them", 1, {{kDecides}}, {0}},
+        PlanCase{"one_that_decides_asks_for_the_rest", 1, {{kDecides}, {kDecides, kPasses}}, {2, 0}},
+        PlanCase{"two_that_decide_end_them", 3, {{kDecides, kDecides}}, {0}},
         PlanCase{"one_then_the_rest_of_three", 1, {{kPasses}, {kPasses, kPasses}}, {2, 0}},
-        PlanCase{"a_short_stop_is_run_again_higher", 1, {{kShort}, {kDecides}}, {1, 0}},
+        PlanCase{"a_short_stop_is_run_again_higher", 1, {{kShort}, {kDecides}, {kDecides, kDecides}}, {1, 2, 0}},
         PlanCase{"short_stops_give_way_to_the_rest_at_the_most_rounds",
                  1,
                  {{kShort}, {kShort}, {kShort}, {kShort}, {kShort}},
                  {1, 1, 1, 1, 2}},
         PlanCase{"the_rest_comes_in_batches_of_the_most", 1, {{kPasses}, {kPasses}, {kPasses}}, {1, 1, 0}, 1},
-        PlanCase{"confirming_round_below_the_band_ends_them", 1, {{kQuiet}}, {0}, verdicts::kRounds, true},
+        PlanCase{"confirming_round_below_the_band_ends_them",
+                 1,
+                 {{kQuiet}},
+                 {0},
+                 verdicts::kRounds,
+                 verdicts::PlanStart::kConfirming},
         PlanCase{"confirming_round_within_the_band_asks_for_three_afresh",
                  1,
                  {{kPasses}, {kPasses, kPasses, kPasses}},
                  {verdicts::kRounds, 0},
                  verdicts::kRounds,
-                 true},
+                 verdicts::PlanStart::kConfirming},
         PlanCase{"confirming_round_that_would_decide_asks_for_three_afresh",
                  1,
                  {{kDecides}, {kPasses, kPasses, kPasses}},
                  {verdicts::kRounds, 0},
                  verdicts::kRounds,
-                 true},
-        PlanCase{"quiet_round_of_a_plan_not_confirming_asks_for_the_rest", 1, {{kQuiet}, {kQuiet, kQuiet}}, {2, 0}}),
+                 verdicts::PlanStart::kConfirming},
+        PlanCase{"quiet_round_of_a_plan_not_confirming_asks_for_the_rest", 1, {{kQuiet}, {kQuiet, kQuiet}}, {2, 0}},
+        PlanCase{"a_far_plans_round_that_decides_ends_them",
+                 1,
+                 {{kDecides}},
+                 {0},
+                 verdicts::kRounds,
+                 verdicts::PlanStart::kFar},
+        PlanCase{"a_far_plans_round_that_passes_asks_for_the_rest",
+                 1,
+                 {{kPasses}, {kPasses, kPasses}},
+                 {2, 0},
+                 verdicts::kRounds,
+                 verdicts::PlanStart::kFar}),
     [](const ::testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
 
 struct BelowBandCase {
@@ -265,7 +292,7 @@ void PrintTo(const BelowBandCase &c, std::ostream *os) { *os << c.name; }
 
 class BelowBandTest : public ::testing::TestWithParam<BelowBandCase> {};
 
-TEST_P(BelowBandTest, OnlyUnstoppedRoundsWhoseLeastTimesRoundBelowTheBandPass) {
+TEST_P(BelowBandTest, OnlyUnstoppedRoundsWhoseMiddleRoundIsBelowTheBandPass) {
     EXPECT_EQ(verdicts::passBelowBand(GetParam().rounds), GetParam().below);
 }
 
@@ -275,20 +302,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BelowBandCase{"one_round_within_the_band", {kPasses}, false},
                       BelowBandCase{"just_below_the_band", {{1000, 1144, false}}, true},
                       BelowBandCase{"rounding_up_to_the_band", {{1000, 1145, false}}, false},
-                      BelowBandCase{
-                          "least_times_of_different_rounds", {{1000, 1300, false}, {1250, 1100, false}}, true},
+                      BelowBandCase{"the_lower_of_two_middles", {{1000, 1300, false}, {1250, 1100, false}}, true},
                       BelowBandCase{"a_stopped_round_beside_a_quiet_one", {kQuiet, kShort}, false}),
     [](const ::testing::TestParamInfo<BelowBandCase> &info) { return std::string(info.param.name); });
 
 TEST(RoundPlan, AConfirmingRoundNeverDecidesAndIsSetAsideWhenItDoesNotPass) {
-    verdicts::RoundPlan plan(1, 2000, true);
+    verdicts::RoundPlan plan(1, 2000, verdicts::PlanStart::kConfirming);
     EXPECT_FALSE(plan.next({}, 1000).fresh);
     EXPECT_FALSE(plan.decided({kDecides})) << "a confirming round can only pass";
     verdicts::RoundBatch afresh = plan.next({kDecides}, 1000);
     EXPECT_TRUE(afresh.fresh);
     EXPECT_EQ(afresh.count, verdicts::kRounds);
     EXPECT_EQ(afresh.stopMs, verdicts::stopArgumentMs(1000));
-    EXPECT_TRUE(plan.decided({kDecides})) << "the rounds afresh decide as any";
+    EXPECT_TRUE(plan.decided({kDecides, kDecides})) << "the rounds afresh decide as any";
 }
 
 TEST(RoundPlan, OnlyARoundAgainstAHigherBoundIsMarkedAsRunAgain) {

@@ -2,13 +2,17 @@
 // verdict class that the grader and make judge both give it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/files.h"
@@ -484,6 +488,49 @@ TEST(Children, InheritNoDescriptorButTheirStreams) {
         run::runOne({{"sh", "-c", "[ -e " + fd + " ] && echo abierto || echo cerrado"}, run::kToolLimits}, temp.path);
     close(held);
     EXPECT_EQ(child.out, "cerrado\n");
+}
+
+struct PairCoresCase {
+    std::vector<int> allowed, taken;
+    std::pair<int, int> cores;
+};
+
+class PairCoresTest : public ::testing::TestWithParam<PairCoresCase> {};
+
+TEST_P(PairCoresTest, AreTheTwoThatTheFewestPairsHold) {
+    EXPECT_EQ(run::coresForPair(GetParam().allowed, GetParam().taken), GetParam().cores);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairCoresTest,
+                         ::testing::Values(PairCoresCase{{0, 1, 2, 3}, {}, {0, 1}},
+                                           PairCoresCase{{0, 1, 2, 3}, {0, 1}, {2, 3}},
+                                           PairCoresCase{{0, 1, 2, 3}, {0, 1, 2}, {3, 0}},
+                                           PairCoresCase{{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1}},
+                                           PairCoresCase{{4, 7, 9}, {4, 7}, {9, 4}},
+                                           // One core: the pair shares it.
+                                           PairCoresCase{{5}, {5, 5}, {5, 5}}));
+
+// Each run of a pair is moved, and every process it starts follows: both
+// come to run on both cores.
+TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    if (CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core: a pair shares it";
+    run::TempFolder temp("asignarprev-test");
+    const char *script =
+        "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do grep Cpus_allowed_list /proc/self/status; "
+        "sleep 0.06; done";
+    std::vector<run::TaggedJob> jobs = {{0, {{"sh", "-c", script}, run::kToolLimits}, true},
+                                        {1, {{"sh", "-c", script}, run::kToolLimits}}};
+    std::vector<std::set<std::string>> seen(2);
+    run::runQueue(
+        2, temp.path, [&](int) { return std::exchange(jobs, {}); },
+        [&](size_t tag, run::Child &child) {
+            std::istringstream lines(child.out);
+            for (std::string line; std::getline(lines, line);) seen[tag].insert(line);
+        });
+    EXPECT_EQ(seen[0].size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Children, WallLimitTest,

@@ -38,29 +38,32 @@ bool stoppedShortOfDeciding(const Round &round) {
     return round.stopped && round.solutionMs < harness::firstTooSlowMs(round.refMs);
 }
 
-bool roundsDecided(const std::vector<Round> &rounds) {
-    if (rounds.empty()) return false;
-    RoundsVerdict verdict = combineRounds(rounds);
-    return verdict.least.stopped && verdict.overheadPct > harness::kThresholdPct;
+int decidingRounds(const std::vector<Round> &rounds) {
+    auto decides = [](const Round &round) { return round.stopped && !stoppedShortOfDeciding(round); };
+    return static_cast<int>(std::count_if(rounds.begin(), rounds.end(), decides));
 }
+
+bool roundsDecided(const std::vector<Round> &rounds) { return 2 * decidingRounds(rounds) > kRounds; }
 
 bool stoppedShort(const std::vector<Round> &rounds) {
     return !rounds.empty() && std::all_of(rounds.begin(), rounds.end(), stoppedShortOfDeciding);
 }
 
-Round leastOfEach(const std::vector<Round> &rounds) {
+Round middleRound(const std::vector<Round> &rounds) {
     // A judged time that stopped short of deciding is a bound that a later
     // round passed: it counts only when no round did better.
     bool anyTells = !stoppedShort(rounds);
-    Round least = {INT32_MAX, INT32_MAX, false};
+    std::vector<Round> telling;
     for (const Round &round : rounds) {
-        least.refMs = std::min(least.refMs, round.refMs);
-        if ((!anyTells || !stoppedShortOfDeciding(round)) && round.solutionMs < least.solutionMs) {
-            least.solutionMs = round.solutionMs;
-            least.stopped = round.stopped;
-        }
+        if (!anyTells || !stoppedShortOfDeciding(round)) telling.push_back(round);
     }
-    return least;
+    // Overheads compared as the cross products of the two ratios, exactly.
+    auto lessOverhead = [](const Round &a, const Round &b) {
+        return int64_t{a.solutionMs} * b.refMs < int64_t{b.solutionMs} * a.refMs;
+    };
+    auto middle = telling.begin() + static_cast<std::ptrdiff_t>((telling.size() - 1) / 2);
+    std::nth_element(telling.begin(), middle, telling.end(), lessOverhead);
+    return *middle;
 }
 
 RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int most) {
@@ -73,7 +76,7 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
         if (passBelowBand(rounds)) return batch;
         planned_ = started_ = 0;
         batch = {std::min(kRounds, most), stopArgumentMs(refMs), false, true};
-    } else if (roundsDecided(rounds)) {
+    } else if (decided(rounds)) {
         return batch;
     } else if (stoppedShort(rounds) && started_ < kMaxRounds) {
         batch = {1, nextStopArgumentMs(refMs, rounds), true};
@@ -87,7 +90,10 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     return batch;
 }
 
-bool RoundPlan::decided(const std::vector<Round> &rounds) const { return !confirming_ && roundsDecided(rounds); }
+bool RoundPlan::decided(const std::vector<Round> &rounds) const {
+    if (confirming_) return false;
+    return far_ ? decidingRounds(rounds) > 0 : roundsDecided(rounds);
+}
 
 bool passBelowBand(const std::vector<Round> &rounds) {
     auto stopped = [](const Round &round) { return round.stopped; };
@@ -96,11 +102,12 @@ bool passBelowBand(const std::vector<Round> &rounds) {
 }
 
 RoundsVerdict combineRounds(const std::vector<Round> &rounds) {
-    Round least = leastOfEach(rounds);
-    int32_t overheadPct = harness::computeOverheadPct(least.solutionMs, least.refMs);
-    // A least time that is still a stopped run's bound went past every bound
-    // it was given: far too slow, even where a reference beside it was higher.
-    return {least, overheadPct, overheadPct > harness::kThresholdPct || least.stopped};
+    Round middle = middleRound(rounds);
+    int32_t overheadPct = harness::computeOverheadPct(middle.solutionMs, middle.refMs);
+    // A middle round that is still a stopped run's bound went past every
+    // bound it was given: far too slow, even where a reference beside it was
+    // higher.
+    return {middle, overheadPct, overheadPct > harness::kThresholdPct || middle.stopped};
 }
 
 int64_t projectedMs(const std::string &out) {

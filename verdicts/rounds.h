@@ -1,12 +1,13 @@
-// Rounds side by side: a judged run and a run of the project's own solution
-// started together, so that both see the same load; which single runs need
-// them; and the verdict that make judge and the grader both take from them.
+// Rounds: a judged run and a run of the project's own solution started
+// together, by turns on one core, so that both see the same core and load;
+// which single runs need them; and the verdict that make judge and the
+// grader both take from them.
 //
 // The probe: a short judge run before a submission's single run. Its checks
 // before the benchmark are the whole judge's, so a probe gives every verdict
 // that they give; and how far its benchmark got in a fixed time projects how
 // long the whole would take, so that the longest runs start first and a far
-// too slow one goes to rounds side by side at once, without a single run.
+// too slow one goes to rounds at once, without a single run.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ constexpr int64_t kBandLowPct = 15;
 
 /*
  * One round: the benchmark times of the project's own judge and of the
- * judged one, run side by side. solutionMs is a lower bound when stopped
+ * judged one, run together. solutionMs is a lower bound when stopped
  * (the judged run's benchmark stopped early).
  */
 struct Round {
@@ -80,25 +81,29 @@ Round roundOf(const std::string &solutionOut, const std::string &referenceOut);
 // but its bound is not above the threshold over the reference beside it.
 bool stoppedShortOfDeciding(const Round &round);
 
+// Returns how many of rounds are stopped runs whose bound is above the
+// threshold over the reference beside them.
+int decidingRounds(const std::vector<Round> &rounds);
+
 // Returns whether rounds already decide the verdict, so that no more are
-// needed: the least judged time is a stopped run's bound, and that bound is
-// already above the threshold over the least reference time.
+// needed: more than half of kRounds decide (decidingRounds), so that the
+// middle round of kRounds is too slow whatever the others show.
 bool roundsDecided(const std::vector<Round> &rounds);
 
 // Returns whether there are rounds and every one stopped short of deciding,
 // so that a round against a higher bound is needed.
 bool stoppedShort(const std::vector<Round> &rounds);
 
-// Returns whether rounds pass below the band: none stopped, and the
-// overhead of each side's least time is below kBandLowPct.
+// Returns whether rounds pass below the band: none stopped, and the middle
+// round's overhead is below kBandLowPct.
 bool passBelowBand(const std::vector<Round> &rounds);
 
-// Returns the least time of each side over rounds, which is not empty (load
-// only adds to a user CPU time, so each side's least is the nearest to what a
-// quiet machine measures), leaving out the judged times of rounds that
-// stopped short of deciding unless all did; stopped when the least judged
-// time is a bound.
-Round leastOfEach(const std::vector<Round> &rounds);
+// Returns the round of rounds, which is not empty, whose overhead is the
+// middle one (the lower of two middles), leaving out rounds that stopped
+// short of deciding unless all did. A round's two runs share one core by
+// turns, so its own ratio is what it measured; a time taken from another
+// round was measured on another core, which may run at another speed.
+Round middleRound(const std::vector<Round> &rounds);
 
 /*
  * Rounds to start together: count of them, each judged run with the
@@ -114,6 +119,11 @@ struct RoundBatch {
     bool fresh = false;
 };
 
+// How a submission's rounds begin: as any, with a confirming round (a
+// single run that passed within the band), or far (its probe projected it
+// kFarRatio times the project's own or more).
+enum class PlanStart { kPlain, kConfirming, kFar };
+
 /*
  * The one driver of a submission's rounds, for make judge and the grader.
  * The first batch is given; each later one is asked for once every round
@@ -122,50 +132,53 @@ struct RoundBatch {
  * kMaxRounds in all); otherwise the rest of kRounds follow, at most so many
  * at once. A confirming plan begins with one round that can only pass: a
  * single run that passed within the band is most often one that a busy
- * moment slowed, and one round side by side tells it at a third of the cost
+ * moment slowed, and one round tells it at a third of the cost
  * of kRounds. When that round passes below the band the rounds are done;
  * otherwise it is set aside and the plan goes on as one of kRounds at once,
- * so that what the verdict takes is measured at one moment. planned counts
- * the rounds of kRounds started, started every round, those against a
- * higher bound included.
+ * so that what the verdict takes is measured at one moment. A far plan's
+ * rounds are decided by one that decides: the probe already put it far
+ * beyond the threshold. planned counts the rounds of kRounds started,
+ * started every round, those against a higher bound included.
  */
 class RoundPlan {
   public:
-    // Plans rounds whose first batch is first rounds against stopMs; when
-    // confirming, that batch is one round that can only pass.
-    RoundPlan(int first, int32_t stopMs, bool confirming = false)
-        : firstBatch_{first, stopMs}, confirming_(confirming) {}
+    // Plans rounds whose first batch is first rounds against stopMs, begun
+    // as start says; a confirming one's first batch is one round that can
+    // only pass.
+    RoundPlan(int first, int32_t stopMs, PlanStart start = PlanStart::kPlain)
+        : firstBatch_{first, stopMs}, confirming_(start == PlanStart::kConfirming), far_(start == PlanStart::kFar) {}
 
     // Returns the batch to start now: the first batch, and then, given the
     // rounds that ended (those that gave a time) and the reference refMs,
     // the next one, of at most most rounds.
     RoundBatch next(const std::vector<Round> &rounds, int32_t refMs, int most = kRounds);
 
-    // Returns whether rounds already decide the verdict (roundsDecided),
-    // which a confirming round never does alone.
+    // Returns whether rounds already decide the verdict (roundsDecided, or
+    // one that decides for a far plan), which a confirming round never does.
     bool decided(const std::vector<Round> &rounds) const;
 
   private:
     RoundBatch firstBatch_;
     bool confirming_;
+    bool far_;
     bool begun_ = false;
     int planned_ = 0;
     int started_ = 0;
 };
 
 /*
- * The verdict of a set of rounds: the least times it compared, the overhead
- * of one over the other, and whether it is above the threshold.
+ * The verdict of a set of rounds: the middle round, its overhead, and
+ * whether that is above the threshold.
  */
 struct RoundsVerdict {
-    Round least;
+    Round middle;
     int32_t overheadPct;
     bool tooSlow;
 };
 
 // Returns the verdict of rounds, which is not empty: too slow when the
-// overhead of the least times is above the threshold, or when the least
-// judged time is a stopped run's (far beyond every bound tried).
+// middle round's overhead is above the threshold, or when it is a stopped
+// run's bound and every round stopped short (far beyond every bound tried).
 RoundsVerdict combineRounds(const std::vector<Round> &rounds);
 
 // A probe's argument: its benchmark stops once past 1.8 times this, a few
