@@ -3,10 +3,10 @@
 # solution run in a loop while solutions whose linking is redone k times, and
 # the correct alternatives of the tests, are each judged RUNS times with the
 # verdict tool of BUILD_DIR. Prints, per solution, how many runs passed and
-# the range of the overheads, for the verdict that make judge gives (each
-# side's least time over the rounds) and for the median of the rounds'
-# ratios, the alternative, computed from the same rounds. First it times, on the machine as it is, one judge run and one
-# make judge of a correct solution.
+# the range of the overheads, for the verdict that make judge gives (the
+# middle round's two times) and for each side's least time over the rounds,
+# the rule before, computed from the same rounds. First it times, on the
+# machine as it is, one judge run and one make judge of a correct solution.
 #   bench/busy_machine.sh BUILD_DIR [RUNS [LOAD]]
 set -euo pipefail
 
@@ -51,7 +51,7 @@ echo "load: $load judges of the project's own solution"
 # judge rounds it.
 overhead() { awk -v t="$2" -v r="$1" 'BEGIN { p = (t / r - 1) * 100 + 0.5; printf "%d", p }'; }
 
-printf '%-22s %-8s %-18s %-18s %s\n' solution passed "overheads (%)" "median ratio (%)" "passed (median)"
+printf '%-22s %-8s %-18s %-18s %s\n' solution passed "overheads (%)" "least of each (%)" "passed (least)"
 for name in repite_2 repite_4 repite_8 repite_16 iterative_stack morris returns_last; do
     case "$name" in
         repite_*) file=$(repeated "${name#repite_}" "$work") ;;
@@ -59,18 +59,18 @@ for name in repite_2 repite_4 repite_8 repite_16 iterative_stack morris returns_
         *) file="$root/tests/solutions/$name.c" ;;
     esac
     judged=$(build "$file")
-    passed=0 passed_median=0 pcts=() median_pcts=()
+    passed=0 passed_least=0 pcts=() least_pcts=()
     for _ in $(seq "$runs"); do
         "$tool" judge "$own" "$judged" "$work/ref" "$id" >"$work/out" 2>&1 && passed=$((passed + 1)) || true
         pcts+=("$(sed -nE 's/^Porcentaje de sobrecosto de asignarPrev: (-?[0-9]+) %$/\1/p' "$work/out")")
-        read -r median_ref median_sol < <(sed -nE 's/^Medicion .*: referencia ([0-9]+) ms, solucion ([0-9]+) ms.*/\1 \2/p' "$work/out" |
-            awk '{ print $2 / $1, $1, $2 }' | sort -g | awk '{ line[NR] = $2 " " $3 } END { print line[int((NR + 1) / 2)] }')
-        pct=$(overhead "$median_ref" "$median_sol")
-        median_pcts+=("$pct")
-        [ "$pct" -gt 80 ] || passed_median=$((passed_median + 1))
+        read -r least_ref least_sol < <(sed -nE 's/^Medicion .*: referencia ([0-9]+) ms, solucion ([0-9]+) ms.*/\1 \2/p' "$work/out" |
+            awk 'NR == 1 || $1 < r { r = $1 } NR == 1 || $2 < t { t = $2 } END { print r, t }')
+        pct=$(overhead "$least_ref" "$least_sol")
+        least_pcts+=("$pct")
+        [ "$pct" -gt 80 ] || passed_least=$((passed_least + 1))
         sed -n 's/^Medicion/  &/p' "$work/out" >>"$work/rounds.txt"
     done
     range() { printf '%s\n' "$@" | sort -n | sed -n '1p;$p' | paste -sd' ' | sed 's/ / to /'; }
     printf '%-22s %-8s %-18s %-18s %s\n' "$name" "$passed/$runs" "$(range "${pcts[@]}")" \
-        "$(range "${median_pcts[@]}")" "$passed_median/$runs"
+        "$(range "${least_pcts[@]}")" "$passed_least/$runs"
 done

@@ -238,10 +238,18 @@ struct ProcessState {
     unsigned long long userTicks = 0;
 };
 
-// Returns root and every process below it, as /proc shows them now.
-std::vector<ProcessState> processTree(pid_t root) {
+/*
+ * One look at every process in /proc: each one's state, and the processes
+ * whose parent each one is.
+ */
+struct ProcessTable {
     std::map<pid_t, std::vector<pid_t>> below;
     std::map<pid_t, ProcessState> state;
+};
+
+// Returns what /proc shows of every process now.
+ProcessTable lookAtProcesses() {
+    ProcessTable table;
     forEachProcess([&](const std::string &folder) {
         std::string stat = readCapped(folder + "/stat", 4096);
         size_t end = stat.rfind(')');
@@ -254,19 +262,29 @@ std::vector<ProcessState> processTree(pid_t root) {
             return;
         }
         process.userTicks = utime + cutime;
-        below[ppid].push_back(process.pid);
-        state[process.pid] = process;
+        table.below[ppid].push_back(process.pid);
+        table.state[process.pid] = process;
     });
+    return table;
+}
+
+// Returns root and every process below it in table.
+std::vector<ProcessState> processTree(const ProcessTable &table, pid_t root) {
     std::vector<ProcessState> tree;
     std::vector<pid_t> pending = {root};
     while (!pending.empty()) {
         pid_t pid = pending.back();
         pending.pop_back();
-        if (state.count(pid) != 0) tree.push_back(state[pid]);
-        for (pid_t child : below[pid]) pending.push_back(child);
+        if (auto found = table.state.find(pid); found != table.state.end()) tree.push_back(found->second);
+        if (auto found = table.below.find(pid); found != table.below.end()) {
+            pending.insert(pending.end(), found->second.begin(), found->second.end());
+        }
     }
     return tree;
 }
+
+// Returns root and every process below it, as /proc shows them now.
+std::vector<ProcessState> processTree(pid_t root) { return processTree(lookAtProcesses(), root); }
 
 // Returns whether root or any process below it is running or waiting for a
 // core (state R in /proc), rather than sleeping, blocked or stopped.
@@ -433,13 +451,18 @@ int64_t runningCpuMs(const Child &child) {
     return static_cast<int64_t>(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
 }
 
-void moveChild(const Child &child, int core) {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    CPU_SET(core, &cores);
-    // A process that it starts between the look and the move stays on the
-    // old core until the next move: a run of submitted code starts none.
-    for (const ProcessState &process : processTree(child.pid)) sched_setaffinity(process.pid, sizeof cores, &cores);
+void moveChildren(const std::vector<std::pair<const Child *, int>> &moves) {
+    ProcessTable table = lookAtProcesses();
+    for (const auto &[child, core] : moves) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        CPU_SET(core, &cores);
+        // A process that it starts after the look stays on the old core
+        // until the next move: a run of submitted code starts none.
+        for (const ProcessState &process : processTree(table, child->pid)) {
+            sched_setaffinity(process.pid, sizeof cores, &cores);
+        }
+    }
 }
 
 void killChild(Child &child) {

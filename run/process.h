@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/cgroup.h"
@@ -115,9 +116,9 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
 // have used so far, in milliseconds (to a clock tick), read from /proc.
 int64_t runningCpuMs(const Child &child);
 
-// Moves child and every process below it, as /proc shows them now, to
-// core alone.
-void moveChild(const Child &child, int core);
+// Moves each child of moves and every process below it, as one look at
+// /proc shows them now, to its core alone.
+void moveChildren(const std::vector<std::pair<const Child *, int>> &moves);
 
 // Kills the child's whole group, reaps it and cleans up after it.
 void killChild(Child &child);

@@ -11,14 +11,12 @@ namespace {
 
 /*
  * Two running children of a pair, and their two cores: first runs on
- * cores[swapped], second on the other, until either ends; since is when
- * they last took those cores.
+ * cores[swapped], second on the other, until either ends.
  */
 struct Pair {
     Child *first, *second;
     int cores[2];
     bool swapped;
-    int64_t since;
 };
 
 // Returns the cores that this process may run on, in order.
@@ -34,22 +32,19 @@ std::vector<int> allowedCores() {
     return allowed;
 }
 
-// Swaps the cores of each pair whose time on them is over, and forgets the
-// pairs of which a child has ended: the other runs on where it is.
-void swapCores(std::vector<Pair> &pairs, int64_t now) {
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        if (it->first->done || it->second->done) {
-            it = pairs.erase(it);
-            continue;
-        }
-        if (now - it->since >= kSwapMs) {
-            it->swapped = !it->swapped;
-            moveChild(*it->first, it->cores[it->swapped ? 1 : 0]);
-            moveChild(*it->second, it->cores[it->swapped ? 0 : 1]);
-            it->since = now;
-        }
-        ++it;
+// Forgets the pairs of which a child has ended (the other runs on where it
+// is) and swaps the cores of the others, all at one look at /proc.
+void swapCores(std::vector<Pair> &pairs) {
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [](const Pair &pair) { return pair.first->done || pair.second->done; }),
+                pairs.end());
+    std::vector<std::pair<const Child *, int>> moves;
+    for (Pair &pair : pairs) {
+        pair.swapped = !pair.swapped;
+        moves.push_back({pair.first, pair.cores[pair.swapped ? 1 : 0]});
+        moves.push_back({pair.second, pair.cores[pair.swapped ? 0 : 1]});
     }
+    if (!moves.empty()) moveChildren(moves);
 }
 
 }  // namespace
@@ -67,6 +62,7 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
     std::list<std::pair<size_t, Child>> running;
     std::vector<Pair> pairs;
     const std::vector<int> allowed = allowedCores();
+    int64_t swappedMs = nowMs();  // when every pair last swapped
     try {
         while (true) {
             checkInterrupted();
@@ -85,7 +81,7 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
                     jobs[i + 1].job.core = other;
                     Child &first = running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot)).second;
                     Child &second = running.emplace_back(jobs[i + 1].tag, startChild(jobs[i + 1].job, tempRoot)).second;
-                    pairs.push_back({&first, &second, {one, other}, false, nowMs()});
+                    pairs.push_back({&first, &second, {one, other}, false});
                     ++i;
                 }
             }
@@ -98,7 +94,10 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
             }
             pumpChildren(children, 50);
             if (tick) tick(tagged);
-            swapCores(pairs, nowMs());
+            if (nowMs() - swappedMs >= kSwapMs) {
+                swapCores(pairs);
+                swappedMs = nowMs();
+            }
             for (auto it = running.begin(); it != running.end();) {
                 if (it->second.done) {
                     done(it->first, it->second);

@@ -26,9 +26,10 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
              const std::function<void(size_t, Child &)> &done,
              const std::function<void(const Running &)> &tick = nullptr);
 
-// How long a pair's runs keep their cores before they swap: short enough
-// that both see the same moments, long enough that neither's caches,
-// refilled on the other core, cost it a measurable share.
+// How long the runs of pairs keep their cores before they swap (all pairs
+// at once, at one look at /proc): short enough that both runs of a pair see
+// the same moments, long enough that neither's caches, refilled on the
+// other core, cost it a measurable share.
 constexpr int64_t kSwapMs = 50;
 
 // A job of a queue, with what its caller knows it by. A job marked
