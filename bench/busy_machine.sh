@@ -23,22 +23,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build() { "$dir/asignarprev-build-judge" "$1" "$work/judges"; }
-own=$(build "$root/linking/asignar_prev.cpp")
-id=$("$dir/asignarprev-build-judge" --id)
+kit="$dir/asignarprev-build-judge"
+own_source="$root/linking/asignar_prev.cpp"
+own=$("$kit" "$own_source" "$work/judges")
+id=$("$kit" --id)
 tool="$dir/asignarprev-judge"
 
 # shellcheck source=bench/repeated_solution.sh
 source "$root/bench/repeated_solution.sh"
 
 mkdir -p "$work/ref"
-"$tool" ref "$own" "$work/ref" "$id" >/dev/null
+"$tool" ref "$kit" "$own_source" "$work/ref" "$id" >/dev/null
 
 start=$(date +%s.%N)
 (cd "$work" && "$own" >/dev/null)
 one_run=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
 start=$(date +%s.%N)
-"$tool" judge "$own" "$(build "$root/tests/solutions/returns_last.c")" "$work/ref" "$id" >/dev/null
+"$tool" judge "$kit" "$own_source" "$root/tests/solutions/returns_last.c" "$work/ref" "$id" >/dev/null
 one_judge=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
 awk -v run="$one_run" -v judge="$one_judge" 'BEGIN {
     printf "one judge run: %.1f s; make judge of a correct solution: %.1f s (%.2f times)\n",
@@ -58,10 +59,9 @@ for name in repite_2 repite_4 repite_8 repite_16 iterative_stack morris returns_
         iterative_stack) file="$root/tests/solutions/$name.cpp" ;;
         *) file="$root/tests/solutions/$name.c" ;;
     esac
-    judged=$(build "$file")
     passed=0 passed_least=0 pcts=() least_pcts=()
     for _ in $(seq "$runs"); do
-        "$tool" judge "$own" "$judged" "$work/ref" "$id" >"$work/out" 2>&1 && passed=$((passed + 1)) || true
+        "$tool" judge "$kit" "$own_source" "$file" "$work/ref" "$id" >"$work/out" 2>&1 && passed=$((passed + 1)) || true
         pcts+=("$(sed -nE 's/^Porcentaje de sobrecosto de asignarPrev: (-?[0-9]+) %$/\1/p' "$work/out")")
         read -r least_ref least_sol < <(sed -nE 's/^Medicion .*: referencia ([0-9]+) ms, solucion ([0-9]+) ms.*/\1 \2/p' "$work/out" |
             awk 'NR == 1 || $1 < r { r = $1 } NR == 1 || $2 < t { t = $2 } END { print r, t }')
