@@ -1,7 +1,7 @@
 // Rounds: a judged run and a run of the project's own solution started
-// together, by turns on one core, so that both see the same core and load;
-// which single runs need them; and the verdict that make judge and the
-// grader both take from them.
+// together on two cores that they swap as they go (run/queue.h), so that
+// both see the same cores and load; which single runs need them; and the
+// verdict that make judge and the grader both take from them.
 //
 // The probe: a short judge run before a submission's single run. Its checks
 // before the benchmark are the whole judge's, so a probe gives every verdict
@@ -100,9 +100,10 @@ bool passBelowBand(const std::vector<Round> &rounds);
 
 // Returns the round of rounds, which is not empty, whose overhead is the
 // middle one (the lower of two middles), leaving out rounds that stopped
-// short of deciding unless all did. A round's two runs share one core by
-// turns, so its own ratio is what it measured; a time taken from another
-// round was measured on another core, which may run at another speed.
+// short of deciding unless all did. A round's two runs saw the same cores
+// at the same moments, so its own ratio is what it measured; a time taken
+// from another round was measured on other cores, which may run at
+// another speed.
 Round middleRound(const std::vector<Round> &rounds);
 
 /*
