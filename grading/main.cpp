@@ -1,5 +1,4 @@
 // asignarprev-grade: grades a folder of submissions and writes its reports.
-#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +28,7 @@
 #include "run/files.h"
 #include "run/guard.h"
 #include "run/process.h"
+#include "run/queue.h"
 #include "run/sandbox_check.h"
 #include "verdicts/kit.h"
 
@@ -246,8 +246,7 @@ int identity(const std::string &kit) {
 grading::GradeOptions defaults() {
     grading::GradeOptions options;
     // The cores this process may run on, as nproc counts them.
-    cpu_set_t cores;
-    options.jobs = sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
+    options.jobs = static_cast<int>(run::allowedCores().size());
     std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
     options.kit = self + "/asignarprev-build-judge";
     options.ownSolution = ASIGNARPREV_OWN_SOLUTION;

@@ -266,8 +266,8 @@ std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch 
 // Runs the rounds that verdicts::RoundPlan asks for, printing the judged
 // run's checks once and a line a round, and returns them.
 std::vector<verdicts::Round> runRounds(const RoundSetup &setup, const Setting &setting, const ProgressLine &progress) {
-    // Pairs run at once as far as the cores allow, two cores a pair.
-    int most = static_cast<int>(std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, long{kRounds}));
+    // Pairs run at once as far as the cores it may use allow, two a pair.
+    int most = std::clamp(static_cast<int>(run::allowedCores().size()) / 2, 1, kRounds);
     verdicts::RoundPlan plan(std::min(kRounds, most), verdicts::stopArgumentMs(setup.recordedMs));
     std::vector<verdicts::Round> rounds;
     int numbered = 0;  // the rounds of kRounds that ended

@@ -19,19 +19,6 @@ struct Pair {
     bool swapped;
 };
 
-// Returns the cores that this process may run on, in order.
-std::vector<int> allowedCores() {
-    cpu_set_t cores;
-    std::vector<int> allowed;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
-        for (int core = 0; core < CPU_SETSIZE; ++core) {
-            if (CPU_ISSET(core, &cores)) allowed.push_back(core);
-        }
-    }
-    if (allowed.empty()) allowed.push_back(0);
-    return allowed;
-}
-
 // Forgets the pairs of which a child has ended (the other runs on where it
 // is) and swaps the cores of the others, all at one look at /proc.
 void swapCores(std::vector<Pair> &pairs) {
@@ -48,6 +35,18 @@ void swapCores(std::vector<Pair> &pairs) {
 }
 
 }  // namespace
+
+std::vector<int> allowedCores() {
+    cpu_set_t cores;
+    std::vector<int> allowed;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &cores)) allowed.push_back(core);
+        }
+    }
+    if (allowed.empty()) allowed.push_back(0);
+    return allowed;
+}
 
 std::pair<int, int> coresForPair(const std::vector<int> &allowed, const std::vector<int> &taken) {
     std::vector<int> order = allowed;

@@ -40,6 +40,10 @@ struct TaggedJob {
     bool pairedWithNext = false;
 };
 
+// Returns the cores that this process may run on (its affinity, as taskset
+// or a cluster's allocation sets it), in order; at least one.
+std::vector<int> allowedCores();
+
 // Returns two cores of allowed (not empty) for a new pair, given the cores
 // that running pairs hold (two each): those that the fewest hold, the first
 // such; the one core twice when allowed holds one.
