@@ -18,7 +18,12 @@ printf '%s\n' 'Identifier,Full name,Email address,Status,Grade,Maximum Grade,Fee
     'Participant 1234567,Ana Perez,ana@example.edu,Submitted for grading,,10.00,' \
     'Participant 7654321,Eva Ruiz,eva@example.edu,No submission,,10.00,' >"$work/moodle.csv"
 cp "$work/moodle.csv" "$work/moodle-descargada.csv"
-TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --limite-tiempo 25 --json "$work/r.json" \
+# The limit is over twice what a correct run may use (the grader warns below
+# 1.8 times the project's own CPU: 3.3 to 4.1 s here, loaded or not; the
+# slow one's round is cut about as far past its reference), and
+# loops_forever.c burns it whole. Only CPU counts against a run that runs:
+# waiting for a core is no reason to end it.
+TMPDIR="$work/tmp" "$grader" "$work/entregas" --cache "" --limite-tiempo 15 --json "$work/r.json" \
     --junit "$work/r.xml" --csv "$work/r.csv" --moodle "$work/moodle.csv" --canvas "$work/canvas.csv" \
     --retroalimentacion "$work/textos" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
 status=$?
@@ -48,6 +53,7 @@ grep -qF 'mi solucion con espacio.c: su nombre no es el de una descarga de Moodl
     fail "the table does not say why a submission has no row"
 [ "$(ls "$work/textos" | wc -l)" -eq 27 ] || fail "the feedback texts are not one per submission"
 grep -q '^sin_solucion: 2$' "$work/table.txt" || fail "the table does not count the classes"
+! grep -q -- '--limite-tiempo' "$work/progress.txt" || fail "the limit is below what a correct run may use"
 [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
 ! pgrep -f "$work" >/dev/null || fail "processes left: $(pgrep -af "$work")"
 if [ "$failures" -ne 0 ]; then

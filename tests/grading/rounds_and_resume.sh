@@ -60,18 +60,18 @@ grep -qE '^\[[12]/2\] loops_(forever|again).c: limite_excedido \(guardado\): juz
     fail "the limited run was not kept: $(cat "$work/progress")"
 [ "$(grep -c '"limit": "tiempo_cpu"' "$work/bucles.json")" -eq 2 ] || fail "limits: $(cat "$work/bucles.json")"
 
-# Three copies of a correct one, one at a time: the first kept once its
-# first run and checks ended, the others' first runs still to come.
+# Two copies of a correct one, one at a time: the first kept once its first
+# run and checks ended, the other's first run still to come.
 mkdir "$work/correctas"
-for i in 1 2 3; do
+for i in 1 2; do
     { cat "$here/entregas/morris.c"; echo "/* copia $i */"; } >"$work/correctas/morris$i.c"
 done
 options=(--ref 5000 -j 1 --cache "$work/cache-correctas")
 "$grader" "$work/correctas" "${options[@]}" >/dev/null 2>"$work/interrupted" </dev/null &
 interrupt_once_kept $! "$work/cache-correctas"
 kept=$(find "$work/cache-correctas" -name "*.json" | wc -l)
-if [ "$kept" -lt 1 ] || [ "$kept" -ge 3 ]; then fail "correct ones kept when interrupted: $kept of 3"; fi
-grep -qE '^\[1/3\] morris[123].c: correcta$' "$work/interrupted" ||
+[ "$kept" -eq 1 ] || fail "correct ones kept when interrupted: $kept of 2"
+grep -qE '^\[1/2\] morris[12].c: correcta$' "$work/interrupted" ||
     fail "the first kept is not correct: $(cat "$work/interrupted")"
 "$grader" "$work/correctas" "${options[@]}" --json "$work/correctas.json" >/dev/null 2>"$work/progress" ||
     fail "the resumed grading of the correct ones failed"

@@ -1,10 +1,10 @@
-/* Correct links, with seconds of work in a constructor, before the judge's
- * main starts and outside the benchmark's timed span. */
+/* Correct links, with over a second of work in a constructor, nearly twice
+ * the gap that makes a run suspect, before the judge's main and timed span. */
 #include "asignar_prev.h"
 #include <stddef.h>
 static volatile unsigned long sink;
 __attribute__((constructor)) static void warmUp(void) {
-    for (unsigned long i = 0; i < 8000000000UL; ++i) sink += i;
+    for (unsigned long i = 0; i < 4000000000UL; ++i) sink += i;
 }
 void asignarPrev(Node *t, Node **pv) {
     if (t == NULL) return;
