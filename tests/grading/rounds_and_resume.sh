@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A too-slow submission is judged again in rounds side by side with the
+# A too-slow submission is judged again in rounds together with the
 # project's own solution, and its report says so; a run that met its time
 # limit is kept as it is done, so a grading interrupted after it resumes
 # without judging it again; a correct one is kept with its extended checks
@@ -41,7 +41,8 @@ assert s["verdict"] == "demasiado_lenta", s["verdict"]
 assert s["rounds"] and all(r["reference_ms"] > 0 and r["time_ms"] > 0 for r in s["rounds"]), s["rounds"]
 assert s["stopped_early"] and s["first_overhead_pct"] is None, s
 assert 2 <= len(s["rounds"]) <= 5 and s["rounds"][-1]["time_ms"] > 1.8 * s["rounds"][-1]["reference_ms"], s["rounds"]
-assert s["verdict_reference_ms"] == min(r["reference_ms"] for r in s["rounds"]), s
+# The verdict takes one round's own two times.
+assert any(r["reference_ms"] == s["verdict_reference_ms"] and r["time_ms"] == s["time_ms"] for r in s["rounds"]), s
 PY
 grep -qE '^quadratic.c +demasiado_lenta +>= -?[0-9]+ %' "$work/table" || fail "no lower bound in: $(cat "$work/table")"
 
