@@ -735,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(
  * A submission whose checks ended clean and whose single run passed within
  * the band, against the given reference of 5000 ms: one confirming round,
  * which ends its rounds when it passes below the band; else it is set aside
- * and verdicts::kRounds rounds follow at once, whose least times decide.
+ * and verdicts::kRounds rounds follow at once, whose middle round decides.
  */
 struct ConfirmCase {
     const char *name;
