@@ -12,8 +12,8 @@
 # verdict needs them. Prints, per grading, the machine's load before it,
 # the floors' walls, the grading's wall against the mean of each, how many
 # of the correct files went to rounds and to more than the one confirming
-# round, of each kind (and whether any got another verdict), and how many submissions a grading
-# interrupted at half the wall had kept.
+# round, of each kind (and whether any got another verdict), and how many
+# submissions a grading interrupted at half the wall had kept.
 #   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
 set -euo pipefail
 

@@ -249,7 +249,7 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         started_.push_back({task, std::nullopt, std::nullopt});
         for (size_t run = 0; run < runs.size(); ++run) {
             Side side = runs.size() == 1 ? Side::kOnly : run == 0 ? Side::kJudged : Side::kOwn;
-            jobs.push_back({children_.size(), runs[run], side == Side::kJudged});
+            jobs.push_back({children_.size(), runs[run]});
             children_.push_back({started_.size() - 1, side});
         }
         free -= width;

@@ -114,8 +114,7 @@ struct Started {
  *                      -> kFarRound           far: one round instead of a single run
  *                      -> judged              a check failed, it crashed, hit a limit, or forgery
  *   kFirstRun          -> kFirstRunHeld       it ended before the class's reference was known
- *                      -> kAwaitingChecks     its verdict rests on its time, and its extended or memory check still
- * runs
+ *                      -> kAwaitingChecks     its verdict rests on its time, and a check of it still runs
  *                      -> kRounds             it does, and they ended: a confirming round first if it passed
  *                      -> judged              it does not, or they found a fault, which stands whatever its time
  *   kFirstRunHeld      -> kAwaitingChecks | kRounds | judged   the reference became known

@@ -234,17 +234,17 @@ struct RoundSetup {
 // ended; a judged run that fails is thrown (JudgedFailed).
 std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch &batch, const std::string &what,
                             const Setting &setting, const ProgressLine &progress) {
-    std::vector<run::TaggedJob> pairs;
+    std::vector<run::Job> queue;
     for (int i = 0; i < batch.count; ++i) {
         for (run::Job &job : verdicts::roundJobs(setup.solutionJudge, setup.refJudge, setup.recordedMs, batch.stopMs,
                                                  setup.wallSeconds, setting.isolation)) {
-            pairs.push_back({pairs.size(), std::move(job), pairs.size() % 2 == 0});
+            queue.push_back(std::move(job));
         }
     }
-    std::vector<Child> runs(pairs.size());
-    auto take = [&](int) { return std::exchange(pairs, {}); };
-    run::runQueue(
-        static_cast<int>(pairs.size()), setting.temp, take,
+    // All at once: runJobs then gives each pair whole.
+    std::vector<Child> runs(queue.size());
+    run::runJobs(
+        queue, static_cast<int>(queue.size()), setting.temp,
         [&](size_t job, Child &child) {
             if (job % 2 == 1 && child.status != 0) {
                 progress.clear();

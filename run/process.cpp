@@ -60,6 +60,14 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &limit);
 }
 
+// Returns the set of the one core core, for sched_setaffinity.
+cpu_set_t onlyCore(int core) {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    return cores;
+}
+
 // Sandboxed children of root run as this uid plus their pid: a user of
 // their own, whom no other process shares.
 constexpr uid_t kSandboxUidBase = 2000000000;
@@ -86,9 +94,7 @@ struct Exec {
     // Before anything of it runs, so that every process it starts inherits
     // it; a core it may not have leaves it where it is.
     if (exec.core >= 0) {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        CPU_SET(exec.core, &cores);
+        cpu_set_t cores = onlyCore(exec.core);
         sched_setaffinity(0, sizeof cores, &cores);
     }
     // Before it becomes a user of its own, who could not move itself.
@@ -454,9 +460,7 @@ int64_t runningCpuMs(const Child &child) {
 void moveChildren(const std::vector<std::pair<const Child *, int>> &moves) {
     ProcessTable table = lookAtProcesses();
     for (const auto &[child, core] : moves) {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        CPU_SET(core, &cores);
+        cpu_set_t cores = onlyCore(core);
         // A process that it starts after the look stays on the old core
         // until the next move: a run of submitted code starts none.
         for (const ProcessState &process : processTree(table, child->pid)) {

@@ -69,7 +69,7 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
             if (free > 0) {
                 std::vector<TaggedJob> jobs = take(free);
                 for (size_t i = 0; i < jobs.size(); ++i) {
-                    if (!jobs[i].pairedWithNext || i + 1 == jobs.size()) {
+                    if (!jobs[i].job.pairedWithNext || i + 1 == jobs.size()) {
                         running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot));
                         continue;
                     }

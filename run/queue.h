@@ -32,12 +32,10 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
 // other core, cost it a measurable share.
 constexpr int64_t kSwapMs = 50;
 
-// A job of a queue, with what its caller knows it by. A job marked
-// pairedWithNext runs as a pair with the job given right after it.
+// A job of a queue, with what its caller knows it by.
 struct TaggedJob {
     size_t tag;
     Job job;
-    bool pairedWithNext = false;
 };
 
 // Returns the cores that this process may run on (its affinity, as taskset

@@ -520,8 +520,9 @@ TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
     const char *script =
         "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do grep Cpus_allowed_list /proc/self/status; "
         "sleep 0.06; done";
-    std::vector<run::TaggedJob> jobs = {{0, {{"sh", "-c", script}, run::kToolLimits}, true},
-                                        {1, {{"sh", "-c", script}, run::kToolLimits}}};
+    run::Job first = {{"sh", "-c", script}, run::kToolLimits};
+    first.pairedWithNext = true;
+    std::vector<run::TaggedJob> jobs = {{0, first}, {1, {{"sh", "-c", script}, run::kToolLimits}}};
     std::vector<std::set<std::string>> seen(2);
     run::runQueue(
         2, temp.path, [&](int) { return std::exchange(jobs, {}); },

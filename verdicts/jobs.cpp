@@ -61,8 +61,10 @@ std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::str
     // A later round's higher bound gets limits to match, so that its stop
     // comes before its CPU limit.
     int32_t limitRefMs = std::max(refMs, static_cast<int32_t>(stopMs / kStopFactor));
-    return {judgeJob(solutionJudge, {std::to_string(stopMs)}, judgeLimits(limitRefMs, limitSeconds), isolation),
-            judgeJob(refJudge, {}, judgeLimits(refMs, 0), isolation)};
+    run::Job judged =
+        judgeJob(solutionJudge, {std::to_string(stopMs)}, judgeLimits(limitRefMs, limitSeconds), isolation);
+    judged.pairedWithNext = true;
+    return {judged, judgeJob(refJudge, {}, judgeLimits(refMs, 0), isolation)};
 }
 
 run::Job symbolsJob(const std::string &object) { return {{"nm", "-P", object}, run::kToolLimits}; }

@@ -49,7 +49,7 @@ run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isol
 // Returns the two jobs of a round, the judged run first: solutionJudge with
 // the argument stopMs, under the limits of a run against the larger of refMs
 // and stopMs / kStopFactor, and refJudge plain under judgeLimits(refMs, 0);
-// both isolated as isolation says.
+// both isolated as isolation says, and run as a pair (run/queue.h).
 std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
                                 int32_t stopMs, int64_t limitSeconds, run::Isolation isolation);
 
