@@ -5,7 +5,7 @@
  * still running about every 50 ms.
  *
  * The steps, and what the end of each unblocks:
- *   - the project's own compile: its probe and the reference runs;
+ *   - the project's own compile: its probe;
  *   - the project's own probe: every probe (a probe's projection is read
  *     against the project's own, to tell a far one);
  *   - a submission's compile: the listing of its object's symbols, or its
@@ -13,22 +13,28 @@
  *   - the listing (nm): its probe, once the project's own has ended;
  *   - the probe, a short judge run whose checks are the whole judge's: its
  *     record when a check fails, it crashes, hits a limit or shows forgery;
- *     else its first run and, beside it, its extended checks; or, when it
- *     projects far beyond the project's own, one round instead of a run;
- *   - the first run: its record; or, when the verdict rests on its time
- *     (too slow, or passed within the band below the threshold), once its
- *     extended checks and memory check found nothing that stands whatever
- *     its time (a fault they find is its record at once), its rounds: for
- *     one that passed within the band, one confirming round first, which
- *     ends them if it passes below the band;
+ *     when it projects far beyond the project's own, one round; else its
+ *     extended checks and memory check (against a given reference, its
+ *     first run beside them);
+ *   - the extended checks and the memory check of a submission not yet
+ *     timed: its record when they find a fault, which stands whatever its
+ *     time; else its first round. So the class's most common faults past
+ *     the judge's checks cost no timing at all;
  *   - a round, the judged run beside a run of the project's own: once every
  *     round of a batch has ended, the next batch that its RoundPlan gives,
- *     or its record;
+ *     or its record. A submission's first round is a confirming one: it
+ *     ends the rounds when it passes below their band, as most do, and
+ *     otherwise kRounds follow;
+ *   - against a given reference, the first run: its record; or, when the
+ *     verdict rests on its time (too slow, or passed within the band below
+ *     the threshold), once its checks found nothing that stands, its
+ *     rounds: for one that passed within the band, one confirming round
+ *     first;
  *   - the extended checks' build, then their run: the record of one that
  *     passed the judge's checks and whose extended checks started waits for
  *     them, and is incorrecta when they fail;
  *   - the memory check's build (asignarprev-build-judge --memoria), then its
- *     run under the sanitizers: started beside the first run, or once a
+ *     run under the sanitizers: started after a near probe, or once a
  *     verdict is one it may change (passed, crashed, or sospechosa for its
  *     times alone), whose record then waits for it; a fault it reports makes
  *     that record error_de_memoria. Without the benchmark's timed loop its
@@ -37,45 +43,33 @@
  * Slots: every step takes one, except a round, which waits for two free
  * ones; its two runs swap their two cores as they go (run/queue.h), so that
  * both see the same cores and load (at -j 1 it takes the one and runs
- * both). The project's own compile and probe, the compiles, the
- * listings, the probes, the extended checks' and memory checks' builds and
- * the reference runs start first, in that order: they are short or unblock
- * the rest, and the reference goes last among them so that it is measured
- * beside runs, as the runs it serves are, rather than beside compiles,
- * which slow a benchmark by up to half; then the runs of the checks that a
- * record whose verdict is taken waits for, or whose time does (settled), so
- * that it is kept before new first runs and rounds start and an
- * interrupted grading keeps it; then the other runs
+ * both). The project's own compile and probe, the compiles, the listings,
+ * the probes and the extended checks' and memory checks' builds start
+ * first, in that order: they are short or unblock the rest; then the runs
+ * of the checks that a record whose verdict is taken waits for, or whose
+ * timing does (settled), so that it is kept or timed before new first runs
+ * and rounds start and an interrupted grading keeps it; then the other runs
  * (first runs, rounds, extended runs, memory runs), the longest expected
  * first, so that the last to end is not a long one started late.
  *
- * The reference: unless one is given, runs of the project's own judge
- * without an argument, as many as a third of the slots (at least three),
- * queued once a probe passes (a grading none of whose probes pass, as a
- * changed file graded again that fails, measures none), beside the first
- * runs of the submissions on the other slots. The class's reference is the
- * median of those runs, known once half of them ended (the later ones count
- * as slower). Until it is known, an estimate (twice the project's own
- * probe's projection) stands in for it: as the limits of probes and first
- * runs, and as the argument of first runs; a first run that ends before it
- * is held, and judged once it is known. Then one more run of the project's
- * own judge follows every kFirstRunsPerReference first runs started, all
- * grading long, so that the machine's load is measured as it drifts: each
- * first run is judged against the median of the three measures (that
- * median, and each later run) nearest to its middle in time, which its
- * record names as the reference of its verdict. A round's verdict
- * needs no class reference, since it compares the judged run with the
- * project's own beside it; only its argument does (twice the reference, or
- * the estimate). Once a round's own run has ended and while its judged run
- * still runs, tick cuts the judged run as soon as its CPU time already
- * decides against that run.
+ * The reference: each time is measured beside a run of the project's own
+ * judge, in a round, and judged against that run alone, under the same
+ * load on the same cores; the record names it as the reference of its
+ * verdict. A single run judged against a reference measured apart from it
+ * would be exposed to every change of load between the two. Only the
+ * arguments and limits of the runs need a figure before their round: the
+ * median of the project's own runs so far (before any, an estimate from its
+ * probe). Once a round's own run has ended and while its judged run still
+ * runs, tick cuts the judged run as soon as its CPU time already decides
+ * against that run. A reference given (--ref) is taken instead: each first
+ * run is a single run judged against it, and only those whose verdict rests
+ * on their time go to rounds.
  *
- * A record is final, and kept at once (finished), when its last step ended
- * and the class's reference that it names is known; for one that passed the
- * judge's checks, once its extended checks (if started) ended too, and for
- * one that the memory check may change, once that ended. Its extended checks
- * and memory check still queued are then dropped, and those still running
- * ended (tick) and ignored.
+ * A record is final, and kept at once (finished), when its last step ended;
+ * for one that passed the judge's checks, once its extended checks (if
+ * started) ended too, and for one that the memory check may change, once
+ * that ended. Its extended checks and memory check still queued are then
+ * dropped, and those still running ended (tick) and ignored.
  */
 #include "grading/pipeline.h"
 
@@ -110,16 +104,13 @@ bool isExtraStep(Step step) {
            step == Step::kMemoryRun;
 }
 
-// The runs of the reference: a third of the slots, at least three, so that
-// the other slots start the first runs beside them.
-int referenceRunsFor(int jobs) { return std::max(3, jobs / 3); }
-
-// One run of the reference after every so many first runs started: a tenth
-// more runs, so that each first run has a reference measured near it.
-constexpr int kFirstRunsPerReference = 10;
-
-// Returns the middle of child's run on the steady clock.
-int64_t middleMs(const Child &child) { return child.startMs + child.wallMs / 2; }
+// Returns the median of times, which is not empty (the lower of two).
+template <typename T>
+T median(std::vector<T> times) {
+    auto middle = times.begin() + static_cast<std::ptrdiff_t>((times.size() - 1) / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
 
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
@@ -129,6 +120,15 @@ void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Ch
     record.status = child.signal == 0 ? std::optional<int64_t>(child.status) : std::nullopt;
     record.signal = child.signal != 0 ? std::optional<int64_t>(child.signal) : std::nullopt;
     record.stoppedEarly = verdicts::wasStopped(child.out);
+}
+
+// Fills record with what a probe of its class says, without its times: its
+// benchmark's time, if it got there, was only the probe's.
+void takeUntimed(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
+    takeOutcome(record, outcome, child);
+    record.timeMs.reset();
+    record.overheadPct.reset();
+    record.stoppedEarly = false;
 }
 
 // Gives record the verdict of its rounds.
@@ -151,25 +151,6 @@ bool startsBefore(const Task &a, const Task &b) {
     if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
     if (a.settled != b.settled) return a.settled;
     return a.expectedMs > b.expectedMs;
-}
-
-int32_t nearestReferenceMs(const std::vector<ReferenceSample> &samples, int64_t atMs) {
-    if (samples.empty()) return 0;
-    std::vector<std::pair<int64_t, int32_t>> byDistance;
-    for (const ReferenceSample &sample : samples)
-        byDistance.emplace_back(std::llabs(sample.atMs - atMs), sample.timeMs);
-    std::sort(byDistance.begin(), byDistance.end());
-    if (byDistance.size() < 3) return byDistance[0].second;
-    std::vector<int32_t> nearest = {byDistance[0].second, byDistance[1].second, byDistance[2].second};
-    std::sort(nearest.begin(), nearest.end());
-    return nearest[1];
-}
-
-std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs) {
-    size_t middle = static_cast<size_t>(std::max(runs, 1) - 1) / 2;
-    if (times.size() <= middle) return std::nullopt;
-    std::sort(times.begin(), times.end());
-    return times[middle];
 }
 
 Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
@@ -196,14 +177,7 @@ void Pipeline::start(const std::vector<size_t> &pending) {
         flight_[i].stage = Stage::kCompiling;
         queue_.push_back({Step::kCompile, i, 0});
     }
-    unprobed_ = static_cast<int>(pending.size());
-    if (options_.refMs) {
-        report_.referenceMs = *options_.refMs;
-        ownCpuMs_ = *options_.refMs;
-    } else {
-        referenceRuns_ = referenceRunsFor(options_.jobs);
-        report_.referenceRuns = referenceRuns_;
-    }
+    if (options_.refMs) report_.referenceMs = *options_.refMs;
     options_.announce("Calificando " + std::to_string(pending.size()) +
                       " entregas: compilación, referencia, ejecuciones, rondas y pruebas extendidas en "
                       "una sola cola de " +
@@ -214,17 +188,25 @@ int64_t Pipeline::secondsLeft() const {
     int64_t ms = 0;
     for (const Task &task : queue_) {
         ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
-        // A compile or a probe is short, but a first run follows it.
-        if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) ms += runMs();
+        // A compile or a probe is short, but a first run or round follows it.
+        if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) {
+            ms += firstTimingMs();
+        }
     }
-    ms += static_cast<int64_t>(waitingProbe_.size()) * runMs();
+    ms += static_cast<int64_t>(waitingProbe_.size()) * firstTimingMs();
     return (ms + runningMs_) / options_.jobs / 1000;
 }
 
-int64_t Pipeline::runMs() const { return ownCpuMs_ > 0 ? ownCpuMs_ : 5000; }
+int64_t Pipeline::runMs() const {
+    if (ownCpuMs_ > 0) return ownCpuMs_;
+    return options_.refMs ? *options_.refMs : 5000;
+}
+
+int64_t Pipeline::firstTimingMs() const { return options_.refMs ? runMs() : 2 * runMs(); }
 
 int32_t Pipeline::referenceOrEstimateMs() const {
-    if (report_.referenceMs > 0) return report_.referenceMs;
+    if (options_.refMs) return *options_.refMs;
+    if (ownTimeMs_ > 0) return ownTimeMs_;
     return static_cast<int32_t>(std::min<int64_t>(2 * ownProjectedMs_, INT32_MAX));
 }
 
@@ -238,9 +220,6 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         if (width > free && free < options_.jobs) break;
         Task task = *best;
         queue_.erase(best);
-        if (task.step == Step::kFirstRun && referenceRuns_ > 0 && ++firstRunsStarted_ % kFirstRunsPerReference == 0) {
-            queue_.push_back({Step::kReference, std::nullopt, runMs()});
-        }
         if (task.step == Step::kRound && flight_[*task.submission].stage == Stage::kRoundsDecided) {
             roundSkipped(*task.submission);
             continue;
@@ -267,8 +246,6 @@ std::vector<Job> Pipeline::jobsOf(const Task &task) const {
             return {verdicts::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
         case Step::kOwnProbe:
             return {verdicts::probeJob(ownJudge_, verdicts::judgeLimits(0, 3600), options_.isolation)};
-        case Step::kReference:
-            return {verdicts::judgeJob(ownJudge_, {}, verdicts::judgeLimits(0, 3600), options_.isolation)};
         case Step::kCompile:
             return {verdicts::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
         case Step::kSymbols:
@@ -314,8 +291,6 @@ void Pipeline::done(size_t tag, Child &child) {
             return ownCompiled(child, path);
         case Step::kOwnProbe:
             return ownProbed(child);
-        case Step::kReference:
-            return referenceRan(child);
         case Step::kCompile:
             return compiled(*task.submission, child, path);
         case Step::kSymbols:
@@ -348,23 +323,6 @@ void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
     queue_.push_back({Step::kOwnProbe, std::nullopt, 0});
 }
 
-void Pipeline::startReference() {
-    if (referenceStarted_ || referenceRuns_ == 0) return;
-    referenceStarted_ = true;
-    for (int run = 0; run < referenceRuns_; ++run) queue_.push_back({Step::kReference, std::nullopt, runMs()});
-}
-
-void Pipeline::probedOrEnded() {
-    if (--unprobed_ > 0 || referenceStarted_) return;
-    std::vector<size_t> settled;
-    settled.swap(waitingReference_);
-    for (size_t i : settled) afterVerdict(i);
-}
-
-int32_t Pipeline::referenceFor(const Child &child) const {
-    return samples_.empty() ? report_.referenceMs : nearestReferenceMs(samples_, middleMs(child));
-}
-
 void Pipeline::ownProbed(const Child &child) {
     ownProjectedMs_ = verdicts::projectedMs(child.out);
     if (!verdicts::wasStopped(child.out) || ownProjectedMs_ <= 0) {
@@ -375,40 +333,22 @@ void Pipeline::ownProbed(const Child &child) {
         queue_.push_back({Step::kProbe, i, 0});
     }
     waitingProbe_.clear();
-    if (referenceKnown()) referenceReady();
+    if (options_.refMs) warnOfLimit(*options_.refMs);
 }
 
-void Pipeline::referenceRan(const Child &child) {
-    if (child.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
-    int32_t timeMs = verdicts::printedTimeMs(child.out);
-    if (referenceKnown()) {
-        samples_.push_back({middleMs(child), timeMs});
-        return;
-    }
-    referenceTimes_.push_back(timeMs);
-    referenceCpu_.push_back(static_cast<int32_t>(run::cpuMs(child)));
-    referenceMiddles_.push_back(middleMs(child));
-    // The runs that end last need not be waited for.
-    if (std::optional<int32_t> median = medianSoFar(referenceTimes_, referenceRuns_)) {
-        report_.referenceMs = *median;
-        ownCpuMs_ = *medianSoFar(referenceCpu_, referenceRuns_);
-        int64_t sum = 0;
-        for (int64_t middle : referenceMiddles_) sum += middle;
-        samples_.push_back({sum / static_cast<int64_t>(referenceMiddles_.size()), *median});
-        referenceReady();
-    }
+void Pipeline::ownRan(const Child &own) {
+    if (own.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
+    bool first = ownTimes_.empty();
+    ownTimes_.push_back(verdicts::printedTimeMs(own.out));
+    ownCpu_.push_back(run::cpuMs(own));
+    ownTimeMs_ = median(ownTimes_);
+    ownCpuMs_ = median(ownCpu_);
+    if (first && !options_.refMs) warnOfLimit(ownCpuMs_);
 }
 
-void Pipeline::referenceReady() {
-    if (ownProjectedMs_ == 0) return;
-    std::string warning = verdicts::limitWarning(options_.wallSeconds, ownCpuMs_);
+void Pipeline::warnOfLimit(int64_t ownCpuMs) const {
+    std::string warning = verdicts::limitWarning(options_.wallSeconds, ownCpuMs);
     if (!warning.empty()) options_.announce(warning);
-    std::vector<std::pair<Task, Child>> held;
-    held.swap(heldFirstRuns_);
-    for (const auto &[task, child] : held) firstRunJudged(task, child);
-    std::vector<size_t> settled;
-    settled.swap(waitingReference_);
-    for (size_t i : settled) afterVerdict(i);
 }
 
 void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) {
@@ -425,7 +365,6 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
     record.diagnostic =
         child.limit.empty() ? firstErrorLine(record.compileLog) : "límite de " + child.limit + " al compilar";
     finish(i);
-    probedOrEnded();
 }
 
 void Pipeline::listed(size_t i, const Child &child) {
@@ -446,29 +385,32 @@ void Pipeline::probed(size_t i, const Child &child) {
     for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
         record.warnings.push_back(warning);
     }
-    // Only a probe that passed needs the class's reference measured.
-    if (verdicts::passedChecks(outcome.verdict)) startReference();
-    probedOrEnded();
     if (!verdicts::passedChecks(outcome.verdict)) {
-        // Its benchmark's time, if it got there, was only the probe's.
-        takeOutcome(record, outcome, child);
-        record.timeMs.reset();
-        record.overheadPct.reset();
-        record.stoppedEarly = false;
+        takeUntimed(record, outcome, child);
         afterVerdict(i);
         return;
     }
-    flight_[i].checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
+    InFlight &flight = flight_[i];
+    flight.checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
     int64_t projected = verdicts::projectedMs(child.out);
     if (verdicts::isFar(projected, ownProjectedMs_)) {
-        startRounds(i, Stage::kFarRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()), 0,
+        startRounds(i, Stage::kFirstRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()), 0,
                     verdicts::PlanStart::kFar);
         return;
     }
-    // Before the class's reference is known, against its estimate: the run
-    // is judged against the reference once known.
-    flight_[i].stage = Stage::kFirstRun;
-    queue_.push_back({Step::kFirstRun, i, runMs() * projected / ownProjectedMs_, referenceOrEstimateMs()});
+    flight.expectedMs = runMs() * projected / ownProjectedMs_;
+    if (!options_.refMs) {
+        // Its checks first: a fault they find stands whatever its time, so
+        // only a submission that they pass is timed. Until then its record
+        // holds what its probe said.
+        takeUntimed(record, outcome, child);
+        flight.stage = Stage::kAwaitingChecks;
+        startExtras(i);
+        startMemory(i);
+        return;
+    }
+    flight.stage = Stage::kFirstRun;
+    queue_.push_back({Step::kFirstRun, i, flight.expectedMs, *options_.refMs});
     // Most that get here pass: their extended checks and memory check fill
     // free slots beside the runs instead of following the last of them.
     startExtras(i);
@@ -476,23 +418,17 @@ void Pipeline::probed(size_t i, const Child &child) {
 }
 
 void Pipeline::firstRan(const Task &task, const Child &child) {
-    if (referenceKnown()) return firstRunJudged(task, child);
-    flight_[*task.submission].stage = Stage::kFirstRunHeld;
-    heldFirstRuns_.emplace_back(task, child);
-}
-
-void Pipeline::firstRunJudged(const Task &task, const Child &child) {
     size_t i = *task.submission;
     GradeRecord &record = report_.submissions[i];
-    int32_t refMs = referenceFor(child);
-    verdicts::Outcome outcome = verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, refMs);
+    verdicts::Outcome outcome =
+        verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, *options_.refMs);
     takeOutcome(record, outcome, child);
-    record.verdictReferenceMs = refMs;
+    record.verdictReferenceMs = *options_.refMs;
     if (!verdicts::needsRounds(outcome)) return afterVerdict(i);
-    timedAgain(i);
+    timeOnceChecked(i);
 }
 
-void Pipeline::timedAgain(size_t i) {
+void Pipeline::timeOnceChecked(size_t i) {
     InFlight &flight = flight_[i];
     GradeRecord &record = report_.submissions[i];
     if (flight.extras == Extras::kRunning || flight.memory == Extras::kRunning) {
@@ -501,6 +437,10 @@ void Pipeline::timedAgain(size_t i) {
         return;
     }
     if (faultFound(i)) return afterVerdict(i);
+    if (!options_.refMs) {
+        return startRounds(i, Stage::kFirstRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()),
+                           flight.expectedMs, verdicts::PlanStart::kConfirming);
+    }
     int32_t stopMs = verdicts::stopArgumentMs(record.verdictReferenceMs);
     if (record.stoppedEarly) {
         // A stopped run's first two rounds most likely decide.
@@ -553,7 +493,7 @@ void Pipeline::roundHalfEnded(const ChildOf &of, Child &child) {
 
 void Pipeline::roundEnded(const Started &started, const Child &judged, const Child &own) {
     size_t i = *started.task.submission;
-    if (own.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
+    ownRan(own);
     if (flight_[i].stage != Stage::kRoundsDecided) takeRound(i, started, judged, own);
     if (--flight_[i].roundsLeft > 0) return;
     batchEnded(i, judged);
@@ -574,8 +514,8 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
         outcome = verdicts::classifyRun(judged, started.task.stopMs);
         round = verdicts::roundOf(judged.out, own.out);
     }
-    // A far submission's round is its first run too.
-    if (flight.stage == Stage::kFarRound) {
+    // A submission's first round is its first run too.
+    if (flight.stage == Stage::kFirstRound) {
         takeOutcome(record, outcome, judged);
         record.overheadPct.reset();
         if (started.cutMs) record.signal.reset();
@@ -618,11 +558,6 @@ void Pipeline::finishRounds(size_t i) {
 
 void Pipeline::afterVerdict(size_t i) {
     GradeRecord &record = report_.submissions[i];
-    if (!referenceKnown() && !referenceUnneeded()) {
-        flight_[i].stage = Stage::kAwaitingReference;
-        waitingReference_.push_back(i);
-        return;
-    }
     record.referenceMs = report_.referenceMs;
     if (record.rounds.empty() && record.verdictReferenceMs == 0) record.verdictReferenceMs = report_.referenceMs;
     if (awaitsChecks(i)) {
@@ -648,7 +583,7 @@ bool Pipeline::awaitsChecks(size_t i) {
 
 void Pipeline::checkEnded(size_t i) {
     if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
-    if (flight_[i].stage == Stage::kAwaitingChecks) timedAgain(i);
+    if (flight_[i].stage == Stage::kAwaitingChecks) timeOnceChecked(i);
 }
 
 void Pipeline::settle(size_t i) {

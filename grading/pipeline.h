@@ -1,5 +1,5 @@
 // One grading's pipeline: every step of every pending submission (and the
-// project's own compile, probe and reference runs) in one queue of slots,
+// project's own compile and probe) in one queue of slots,
 // each submission's next step queued as soon as its previous one ends.
 // pipeline.cpp opens with how it works.
 #pragma once
@@ -22,27 +22,7 @@
 
 namespace grading {
 
-// Returns the median of runs reference runs' times from times, those of the
-// first of them to end (the others count as slower), or none while fewer than
-// half of them have ended.
-std::optional<int32_t> medianSoFar(std::vector<int32_t> times, int runs);
-
-/*
- * One measure of the class's reference: the time a run of the project's own
- * judge printed, or the median of the first runs', at atMs, the middle of
- * that run (of those runs, on average) on the steady clock.
- */
-struct ReferenceSample {
-    int64_t atMs;
-    int32_t timeMs;
-};
-
-// Returns the reference of a run whose middle was at atMs: the median of the
-// three samples nearest to it in time, the nearest alone when fewer; 0
-// without samples.
-int32_t nearestReferenceMs(const std::vector<ReferenceSample> &samples, int64_t atMs);
-
-// What a step of the pipeline does; up to kReference, its order is the
+// What a step of the pipeline does; before kFirstRun, its order is the
 // priority of the steps.
 enum class Step {
     kOwnCompile,
@@ -52,7 +32,6 @@ enum class Step {
     kProbe,
     kExtraBuild,
     kMemoryBuild,
-    kReference,
     kFirstRun,
     kRound,
     kExtraRun,
@@ -62,12 +41,12 @@ enum class Step {
 /*
  * A step waiting for its slots: a round takes two (the judged run and the
  * project's own, started together), every other step one. submission is
- * none exactly for the project's own steps (kOwnCompile, kOwnProbe,
- * kReference). expectedMs is how long it is expected to run, for the
- * longest first; stopMs is the judged run's argument of a first run or a
- * round. settled is true only for an extended check's or memory check's
- * step of a submission whose verdict is taken and waits for it alone, or
- * whose rounds wait for it.
+ * none exactly for the project's own steps (kOwnCompile, kOwnProbe).
+ * expectedMs is how long it is expected to run, for the longest first;
+ * stopMs is the judged run's argument of a first run or a round. settled is
+ * true only for an extended check's or memory check's step of a submission
+ * whose verdict is taken and waits for it alone, or whose timing (its first
+ * round, or its rounds) waits for it.
  */
 struct Task {
     Step step;
@@ -78,9 +57,8 @@ struct Task {
 };
 
 // Returns whether a should start before b: the steps before kFirstRun in
-// that order (short, or they unblock the rest; the reference last, so that
-// it is measured beside runs rather than compiles), then the settled runs,
-// whose records are kept when they end, then the other runs, the longest
+// that order (short, or they unblock the rest), then the settled runs, whose
+// records are kept or timed when they end, then the other runs, the longest
 // first.
 bool startsBefore(const Task &a, const Task &b);
 
@@ -110,27 +88,25 @@ struct Started {
  *   kListing           -> kProbing            the project's own probe has ended
  *                      -> kAwaitingOwnProbe   it has not, and its probe waits for it
  *   kAwaitingOwnProbe  -> kProbing            the project's own probe ended
- *   kProbing           -> kFirstRun           near: one run, its extended checks beside it
- *                      -> kFarRound           far: one round instead of a single run
+ *   kProbing           -> kAwaitingChecks     near: its checks first, then its first round
+ *                      -> kFirstRun           near, against a given reference: one run, its checks beside it
+ *                      -> kFirstRound         far: one round, without the checks
  *                      -> judged              a check failed, it crashed, hit a limit, or forgery
- *   kFirstRun          -> kFirstRunHeld       it ended before the class's reference was known
- *                      -> kAwaitingChecks     its verdict rests on its time, and a check of it still runs
+ *   kFirstRun          -> kAwaitingChecks     its verdict rests on its time, and a check of it still runs
  *                      -> kRounds             it does, and they ended: a confirming round first if it passed
  *                      -> judged              it does not, or they found a fault, which stands whatever its time
- *   kFirstRunHeld      -> kAwaitingChecks | kRounds | judged   the reference became known
- *   kAwaitingChecks    -> kRounds | judged    they ended, and found nothing that stands, or a fault
- *   kFarRound          -> kRounds             its round, its first run too, did not decide
- *                      -> kRoundsDecided      it did, or failed otherwise
+ *   kAwaitingChecks    -> kFirstRound         they ended, found nothing that stands, and it was not yet timed
+ *                      -> kRounds             they did, and its single run's verdict rests on its time
+ *                      -> judged              they found a fault, which stands whatever its time
+ *   kFirstRound        -> kRounds             its round, its first run too, did not decide
+ *                      -> kRoundsDecided      it failed otherwise, or, far, it decided
  *   kRounds            -> kRounds             a round ended; or the batch did, and the plan gives another
  *                      -> kRoundsDecided      a round decided, or failed otherwise
  *                      -> judged              the batch ended, and the plan gives no more
  *   kRoundsDecided     -> judged              its rounds still queued were skipped, those running ended
- *   judged             -> kAwaitingReference  the class's reference, which its record names, is being measured,
- *                                             or a submission not yet probed may still need it measured
- *                      -> kAwaitingExtras     it passed and its extended checks, or its class is one that the
+ *   judged             -> kAwaitingExtras     it passed and its extended checks, or its class is one that the
  *                                             memory check may change and that check, have not ended
  *                      -> kFinished
- *   kAwaitingReference -> kAwaitingExtras | kFinished   the reference became known
  *   kAwaitingExtras    -> kFinished           the last of those checks ended
  *
  * kFinished is last: the record is kept, its steps still queued are dropped
@@ -144,32 +120,31 @@ enum class Stage {
     kAwaitingOwnProbe,
     kProbing,
     kFirstRun,
-    kFirstRunHeld,
     kAwaitingChecks,
-    kFarRound,
+    kFirstRound,
     kRounds,
     kRoundsDecided,
-    kAwaitingReference,
     kAwaitingExtras,
     kFinished
 };
 
 /*
  * Where a submission's extended checks stand, beside its stage. They start
- * once: beside its first run (most that get there pass), or when it passed
- * without one; they end when their build fails or their run ends, unless
- * its record was finished first, which drops or ends them. Only a record
- * that passed takes what they said. The memory check (its build, then its
- * run) stands the same way: it starts beside the first run, or once the
- * verdict is one it may change (memoryCheckApplies), and only such a
- * verdict takes what it found.
+ * once: after a near probe, before its first round or beside its first run
+ * (most that get there pass), or when it passed without either; they end
+ * when their build fails or their run ends, unless its record was finished
+ * first, which drops or ends them. Only a record that passed takes what
+ * they said. The memory check (its build, then its run) stands the same
+ * way: it starts with them after a near probe, or once the verdict is one
+ * it may change (memoryCheckApplies), and only such a verdict takes what it
+ * found.
  */
 enum class Extras { kNotStarted, kRunning, kEnded };
 
 /*
  * What the pipeline keeps of one submission beside its stage. roundsLeft
  * counts the rounds of the current batch not yet ended or skipped, and is
- * 0 outside kFarRound, kRounds and kRoundsDecided; plan is set once its
+ * 0 outside kFirstRound, kRounds and kRoundsDecided; plan is set once its
  * rounds start.
  */
 struct InFlight {
@@ -178,6 +153,7 @@ struct InFlight {
     std::string judge;                                     // its judge, once compiled
     std::vector<verdicts::Finding> findings;               // what its object calls and defines that it may not
     int64_t checksMs = 0;                                  // the most CPU time its runs take outside the benchmark
+    int64_t expectedMs = 0;                                // how long its judged runs are expected to take
     std::optional<verdicts::RoundPlan> plan;               // the driver of its rounds
     int roundsLeft = 0;                                    // rounds of the batch still queued or running
     std::string slowTitle;                                 // the case a round's judged run reached
@@ -242,26 +218,18 @@ class Pipeline {
         Side side;
     };
 
-    // Returns how long a judge run of the project's own solution takes: once
-    // known, its median CPU time; before, 5 s.
+    // Returns how long a judge run of the project's own solution takes: the
+    // median CPU time of its runs beside rounds so far; before any, the
+    // given reference, or 5 s.
     int64_t runMs() const;
-    // Returns whether the class's reference is known (given, or measured).
-    bool referenceKnown() const { return ownCpuMs_ > 0; }
-    // Returns whether a record may be kept without the class's reference:
-    // none is measured, and every submission is past its probe.
-    bool referenceUnneeded() const { return !referenceStarted_ && unprobed_ == 0; }
-    // Queues the runs of the class's reference, once and unless it is given.
-    void startReference();
-    // Counts submission i past its probe; once none may still need the
-    // class's reference and none is measured, ends those that waited for it.
-    void probedOrEnded();
-    // Returns the reference that a first run that ended as child is judged
-    // against: the one measured nearest to it, or the class's.
-    int32_t referenceFor(const run::Child &child) const;
-    // Returns the class's reference once known; before, twice what the
-    // project's own probe projected (which falls short of a whole run): the
-    // argument and limits of the runs that start before it is known, which
-    // are judged against it once it is.
+    // Returns how long a submission's first timing takes on the slots: one
+    // run against a given reference, a round of two runs otherwise.
+    int64_t firstTimingMs() const;
+    // Returns the reference that runs are given as their argument and
+    // limits: the given one; else the median benchmark time of the project's
+    // own runs beside rounds so far; before any, twice what its probe
+    // projected (which falls short of a whole run). A round's verdict does
+    // not rest on it: it compares the judged run with the own run beside it.
     int32_t referenceOrEstimateMs() const;
     // Returns the jobs of task: two for a round (the judged run first), else one.
     std::vector<run::Job> jobsOf(const Task &task) const;
@@ -269,34 +237,34 @@ class Pipeline {
     // The handlers of the steps, one each, called by done as a child ends;
     // judge is the judge that a compile that ended well built, else "".
 
-    // Takes the project's own judge; queues its probe and the reference runs.
+    // Takes the project's own judge; queues its probe.
     void ownCompiled(const run::Child &child, const std::string &judge);
     // Takes the project's own projection; queues the probes waiting for it.
     void ownProbed(const run::Child &child);
-    // Takes a reference run: into the class's reference until half of the
-    // first ones ended, and as a sample of it.
-    void referenceRan(const run::Child &child);
-    // Judges the first runs held and ends the submissions that waited for the
-    // class's reference, once it and the project's own probe are known.
-    void referenceReady();
+    // Takes a run of the project's own judge beside a round into runMs and
+    // referenceOrEstimateMs; the first warns of a time limit too low for it.
+    void ownRan(const run::Child &own);
+    // Announces when the time limit is too low for a correct solution, given
+    // the CPU time of a run of the project's own.
+    void warnOfLimit(int64_t ownCpuMs) const;
     // Queues submission i's listing, or ends it as no_compila.
     void compiled(size_t i, const run::Child &child, const std::string &judge);
     // Takes submission i's findings; queues its probe, or holds it for the
     // project's own.
     void listed(size_t i, const run::Child &child);
     // Ends submission i when its probe failed a check, crashed, hit a limit
-    // or shows forgery; else queues its first run (and extended checks) or,
-    // when far, its one round.
+    // or shows forgery; else, when far, queues its one round; else its
+    // extended checks and memory check, and, against a given reference, its
+    // first run beside them.
     void probed(size_t i, const run::Child &child);
-    // Judges task's first run, or holds it until the reference is known.
+    // Gives task's submission the first run's verdict against the given
+    // reference, and goes on to timeOnceChecked when that verdict rests on
+    // its time.
     void firstRan(const Task &task, const run::Child &child);
-    // Gives task's submission the first run's verdict against the
-    // reference, and goes on to timedAgain when that verdict rests on its
-    // time.
-    void firstRunJudged(const Task &task, const run::Child &child);
     // Once submission i's checks found nothing that stands, starts its
-    // rounds; holds it while they run.
-    void timedAgain(size_t i);
+    // first round, or, after a single run, its rounds; holds it while they
+    // run.
+    void timeOnceChecked(size_t i);
     // Returns whether a check of submission i found a fault that stands
     // whatever its time: a memory fault, or failed extended checks.
     bool faultFound(size_t i) const;
@@ -331,14 +299,13 @@ class Pipeline {
     void batchEnded(size_t i, const run::Child &lastJudged);
     // Gives submission i the verdict of its rounds, if any gave a time.
     void finishRounds(size_t i);
-    // Ends submission i, whose verdict is taken, once the class's reference
-    // that its record names is known and, when it passed, its extended
-    // checks ended.
+    // Ends submission i, whose verdict is taken, once the checks that its
+    // class waits for ended.
     void afterVerdict(size_t i);
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
     // Marks submission i's checks still queued as settled: its record, or
-    // its rounds, wait for them alone.
+    // its timing, wait for them alone.
     void settle(size_t i);
     // Queues step of submission i, expected to take expectedMs, settled when
     // its record, or its time, waits for it alone.
@@ -377,18 +344,12 @@ class Pipeline {
     std::vector<ChildOf> children_;  // every child started, by tag
     std::string ownJudge_;
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
-    int referenceRuns_ = 0;
-    bool referenceStarted_ = false;
-    int unprobed_ = 0;  // pending submissions not yet past their probe
-    int firstRunsStarted_ = 0;
-    std::vector<int32_t> referenceTimes_, referenceCpu_;      // the first reference runs'
-    std::vector<int64_t> referenceMiddles_;                   // when those ran
-    std::vector<ReferenceSample> samples_;                    // every measure of the reference, as it ended
-    int64_t ownCpuMs_ = 0;                                    // a judge run of the project's own solution, once known
-    int64_t ownProjectedMs_ = 0;                              // what the project's own probe projected, once known
-    std::vector<size_t> waitingProbe_;                        // kAwaitingOwnProbe, in the order they got there
-    std::vector<std::pair<Task, run::Child>> heldFirstRuns_;  // kFirstRunHeld: each first run as it ended
-    std::vector<size_t> waitingReference_;                    // kAwaitingReference, in the order they got there
+    std::vector<int32_t> ownTimes_;     // benchmark times of the project's own runs beside rounds
+    std::vector<int64_t> ownCpu_;       // and their CPU times
+    int32_t ownTimeMs_ = 0;             // the median of ownTimes_, once any
+    int64_t ownCpuMs_ = 0;              // the median of ownCpu_, once any
+    int64_t ownProjectedMs_ = 0;        // what the project's own probe projected, once known
+    std::vector<size_t> waitingProbe_;  // kAwaitingOwnProbe, in the order they got there
     int running_ = 0;
     int64_t runningMs_ = 0;
 };

@@ -246,10 +246,6 @@ std::string judgeText(const GradeRecord &r) {
     return text + followLinksText(r);
 }
 
-// Returns the reference that r's time was compared with: its rounds' own
-// where it had rounds, the class's otherwise (and in older reports).
-int32_t comparedWithMs(const GradeRecord &r) { return r.verdictReferenceMs > 0 ? r.verdictReferenceMs : r.referenceMs; }
-
 // Returns the overhead of a run that the judge stopped at the threshold:
 // only a lower bound, so it says "more than" the threshold and how many
 // times the reference the time was at least (rounded down).

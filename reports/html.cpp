@@ -74,7 +74,7 @@ std::string details(const GradeRecord &r) {
     html += linesBlock("Errores propios", r.ownStderr);
     if (r.cpuMs)
         html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
-                " ms, referencia " + std::to_string(r.referenceMs) + " ms</p>";
+                " ms, referencia " + std::to_string(comparedWithMs(r)) + " ms</p>";
     if (!r.rounds.empty()) {
         html += "<p><b>Rondas a la par con la solución del proyecto</b> (primera ejecución: " +
                 (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +

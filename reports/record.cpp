@@ -52,6 +52,10 @@ const char kPerProcessNote[] =
 
 bool limitedPerProcess(const GradeReport &report) { return report.isolated && report.limitedBy == "proceso"; }
 
+int32_t comparedWithMs(const GradeRecord &record) {
+    return record.verdictReferenceMs > 0 ? record.verdictReferenceMs : record.referenceMs;
+}
+
 namespace {
 
 using nlohmann::json;

@@ -34,7 +34,7 @@ struct GradeRecord : verdicts::Outcome {
     std::string extraDiagnostic;                    // their line when they failed
     std::optional<double> linkRatio;                // their profile's ratio to the reference
     std::optional<double> growthExponent;           // and its growth exponent
-    int32_t referenceMs = 0;                        // the reference it was judged against
+    int32_t referenceMs = 0;                        // the class's reference it was judged against, or 0
     std::string machine;                            // the machine it was judged on
     // Who it is and what it is worth: filled from the name and the policy,
     // never judged, so reports without them read back with them empty.
@@ -44,7 +44,8 @@ struct GradeRecord : verdicts::Outcome {
     double maxMark = 0;          // the policy's highest mark, 0 unmarked
     std::string markNote;        // why a person must look, or ""
     // How its time was judged (JSON names in quotes): the rounds side by
-    // side where its single run's verdict rested on its time.
+    // side with the project's own, where it was timed beside it or its
+    // single run's verdict rested on its time.
     std::vector<verdicts::Round> rounds;      // "rounds": each round's two times
     bool stoppedEarly = false;                // "stopped_early": overheadPct is a lower bound
     int32_t verdictReferenceMs = 0;           // "verdict_reference_ms": what its time was compared with
@@ -65,7 +66,7 @@ struct GradeRecord : verdicts::Outcome {
  */
 struct GradeReport {
     int32_t referenceMs = 0;  // the reference of every record, or 0
-    int referenceRuns = 0;    // "reference_runs": of whose median referenceMs is, 0 when given
+    int referenceRuns = 0;    // "reference_runs": of whose median referenceMs is; 0 when given or none
     int jobs = 1;             // judges run at once
     std::string judgeBuild;   // what the verdicts depend on (flags, judge code, rules)
     bool isolated = true;     // every submission ran in the sandbox
@@ -161,6 +162,11 @@ extern const char kPerProcessNote[];
 // Returns whether report's submissions ran in sandboxes limited per process
 // alone, with no cgroup of their own.
 bool limitedPerProcess(const GradeReport &report);
+
+// Returns the reference that record's time was compared with: its verdict's
+// own (the middle round's, or what its single run was judged against), else
+// the class's (older reports); 0 for none.
+int32_t comparedWithMs(const GradeRecord &record);
 
 // What a record keeps of the texts of one submission, so that a class of
 // 500 stays a few MB in every report: each line of its own output on either stream, its

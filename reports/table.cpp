@@ -67,9 +67,10 @@ std::vector<const GradeRecord *> sortedByName(const std::vector<GradeRecord> &re
 std::string referenceSpread(const GradeReport &report) {
     int32_t least = 0, most = 0;
     for (const GradeRecord &record : report.submissions) {
-        if (record.referenceMs == 0) continue;
-        least = least == 0 ? record.referenceMs : std::min(least, record.referenceMs);
-        most = std::max(most, record.referenceMs);
+        int32_t referenceMs = comparedWithMs(record);
+        if (referenceMs == 0) continue;
+        least = least == 0 ? referenceMs : std::min(least, referenceMs);
+        most = std::max(most, referenceMs);
     }
     if (most == 0) return "ninguna se midió";
     // One machine's records judged at several times (a file changed and
@@ -124,7 +125,7 @@ std::string toTable(const GradeReport &report) {
 std::string keptNote(const GradeRecord &record) {
     if (record.judgedAt.empty()) return "";
     std::string note = ": juzgada el " + record.judgedAt;
-    if (record.referenceMs > 0) note += " contra una referencia de " + std::to_string(record.referenceMs) + " ms";
+    if (comparedWithMs(record) > 0) note += " contra una referencia de " + std::to_string(comparedWithMs(record)) + " ms";
     return note;
 }
 

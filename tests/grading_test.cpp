@@ -460,27 +460,6 @@ TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
     EXPECT_FALSE(run::writeWhole("/nonexistent-folder/r.json", "{}"));
 }
 
-struct MedianCase {
-    std::vector<int32_t> ended;  // the times of the runs ended so far
-    int runs;
-    std::optional<int32_t> median;
-};
-
-class MedianTest : public ::testing::TestWithParam<MedianCase> {};
-
-TEST_P(MedianTest, IsKnownOnceHalfTheRunsHaveEnded) {
-    const MedianCase &c = GetParam();
-    EXPECT_EQ(grading::medianSoFar(c.ended, c.runs), c.median);
-}
-
-INSTANTIATE_TEST_SUITE_P(Reference, MedianTest,
-                         ::testing::Values(MedianCase{{5200, 4900, 9800}, 3, 5200}, MedianCase{{5000}, 1, 5000},
-                                           MedianCase{{5000}, 3, std::nullopt}, MedianCase{{5300, 5100}, 3, 5300},
-                                           MedianCase{{5600, 5100, 5400, 5900, 5200, 5500, 5000}, 15, std::nullopt},
-                                           MedianCase{{5600, 5100, 5400, 5900, 5200, 5500, 5000, 6100}, 15, 6100},
-                                           MedianCase{{5000, 5100, 5200, 5300}, 4, 5100},
-                                           MedianCase{{}, 0, std::nullopt}));
-
 /*
  * A text and what an escaping function makes of it: printable for the
  * terminal and the text reports, csvField for a CSV cell.

@@ -412,52 +412,6 @@ TEST_F(PipelineTest, ACrashWhoseMemoryRunFindsAFaultIsErrorDeMemoria) {
     EXPECT_TRUE(running.empty());
 }
 
-TEST_F(PipelineTest, AFirstRunEndedBeforeTheReferenceIsHeldAndJudgedAgainstIt) {
-    begin(1, 8, 0);
-    end(Step::kOwnCompile, std::nullopt, kBuilt);
-    compiledAndListed(0);
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingOwnProbe);
-    EXPECT_FALSE(find(Step::kProbe, 0));
-    end(Step::kOwnProbe, std::nullopt, probe(1000));
-    end(Step::kProbe, 0, probe(1000));
-    // Against twice the project's own projection, the reference unknown.
-    int32_t estimateMs = static_cast<int32_t>(2 * verdicts::projectedMs(probe(1000).out));
-    EXPECT_EQ(stopOf(Step::kFirstRun, 0), estimateMs);
-    end(Step::kFirstRun, 0, passes(5200, estimateMs));
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRunHeld);
-    end(Step::kReference, std::nullopt, plain(5000));
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRunHeld);
-    // Two of three ended: the median of three, the third counted slower.
-    end(Step::kReference, std::nullopt, plain(4900));
-    EXPECT_EQ(report.referenceMs, 5000);
-    const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
-    EXPECT_EQ(record.overheadPct, 4);
-    EXPECT_EQ(record.referenceMs, 5000);
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
-    end(Step::kReference, std::nullopt, plain(9000));
-    EXPECT_EQ(report.referenceMs, 5000) << "a reference run that ends later does not count";
-}
-
-TEST_F(PipelineTest, AVerdictTakenBeforeTheReferenceIsKeptOnceItIsKnown) {
-    begin(2, 8, 0);
-    ownSolutionReady();
-    compiledAndListed(0);
-    compiledAndListed(1);
-    end(Step::kProbe, 0, failsCheck());
-    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kIncorrecta);
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference) << "the next probe may need the reference";
-    EXPECT_FALSE(find(Step::kReference, std::nullopt)) << "no probe passed yet";
-    end(Step::kProbe, 1, probe(1000));
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingReference);
-    EXPECT_TRUE(finished.empty());
-    end(Step::kReference, std::nullopt, plain(5000));
-    end(Step::kReference, std::nullopt, plain(5000));
-    EXPECT_EQ(finished, std::vector<size_t>{0});
-    EXPECT_EQ(report.submissions[0].referenceMs, 5000);
-    EXPECT_EQ(report.submissions[0].verdictReferenceMs, 5000);
-}
-
 TEST_F(PipelineTest, AGradingWhoseProbesAllFailMeasuresNoReference) {
     // As when one changed file is graded again and fails its checks.
     begin(1, 8, 0);
@@ -470,111 +424,169 @@ TEST_F(PipelineTest, AGradingWhoseProbesAllFailMeasuresNoReference) {
     EXPECT_TRUE(running.empty()) << "no reference run";
 }
 
-// A reference run that started at startMs and printed timeMs.
-run::Child referenceAt(int64_t startMs, int32_t timeMs) {
-    run::Child child = plain(timeMs);
-    child.startMs = startMs;
-    child.wallMs = timeMs;
-    return child;
+// The argument of a round's judged run before any of the project's own runs
+// ended: twice the estimate from the project's own probe.
+int32_t estimatedStopMs() {
+    return verdicts::stopArgumentMs(static_cast<int32_t>(2 * verdicts::projectedMs(probe(1000).out)));
 }
 
-TEST_F(PipelineTest, AFirstRunIsJudgedAgainstTheReferenceMeasuredNearestToIt) {
+TEST_F(PipelineTest, AMeasuredGradingChecksANearSubmissionFirstThenTimesItInOneRound) {
+    begin(2, 8, 0);
+    end(Step::kOwnCompile, std::nullopt, kBuilt);
+    compiledAndListed(0);
+    compiledAndListed(1);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingOwnProbe);
+    end(Step::kOwnProbe, std::nullopt, probe(1000));
+    end(Step::kProbe, 1, failsCheck());
+    EXPECT_EQ(finished, std::vector<size_t>{1}) << "a failed probe is kept at once";
+    end(Step::kProbe, 0, probe(1000));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingChecks);
+    EXPECT_FALSE(find(Step::kFirstRun, 0));
+    EXPECT_EQ(roundsRunning(0), 0u) << "no timing before its checks end";
+    endMemoryCheck(0);
+    end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kExtraRun, 0,
+        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRound);
+    EXPECT_EQ(roundsRunning(0), 1u);
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), estimatedStopMs());
+    endRound(0, passes(5200, estimatedStopMs()), plain(5000));
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(finished, (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
+    ASSERT_EQ(record.rounds.size(), 1u);
+    EXPECT_EQ(record.overheadPct, 4);
+    EXPECT_EQ(record.verdictReferenceMs, 5000) << "the project's own run beside it";
+    EXPECT_EQ(record.referenceMs, 0) << "no class reference";
+    EXPECT_FALSE(record.firstOverheadPct) << "no single run";
+    EXPECT_EQ(record.linkRatio, 1.2);
+    EXPECT_EQ(report.referenceRuns, 0);
+    EXPECT_TRUE(running.empty()) << "no run of the project's own apart from a round";
+}
+
+/*
+ * A measured grading's near submission whose checks ended as extra and
+ * memory: a fault they find is its record, and it is never timed.
+ */
+struct UntimedCase {
+    const char *name;
+    run::Child extra;
+    run::Child memory;
+    verdicts::Verdict verdict;
+    const char *caseTitle;
+};
+
+void PrintTo(const UntimedCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineUntimedTest : public PipelineTest, public ::testing::WithParamInterface<UntimedCase> {};
+
+TEST_P(PipelineUntimedTest, AFaultTheChecksFindBeforeTheFirstRoundEndsItUntimed) {
+    const UntimedCase &c = GetParam();
     begin(1, 8, 0);
     ownSolutionReady();
     compiledAndListed(0);
     end(Step::kProbe, 0, probe(1000));
-    // Two of the first three reference runs, at about 2.5 s, give the
-    // class's reference; the third ends a minute later on a busier machine.
-    end(Step::kReference, std::nullopt, referenceAt(0, 5000));
-    end(Step::kReference, std::nullopt, referenceAt(0, 5000));
-    end(Step::kReference, std::nullopt, referenceAt(57000, 6000));
-    EXPECT_EQ(report.referenceMs, 5000);
-    run::Child firstRun = passes(6200, stopOf(Step::kFirstRun, 0));
-    firstRun.startMs = 57000;
-    firstRun.wallMs = 6200;
-    end(Step::kFirstRun, 0, firstRun);
+    end(Step::kExtraBuild, 0, kBuilt);
+    end(Step::kExtraRun, 0, c.extra);
+    EXPECT_TRUE(finished.empty()) << "its memory check has not ended";
+    endMemoryCheck(0, c.memory);
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdictReferenceMs, 6000);
-    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(6200, 6000));
-    EXPECT_EQ(record.referenceMs, 5000) << "the class's reference, as the report's";
-    EXPECT_EQ(roundsRunning(0), 0u) << "not in the band against the reference beside it";
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.verdict, c.verdict);
+    EXPECT_EQ(record.caseTitle, c.caseTitle);
+    EXPECT_FALSE(record.timeMs);
+    EXPECT_FALSE(record.overheadPct);
+    EXPECT_FALSE(record.stoppedEarly);
+    EXPECT_TRUE(record.rounds.empty());
+    EXPECT_TRUE(running.empty()) << "neither a first run nor a round";
 }
-
-// A class of submissions whose every step ends as a passing one's (their
-// checks' builds failing, so that they end at once), each in turn.
-struct IntervalCase {
-    const char *name;
-    size_t submissions;
-    int referenceRuns;  // of the project's own judge, in the whole grading
-};
-
-void PrintTo(const IntervalCase &c, std::ostream *os) { *os << c.name; }
-
-class PipelineIntervalTest : public PipelineTest, public ::testing::WithParamInterface<IntervalCase> {};
-
-TEST_P(PipelineIntervalTest, TheReferenceRunsAgainAfterEveryTenFirstRuns) {
-    begin(GetParam().submissions, 4, 0);
-    int references = 0;
-    while (!running.empty()) {
-        size_t tag = running.front();
-        grading::Task task = pipeline->taskOf(tag);
-        run::Child child = kBuilt;
-        if (task.step == Step::kProbe || task.step == Step::kOwnProbe) child = probe(1000);
-        if (task.step == Step::kExtraBuild || task.step == Step::kMemoryBuild) child = exited(1, "");
-        if (task.step == Step::kFirstRun) child = passes(4500, 5000);
-        if (task.step == Step::kReference) {
-            child = plain(5000);
-            ++references;
-        }
-        end(task.step, task.submission, child);
-    }
-    EXPECT_EQ(references, GetParam().referenceRuns);
-    EXPECT_EQ(finished.size(), GetParam().submissions);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineIntervalTest,
-                         ::testing::Values(IntervalCase{"nine_first_runs", 9, 3}, IntervalCase{"ten_first_runs", 10, 4},
-                                           IntervalCase{"twenty_five_first_runs", 25, 5}),
-                         [](const ::testing::TestParamInfo<IntervalCase> &info) {
-                             return std::string(info.param.name);
-                         });
-
-/*
- * Samples of the reference at 0, 10 and 20 s and one more far later, and
- * the reference of a run at a given time: the median of the three nearest.
- */
-struct NearestCase {
-    const char *name;
-    std::vector<grading::ReferenceSample> samples;
-    int64_t atMs;
-    int32_t referenceMs;
-};
-
-void PrintTo(const NearestCase &c, std::ostream *os) { *os << c.name; }
-
-class NearestReferenceTest : public ::testing::TestWithParam<NearestCase> {};
-
-TEST_P(NearestReferenceTest, IsTheMedianOfTheThreeNearestInTime) {
-    EXPECT_EQ(grading::nearestReferenceMs(GetParam().samples, GetParam().atMs), GetParam().referenceMs);
-}
-
-const std::vector<grading::ReferenceSample> kDrifting = {{0, 5000}, {10000, 5400}, {20000, 5200}, {90000, 7000}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Pipeline, NearestReferenceTest,
-    ::testing::Values(NearestCase{"no_samples", {}, 5000, 0}, NearestCase{"one_sample", {{0, 5000}}, 80000, 5000},
-                      NearestCase{"two_samples_the_nearer", {{0, 5000}, {60000, 6000}}, 50000, 6000},
-                      NearestCase{"early_run_among_the_first_three", kDrifting, 3000, 5200},
-                      NearestCase{"late_run_beside_the_drifted_one", kDrifting, 85000, 5400},
-                      NearestCase{"one_slow_sample_among_three_does_not_decide",
-                                  {{0, 5000}, {1000, 9000}, {2000, 5100}},
-                                  1000,
-                                  5100}),
-    [](const ::testing::TestParamInfo<NearestCase> &info) { return std::string(info.param.name); });
+    Pipeline, PipelineUntimedTest,
+    ::testing::Values(UntimedCase{"failing_the_extended_checks",
+                                  exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n"), kMemoryClean,
+                                  verdicts::Verdict::kIncorrecta, "Pruebas extendidas"},
+                      UntimedCase{"with_a_memory_fault",
+                                  exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\n"
+                                            "Exponente de crecimiento: 1.02\n"),
+                                  kMemoryFault, verdicts::Verdict::kErrorDeMemoria,
+                                  "Caso arbol nulo: debe continuar vacio"}),
+    [](const ::testing::TestParamInfo<UntimedCase> &info) { return std::string(info.param.name); });
+
+/*
+ * A measured grading's first round, its two runs' benchmark times, and what
+ * follows: below the band it is the verdict; within it or too slow it is
+ * set aside and verdicts::kRounds rounds follow at once, whose middle round
+ * decides.
+ */
+struct FirstRoundCase {
+    const char *name;
+    int32_t judgedMs, ownMs;
+    bool stopped;   // the judged run stopped, too slow
+    size_t afresh;  // rounds started after it
+    size_t rounds;  // in the record at the end
+    verdicts::Verdict verdict;
+};
+
+void PrintTo(const FirstRoundCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineFirstRoundTest : public PipelineTest, public ::testing::WithParamInterface<FirstRoundCase> {};
+
+TEST_P(PipelineFirstRoundTest, OnlyAFirstRoundAtOrAboveTheBandIsFollowedByRounds) {
+    const FirstRoundCase &c = GetParam();
+    begin(1, 2 * verdicts::kRounds, 0);
+    ownSolutionReady();
+    compiledAndListed(0);
+    end(Step::kProbe, 0, probe(1000));
+    end(Step::kExtraBuild, 0, exited(1, ""));
+    endMemoryCheck(0);
+    int32_t stopMs = estimatedStopMs();
+    endRound(0, c.stopped ? tooSlow(c.judgedMs, 5000, stopMs) : passes(c.judgedMs, stopMs), plain(c.ownMs));
+    ASSERT_EQ(roundsRunning(0), c.afresh);
+    if (c.afresh > 0) {
+        EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(c.ownMs))
+            << "against twice the project's own run so far";
+    }
+    for (size_t round = 0; round < c.afresh; ++round) {
+        endRound(0, c.stopped ? tooSlow(18100, 5000, 10000) : passes(c.judgedMs, 10000), plain(c.ownMs));
+    }
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_EQ(record.verdict, c.verdict);
+    EXPECT_EQ(record.rounds.size(), c.rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, PipelineFirstRoundTest,
+    ::testing::Values(FirstRoundCase{"well_below_the_band", 5200, 5000, false, 0, 1, verdicts::Verdict::kCorrecta},
+                      FirstRoundCase{"just_below_the_band", 6970, 5000, false, 0, 1, verdicts::Verdict::kCorrecta},
+                      FirstRoundCase{"at_the_band", 7000, 5000, false, 3, 3, verdicts::Verdict::kCorrecta},
+                      // Two of the three cut decide; the third is not taken.
+                      FirstRoundCase{"too_slow", 9100, 5000, true, 3, 2, verdicts::Verdict::kDemasiadoLenta}),
+    [](const ::testing::TestParamInfo<FirstRoundCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PipelineTest, ATimeLimitTooLowIsAnnouncedOnceTheFirstOwnRunEnds) {
+    std::vector<std::string> announced;
+    options.wallSeconds = 5;
+    begin(2, 8, 0);
+    options.announce = [&](const std::string &text) { announced.push_back(text); };
+    ownSolutionReady();
+    for (size_t i = 0; i < 2; ++i) {
+        compiledAndListed(i);
+        end(Step::kProbe, i, probe(1000));
+        end(Step::kExtraBuild, i, exited(1, ""));
+        endMemoryCheck(i);
+    }
+    EXPECT_TRUE(announced.empty());
+    endRound(0, passes(5200, estimatedStopMs()), plain(5000));
+    endRound(1, passes(5200, estimatedStopMs()), plain(5000));
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].rfind("Advertencia: --limite-tiempo 5 s", 0), 0u) << announced[0];
+}
 
 TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
     probed(4, probe(300));
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kFarRound);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRound);
     EXPECT_FALSE(find(Step::kFirstRun, 0));
     EXPECT_FALSE(find(Step::kExtraBuild, 0));
     EXPECT_EQ(roundsRunning(0), 1u);
@@ -771,7 +783,7 @@ TEST_P(PipelineConfirmTest, ASingleRunWithinTheBandGetsOneRoundFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineConfirmTest,
     ::testing::Values(ConfirmCase{"below_the_band_beside_the_reference", 5300, 5000, 1, 6},
-                      ConfirmCase{"within_the_band_again", 5500, 4500, static_cast<size_t>(verdicts::kRounds), 12}),
+                      ConfirmCase{"within_the_band_again", 7000, 4500, static_cast<size_t>(verdicts::kRounds), 12}),
     [](const ::testing::TestParamInfo<ConfirmCase> &info) { return std::string(info.param.name); });
 
 struct FailedRoundCase {

@@ -231,7 +231,7 @@ TEST_P(PlanTest, AsksForTheBatchesThatTheRoundsSoFarNeed) {
 
 // A round that passes within the band, one that passes below it, a stop
 // that decides (far beyond 1.8 times 1000) and one that stops short of it.
-const verdicts::Round kPasses = {1000, 1200, false};
+const verdicts::Round kPasses = {1000, 1500, false};
 const verdicts::Round kQuiet = {1000, 1050, false};
 const verdicts::Round kDecides = {1000, 3000, true};
 const verdicts::Round kShort = {1000, 1500, true};
@@ -300,9 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
     Rounds, BelowBandTest,
     ::testing::Values(BelowBandCase{"no_round", {}, false}, BelowBandCase{"one_quiet_round", {kQuiet}, true},
                       BelowBandCase{"one_round_within_the_band", {kPasses}, false},
-                      BelowBandCase{"just_below_the_band", {{1000, 1144, false}}, true},
-                      BelowBandCase{"rounding_up_to_the_band", {{1000, 1145, false}}, false},
-                      BelowBandCase{"the_lower_of_two_middles", {{1000, 1300, false}, {1250, 1100, false}}, true},
+                      BelowBandCase{"just_below_the_band", {{1000, 1394, false}}, true},
+                      BelowBandCase{"rounding_up_to_the_band", {{1000, 1395, false}}, false},
+                      BelowBandCase{"the_lower_of_two_middles", {{1000, 1600, false}, {1250, 1700, false}}, true},
                       BelowBandCase{"a_stopped_round_beside_a_quiet_one", {kQuiet, kShort}, false}),
     [](const ::testing::TestParamInfo<BelowBandCase> &info) { return std::string(info.param.name); });
 

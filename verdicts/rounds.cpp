@@ -98,7 +98,7 @@ bool RoundPlan::decided(const std::vector<Round> &rounds) const {
 bool passBelowBand(const std::vector<Round> &rounds) {
     auto stopped = [](const Round &round) { return round.stopped; };
     return !rounds.empty() && std::none_of(rounds.begin(), rounds.end(), stopped) &&
-           combineRounds(rounds).overheadPct < kBandLowPct;
+           combineRounds(rounds).overheadPct < kRoundBandLowPct;
 }
 
 RoundsVerdict combineRounds(const std::vector<Round> &rounds) {

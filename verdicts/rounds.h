@@ -48,6 +48,13 @@ struct Round {
     bool stopped = false;
 };
 
+// A round that passed with less than this overhead needs no more rounds.
+// Its two runs saw the same cores at the same moments: on a busy machine a
+// round's overhead stayed within 15 points of the middle of its kind's
+// (docs/grading-under-load.md), so a solution over the threshold reads at
+// 65 or more.
+constexpr int64_t kRoundBandLowPct = 40;
+
 // Returns the argument of a round's judged run against the reference refMs:
 // kStopFactor times it.
 int32_t stopArgumentMs(int32_t refMs);
@@ -95,7 +102,7 @@ bool roundsDecided(const std::vector<Round> &rounds);
 bool stoppedShort(const std::vector<Round> &rounds);
 
 // Returns whether rounds pass below the band: none stopped, and the middle
-// round's overhead is below kBandLowPct.
+// round's overhead is below kRoundBandLowPct.
 bool passBelowBand(const std::vector<Round> &rounds);
 
 // Returns the round of rounds, which is not empty, whose overhead is the
@@ -120,9 +127,10 @@ struct RoundBatch {
     bool fresh = false;
 };
 
-// How a submission's rounds begin: as any, with a confirming round (a
-// single run that passed within the band), or far (its probe projected it
-// kFarRatio times the project's own or more).
+// How a submission's rounds begin: as any, with a confirming round (its
+// timing's first round, or one after a single run that passed within the
+// band), or far (its probe projected it kFarRatio times the project's own or
+// more).
 enum class PlanStart { kPlain, kConfirming, kFar };
 
 /*
@@ -131,10 +139,11 @@ enum class PlanStart { kPlain, kConfirming, kFar };
  * started before has ended. Rounds stop once they decide; while every round
  * stopped short of deciding, one more runs against a higher bound (at most
  * kMaxRounds in all); otherwise the rest of kRounds follow, at most so many
- * at once. A confirming plan begins with one round that can only pass: a
+ * at once. A confirming plan begins with one round that can only pass:
+ * most submissions that get there pass well below the threshold (and a
  * single run that passed within the band is most often one that a busy
- * moment slowed, and one round tells it at a third of the cost
- * of kRounds. When that round passes below the band the rounds are done;
+ * moment slowed), and one round tells them at a third of the cost of
+ * kRounds. When that round passes below the band the rounds are done;
  * otherwise it is set aside and the plan goes on as one of kRounds at once,
  * so that what the verdict takes is measured at one moment. A far plan's
  * rounds are decided by one that decides: the probe already put it far
