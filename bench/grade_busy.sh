@@ -6,8 +6,9 @@
 # GRADINGS times each, by the grader of BUILD_DIR and once per load by the
 # one-run-per-submission grader of PLAIN_BUILD_DIR (when given). Prints, per
 # grading, the machine's load before it, the wrong verdicts, the overheads of
-# each kind of solution, how many were judged in rounds (and the single-run
-# overheads of those, or how many went to rounds at once), and the wall time.
+# each kind of solution, how many were timed again after their first timing
+# (a single run's rounds, or the rounds after a first round), of each kind,
+# and the wall time.
 #   bench/grade_busy.sh BUILD_DIR [PLAIN_BUILD_DIR [COPIES [GRADINGS]]]
 set -euo pipefail
 
@@ -51,7 +52,7 @@ import json, re, sys
 report = json.load(open(sys.argv[1]))
 label, load, before, start, end = sys.argv[2], sys.argv[3], sys.argv[4], float(sys.argv[5]), float(sys.argv[6])
 expected = {1: "correcta", 2: "correcta", 4: "correcta", 8: "demasiado_lenta", 16: "demasiado_lenta"}
-wrong, spans, rounds, first = [], {}, 0, {}
+wrong, spans, again = [], {}, {}
 for s in report["submissions"]:
     k = int(re.match(r"repite_(\d+)_", s["name"]).group(1))
     if s["verdict"] != expected[k]:
@@ -59,25 +60,19 @@ for s in report["submissions"]:
                      f'(CPU {s["cpu_ms"]} ms, wall {s["wall_ms"]} ms)')
     if s["overhead_pct"] is not None:
         spans.setdefault(k, []).append(s["overhead_pct"])
-    if s.get("rounds"):
-        rounds += 1
-        first.setdefault(k, []).append(s["first_overhead_pct"])
+    rounds = s.get("rounds") or []
+    if (s.get("first_overhead_pct") is not None and rounds) or len(rounds) > 1:
+        again[k] = again.get(k, 0) + 1
 span = " ".join(f"{k}x {min(v)}..{max(v)}" for k, v in sorted(spans.items()))
-# None: its probe sent it to rounds at once, without a single run.
-def firstRuns(v):
-    runs = [x for x in v if x is not None]
-    text = f"{min(runs)}..{max(runs)}" if runs else ""
-    return (text + (" " if runs and len(runs) < len(v) else "") +
-            (f"{len(v) - len(runs)} at once" if len(runs) < len(v) else ""))
-firsts = " ".join(f"{k}x {firstRuns(v)}" for k, v in sorted(first.items()))
+kinds = " ".join(f"{k}x {n}" for k, n in sorted(again.items()))
 print(f"| {label} | {load} | {before} | {len(wrong)} of {len(report['submissions'])} | {span} | "
-      f"{rounds} | {firsts or '-'} | {end - start:.0f} s |")
+      f"{sum(again.values())} | {kinds or '-'} | {end - start:.0f} s |")
 for w in wrong:
     print(f"|   wrong: {w} | | | | | | | |")
 PY
 }
 
-echo "| grader | judges busy | load before | wrong verdicts | overheads (%) | in rounds | their first runs (%) | wall |"
+echo "| grader | judges busy | load before | wrong verdicts | overheads (%) | timed again | of each kind | wall |"
 echo "|---|---|---|---|---|---|---|---|"
 for load in 0 6 14; do
     start_load "$load" "$own" "$work"

@@ -11,8 +11,9 @@
 # extended checks and its memory check built and run once, as the grader's
 # verdict needs them. Prints, per grading, the machine's load before it,
 # the floors' walls, the grading's wall against the mean of each, how many
-# of the correct files went to rounds and to more than the one confirming
-# round, of each kind (and whether any got another verdict), and how many
+# of the correct files were timed again after their first timing (a single
+# run's rounds, or the rounds after a first round) and how many had more
+# than one round, of each kind (and whether any got another verdict), and how many
 # submissions a grading interrupted at half the wall had kept.
 #   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
 set -euo pipefail
@@ -87,7 +88,7 @@ floor() {
 }
 
 echo "| class | load before | floor before | with checks before | grading | with checks after | floor after |" \
-    "wall / floor | wall / floor with checks | correct files in rounds | in more than one round |" \
+    "wall / floor | wall / floor with checks | correct files timed again | in more than one round |" \
     "wrong verdicts of correct files | kept at half time |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for g in $(seq "$gradings"); do
@@ -125,13 +126,14 @@ def share(test):
     return f"{count} of {len(good)} ({100 * count / len(good):.1f} %: {byKind})"
 
 
-rounds = share(lambda s: bool(s.get("rounds")))
+again = share(lambda s: (s.get("first_overhead_pct") is not None and bool(s.get("rounds")))
+              or len(s.get("rounds") or []) > 1)
 more = share(lambda s: len(s.get("rounds") or []) > 1)
 wrong = sum(1 for s in good if s["verdict"] != "correcta")
 total = len(submissions)
 floor, checked = (before + after) / 2, (checkedBefore + checkedAfter) / 2
 print(f"| {total} | {load:.1f} | {before:.1f} s | {checkedBefore:.1f} s | {wall:.1f} s | {checkedAfter:.1f} s | "
-      f"{after:.1f} s | {wall / floor:.2f} | {wall / checked:.2f} | {rounds} | {more} | {wrong} | "
+      f"{after:.1f} s | {wall / floor:.2f} | {wall / checked:.2f} | {again} | {more} | {wrong} | "
       f"{int(kept)} of {total} ({100 * kept / total:.0f} %) |")
 for s in good:
     if s["verdict"] != "correcta":

@@ -344,12 +344,12 @@ class Pipeline {
     std::vector<ChildOf> children_;  // every child started, by tag
     std::string ownJudge_;
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
-    std::vector<int32_t> ownTimes_;     // benchmark times of the project's own runs beside rounds
-    std::vector<int64_t> ownCpu_;       // and their CPU times
-    int32_t ownTimeMs_ = 0;             // the median of ownTimes_, once any
-    int64_t ownCpuMs_ = 0;              // the median of ownCpu_, once any
-    int64_t ownProjectedMs_ = 0;        // what the project's own probe projected, once known
-    std::vector<size_t> waitingProbe_;  // kAwaitingOwnProbe, in the order they got there
+    std::vector<int32_t> ownTimes_;        // benchmark times of the project's own runs beside rounds
+    std::vector<int64_t> ownCpu_;          // and their CPU times
+    int32_t ownTimeMs_ = 0;                // the median of ownTimes_, once any
+    int64_t ownCpuMs_ = 0;                 // the median of ownCpu_, once any
+    int64_t ownProjectedMs_ = 0;           // what the project's own probe projected, once known
+    std::vector<size_t> waitingProbe_;     // kAwaitingOwnProbe, in the order they got there
     int running_ = 0;
     int64_t runningMs_ = 0;
 };

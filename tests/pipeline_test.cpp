@@ -507,8 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n"), kMemoryClean,
                                   verdicts::Verdict::kIncorrecta, "Pruebas extendidas"},
                       UntimedCase{"with_a_memory_fault",
-                                  exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\n"
-                                            "Exponente de crecimiento: 1.02\n"),
+                                  exited(0,
+                                         "Enlazar cuesta 1.20 veces lo de la referencia\n"
+                                         "Exponente de crecimiento: 1.02\n"),
                                   kMemoryFault, verdicts::Verdict::kErrorDeMemoria,
                                   "Caso arbol nulo: debe continuar vacio"}),
     [](const ::testing::TestParamInfo<UntimedCase> &info) { return std::string(info.param.name); });

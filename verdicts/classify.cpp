@@ -96,8 +96,11 @@ Outcome classifyRun(const run::Child &child, int32_t refMs) {
         outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = lastLineStarting(child.err, kImpossibleTimePrefix);
     } else if (child.status == 1 && !lastLineStarting(child.err, kTooSlowLine).empty()) {
-        outcome.verdict = Verdict::kDemasiadoLenta;
-        outcome.diagnostic = kTooSlowLine;
+        // Its benchmark's result line follows every check's: without it, the
+        // solution cut the judge's output short (it closed it, say).
+        bool result = wasStopped(child.out) || printedTimeMs(child.out) > 0;
+        outcome.verdict = result ? Verdict::kDemasiadoLenta : Verdict::kSinVeredicto;
+        outcome.diagnostic = result ? kTooSlowLine : "el juez termino con estado 1 sin su salida completa";
     } else if (child.status == 1 && !checkDiagnostic(child.err).empty()) {
         outcome.verdict = Verdict::kIncorrecta;
         outcome.diagnostic = checkDiagnostic(child.err);
