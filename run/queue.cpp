@@ -20,11 +20,15 @@ struct Pair {
 };
 
 // Forgets the pairs of which a child has ended (the other runs on where it
-// is) and swaps the cores of the others, all at one look at /proc.
-void swapCores(std::vector<Pair> &pairs) {
+// is), before that child is let go.
+void forgetEnded(std::vector<Pair> &pairs) {
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
                                [](const Pair &pair) { return pair.first->done || pair.second->done; }),
                 pairs.end());
+}
+
+// Swaps the cores of every pair, all at one look at /proc.
+void swapCores(std::vector<Pair> &pairs) {
     std::vector<std::pair<const Child *, int>> moves;
     for (Pair &pair : pairs) {
         pair.swapped = !pair.swapped;
@@ -93,6 +97,7 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
             }
             pumpChildren(children, 50);
             if (tick) tick(tagged);
+            forgetEnded(pairs);
             if (nowMs() - swappedMs >= kSwapMs) {
                 swapCores(pairs);
                 swappedMs = nowMs();

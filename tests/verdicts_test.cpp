@@ -539,6 +539,28 @@ TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
     EXPECT_EQ(seen[0], seen[1]);
 }
 
+// The run that ends first is let go at once, and the other stays on the
+// core it was on from then on.
+TEST(Pairs, TheOneLeftRunningStaysWhereItIsOnceTheOtherEnded) {
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    if (CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core: a pair shares it";
+    run::TempFolder temp("asignarprev-test");
+    run::Job first = {{"true"}, run::kToolLimits};
+    first.pairedWithNext = true;
+    const char *script =
+        "sleep 0.3; for i in 1 2 3 4 5 6; do grep Cpus_allowed_list /proc/self/status; sleep 0.06; done";
+    std::vector<run::TaggedJob> jobs = {{0, first}, {1, {{"sh", "-c", script}, run::kToolLimits}}};
+    std::vector<std::set<std::string>> seen(2);
+    run::runQueue(
+        2, temp.path, [&](int) { return std::exchange(jobs, {}); },
+        [&](size_t tag, run::Child &child) {
+            std::istringstream lines(child.out);
+            for (std::string line; std::getline(lines, line);) seen[tag].insert(line);
+        });
+    EXPECT_EQ(seen[1].size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Children, WallLimitTest,
                          ::testing::Values(LimitCase{"sleep 30", "tiempo_real"},
                                            LimitCase{"while :; do :; done", "tiempo_cpu"},
