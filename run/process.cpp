@@ -12,9 +12,7 @@
 // (guard.h), inside the sandbox or not. The parent never blocks on one child: it polls every pipe, reads
 // what is there (so no child stalls on a full pipe), fires the wall-time and
 // output limits itself, and reaps with wait4 for the child's rusage, which
-// covers every process that the sandbox's first process reaped; a pidfd of
-// each child wakes that poll as soon as it exits, so that its slot is taken
-// again at once rather than at the poll's timeout. The
+// covers every process that the sandbox's first process reaped. The
 // wall-time limit only ends a child that does not run (nothing of it
 // running or runnable, looked at again and again): one that runs is bounded
 // by its CPU limit, however long it waits for a core. When a child ends, or
@@ -32,7 +30,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -229,8 +226,7 @@ void finish(Child &child, int wstatus) {
     drain(child.errFd, child.err, child.limits.outputBytes);
     if (child.outFd >= 0) close(child.outFd);
     if (child.errFd >= 0) close(child.errFd);
-    if (child.exitFd >= 0) close(child.exitFd);
-    child.outFd = child.errFd = child.exitFd = -1;
+    child.outFd = child.errFd = -1;
     if (!child.keep.empty()) child.kept = readCapped(child.workDir + "/" + child.keep, child.limits.outputBytes);
     if (!child.collect.empty() &&
         std::rename((child.workDir + "/" + child.collect).c_str(), (child.workDir + ".collected").c_str()) == 0) {
@@ -425,7 +421,6 @@ Child startChild(const Job &job, const std::string &tempRoot) {
         throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     }
     setpgid(child.pid, child.pid);
-    child.exitFd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
     close(outPipe[1]);
     close(errPipe[1]);
     child.outFd = outPipe[0];
@@ -440,7 +435,6 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
     for (Child *child : children) {
         if (child->outFd >= 0) fds.push_back({child->outFd, POLLIN, 0});
         if (child->errFd >= 0) fds.push_back({child->errFd, POLLIN, 0});
-        if (child->exitFd >= 0 && !child->done) fds.push_back({child->exitFd, POLLIN, 0});
     }
     poll(fds.data(), fds.size(), timeoutMs);
     int64_t now = nowMs();

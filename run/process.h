@@ -50,7 +50,6 @@ struct Limits {
 struct Child {
     pid_t pid = -1;  // leader of its own process group
     int outFd = -1, errFd = -1;
-    int exitFd = -1;       // readable once it has exited (a pidfd), or -1 where the kernel has none
     std::string out, err;  // what it wrote so far
     int64_t startMs = 0, wallMs = 0;
     Limits limits{};
