@@ -46,11 +46,14 @@
  * both). The project's own compile and probe, the compiles, the listings,
  * the probes and the extended checks' and memory checks' builds start
  * first, in that order: they are short or unblock the rest; then the runs
- * of the checks that a record whose verdict is taken waits for, or whose
- * timing does (settled), so that it is kept or timed before new first runs
- * and rounds start and an interrupted grading keeps it; then the other runs
- * (first runs, rounds, extended runs, memory runs), the longest expected
- * first, so that the last to end is not a long one started late.
+ * of the checks that a record whose verdict is taken waits for, or a single
+ * run's rounds (settled), so that it is kept before new runs start and an
+ * interrupted grading keeps it; then the other runs (first runs, rounds,
+ * extended runs, memory runs), the longest expected first, so that the last
+ * to end is not a long one started late. The checks before a first round
+ * are among those: each submission checked starts its round beside the
+ * others' checks, which take the slots that the pairs leave, rather than
+ * after the last of them.
  *
  * The reference: each time is measured beside a run of the project's own
  * judge, in a round, and judged against that run alone, under the same
@@ -404,7 +407,7 @@ void Pipeline::probed(size_t i, const Child &child) {
         // only a submission that they pass is timed. Until then its record
         // holds what its probe said.
         takeUntimed(record, outcome, child);
-        flight.stage = Stage::kAwaitingChecks;
+        flight.stage = Stage::kChecking;
         startExtras(i);
         startMemory(i);
         return;
@@ -431,13 +434,15 @@ void Pipeline::firstRan(const Task &task, const Child &child) {
 void Pipeline::timeOnceChecked(size_t i) {
     InFlight &flight = flight_[i];
     GradeRecord &record = report_.submissions[i];
+    bool checking = flight.stage == Stage::kChecking;
     if (flight.extras == Extras::kRunning || flight.memory == Extras::kRunning) {
+        if (checking) return;
         flight.stage = Stage::kAwaitingChecks;
         settle(i);
         return;
     }
     if (faultFound(i)) return afterVerdict(i);
-    if (!options_.refMs) {
+    if (checking) {
         return startRounds(i, Stage::kFirstRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()),
                            flight.expectedMs, verdicts::PlanStart::kConfirming);
     }
@@ -583,7 +588,7 @@ bool Pipeline::awaitsChecks(size_t i) {
 
 void Pipeline::checkEnded(size_t i) {
     if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
-    if (flight_[i].stage == Stage::kAwaitingChecks) timeOnceChecked(i);
+    if (flight_[i].stage == Stage::kChecking || flight_[i].stage == Stage::kAwaitingChecks) timeOnceChecked(i);
 }
 
 void Pipeline::settle(size_t i) {

@@ -45,8 +45,10 @@ enum class Step {
  * expectedMs is how long it is expected to run, for the longest first;
  * stopMs is the judged run's argument of a first run or a round. settled is
  * true only for an extended check's or memory check's step of a submission
- * whose verdict is taken and waits for it alone, or whose timing (its first
- * round, or its rounds) waits for it.
+ * whose verdict is taken and waits for it alone, or whose single run's
+ * rounds wait for it. The checks before a first round are not settled:
+ * they go, the longest first, with the rounds of those already checked, so
+ * that the slots that the pairs leave take them.
  */
 struct Task {
     Step step;
@@ -88,15 +90,17 @@ struct Started {
  *   kListing           -> kProbing            the project's own probe has ended
  *                      -> kAwaitingOwnProbe   it has not, and its probe waits for it
  *   kAwaitingOwnProbe  -> kProbing            the project's own probe ended
- *   kProbing           -> kAwaitingChecks     near: its checks first, then its first round
+ *   kProbing           -> kChecking           near: its checks first, then its first round
  *                      -> kFirstRun           near, against a given reference: one run, its checks beside it
  *                      -> kFirstRound         far: one round, without the checks
  *                      -> judged              a check failed, it crashed, hit a limit, or forgery
  *   kFirstRun          -> kAwaitingChecks     its verdict rests on its time, and a check of it still runs
  *                      -> kRounds             it does, and they ended: a confirming round first if it passed
  *                      -> judged              it does not, or they found a fault, which stands whatever its time
- *   kAwaitingChecks    -> kFirstRound         they ended, found nothing that stands, and it was not yet timed
- *                      -> kRounds             they did, and its single run's verdict rests on its time
+ *   kChecking          -> kFirstRound         they ended, and found nothing that stands
+ *                      -> judged              they found a fault, which stands whatever its time
+ *   kAwaitingChecks    -> kRounds             they ended, found nothing that stands, and its single run's
+ *                                             verdict rests on its time
  *                      -> judged              they found a fault, which stands whatever its time
  *   kFirstRound        -> kRounds             its round, its first run too, did not decide
  *                      -> kRoundsDecided      it failed otherwise, or, far, it decided
@@ -119,6 +123,7 @@ enum class Stage {
     kListing,
     kAwaitingOwnProbe,
     kProbing,
+    kChecking,
     kFirstRun,
     kAwaitingChecks,
     kFirstRound,
@@ -263,7 +268,7 @@ class Pipeline {
     void firstRan(const Task &task, const run::Child &child);
     // Once submission i's checks found nothing that stands, starts its
     // first round, or, after a single run, its rounds; holds it while they
-    // run.
+    // run, settled after a single run.
     void timeOnceChecked(size_t i);
     // Returns whether a check of submission i found a fault that stands
     // whatever its time: a memory fault, or failed extended checks.
@@ -305,7 +310,7 @@ class Pipeline {
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
     // Marks submission i's checks still queued as settled: its record, or
-    // its timing, wait for them alone.
+    // its single run's rounds, wait for them alone.
     void settle(size_t i);
     // Queues step of submission i, expected to take expectedMs, settled when
     // its record, or its time, waits for it alone.

@@ -440,10 +440,13 @@ TEST_F(PipelineTest, AMeasuredGradingChecksANearSubmissionFirstThenTimesItInOneR
     end(Step::kProbe, 1, failsCheck());
     EXPECT_EQ(finished, std::vector<size_t>{1}) << "a failed probe is kept at once";
     end(Step::kProbe, 0, probe(1000));
-    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingChecks);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kChecking);
     EXPECT_FALSE(find(Step::kFirstRun, 0));
     EXPECT_EQ(roundsRunning(0), 0u) << "no timing before its checks end";
-    endMemoryCheck(0);
+    end(Step::kMemoryBuild, 0, kBuilt);
+    ASSERT_TRUE(find(Step::kMemoryRun, 0));
+    EXPECT_FALSE(pipeline->taskOf(*find(Step::kMemoryRun, 0)).settled) << "it goes with the rounds, the longest first";
+    end(Step::kMemoryRun, 0, kMemoryClean);
     end(Step::kExtraBuild, 0, kBuilt);
     end(Step::kExtraRun, 0,
         exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
