@@ -13,7 +13,7 @@
  *   - the listing (nm): its probe, once the project's own has ended;
  *   - the probe, a short judge run whose checks are the whole judge's: its
  *     record when a check fails, it crashes, hits a limit or shows forgery;
- *     when it projects far beyond the project's own, one round; else its
+ *     when it projects far beyond the project's own, two rounds; else its
  *     extended checks and memory check (against a given reference, its
  *     first run beside them);
  *   - the extended checks and the memory check of a submission not yet
@@ -397,8 +397,8 @@ void Pipeline::probed(size_t i, const Child &child) {
     flight.checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
     int64_t projected = verdicts::projectedMs(child.out);
     if (verdicts::isFar(projected, ownProjectedMs_)) {
-        startRounds(i, Stage::kFirstRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()), 0,
-                    verdicts::PlanStart::kFar);
+        // Most likely too slow: the two rounds that most likely decide.
+        startRounds(i, Stage::kFirstRound, 2, verdicts::stopArgumentMs(referenceOrEstimateMs()));
         return;
     }
     flight.expectedMs = runMs() * projected / ownProjectedMs_;

@@ -92,7 +92,7 @@ struct Started {
  *   kAwaitingOwnProbe  -> kProbing            the project's own probe ended
  *   kProbing           -> kChecking           near: its checks first, then its first round
  *                      -> kFirstRun           near, against a given reference: one run, its checks beside it
- *                      -> kFirstRound         far: one round, without the checks
+ *                      -> kFirstRound         far: two rounds at once, without the checks
  *                      -> judged              a check failed, it crashed, hit a limit, or forgery
  *   kFirstRun          -> kAwaitingChecks     its verdict rests on its time, and a check of it still runs
  *                      -> kRounds             it does, and they ended: a confirming round first if it passed
@@ -102,8 +102,8 @@ struct Started {
  *   kAwaitingChecks    -> kRounds             they ended, found nothing that stands, and its single run's
  *                                             verdict rests on its time
  *                      -> judged              they found a fault, which stands whatever its time
- *   kFirstRound        -> kRounds             its round, its first run too, did not decide
- *                      -> kRoundsDecided      it failed otherwise, or, far, it decided
+ *   kFirstRound        -> kRounds             its first round to end, its first run too, passed or was too slow
+ *                      -> kRoundsDecided      it failed otherwise
  *   kRounds            -> kRounds             a round ended; or the batch did, and the plan gives another
  *                      -> kRoundsDecided      a round decided, or failed otherwise
  *                      -> judged              the batch ended, and the plan gives no more
@@ -258,7 +258,7 @@ class Pipeline {
     // project's own.
     void listed(size_t i, const run::Child &child);
     // Ends submission i when its probe failed a check, crashed, hit a limit
-    // or shows forgery; else, when far, queues its one round; else its
+    // or shows forgery; else, when far, queues its two rounds; else its
     // extended checks and memory check, and, against a given reference, its
     // first run beside them.
     void probed(size_t i, const run::Child &child);

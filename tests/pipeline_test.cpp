@@ -588,21 +588,23 @@ TEST_F(PipelineTest, ATimeLimitTooLowIsAnnouncedOnceTheFirstOwnRunEnds) {
     EXPECT_EQ(announced[0].rfind("Advertencia: --limite-tiempo 5 s", 0), 0u) << announced[0];
 }
 
-TEST_F(PipelineTest, AFarProbeGoesToOneRoundThatIsItsFirstRunToo) {
+TEST_F(PipelineTest, AFarProbeGoesToTwoRoundsAtOnceThatAreItsFirstRunToo) {
     probed(4, probe(300));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRound);
     EXPECT_FALSE(find(Step::kFirstRun, 0));
     EXPECT_FALSE(find(Step::kExtraBuild, 0));
-    EXPECT_EQ(roundsRunning(0), 1u);
+    EXPECT_EQ(roundsRunning(0), 2u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), verdicts::stopArgumentMs(5000));
     endRound(0, tooSlow(18100, 5000, 10000), plain(5000), true);
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kRounds) << "one round that decides does not decide alone";
+    endRound(0, tooSlow(18300, 5000, 10000), plain(5100), true);
     // Too slow: its memory check starts with the verdict.
     endMemoryCheck(0);
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kDemasiadoLenta);
-    ASSERT_EQ(record.rounds.size(), 1u);
-    EXPECT_TRUE(record.rounds[0].stopped);
-    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(18100, 5000));
+    ASSERT_EQ(record.rounds.size(), 2u);
+    EXPECT_TRUE(record.rounds[0].stopped && record.rounds[1].stopped);
+    EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(18300, 5100)) << "the lower of the two";
     EXPECT_FALSE(record.firstOverheadPct);
     EXPECT_TRUE(record.stoppedEarly);
     EXPECT_EQ(finished, std::vector<size_t>{0});

@@ -515,19 +515,13 @@ INSTANTIATE_TEST_SUITE_P(Pairs, PairCoresTest,
                                            // One core: the pair shares it.
                                            PairCoresCase{{5}, {5, 5}, {5, 5}}));
 
-// Each run of a pair is moved, and every process it starts follows: both
-// come to run on both cores.
-TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
-    cpu_set_t cores;
-    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
-    if (CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core: a pair shares it";
+// Runs first and second as a pair, each a shell command, and returns the
+// lines each printed, as a set.
+std::vector<std::set<std::string>> linesOfPair(const char *first, const char *second) {
     run::TempFolder temp("asignarprev-test");
-    const char *script =
-        "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do grep Cpus_allowed_list /proc/self/status; "
-        "sleep 0.06; done";
-    run::Job first = {{"sh", "-c", script}, run::kToolLimits};
-    first.pairedWithNext = true;
-    std::vector<run::TaggedJob> jobs = {{0, first}, {1, {{"sh", "-c", script}, run::kToolLimits}}};
+    run::Job paired = {{"sh", "-c", first}, run::kToolLimits};
+    paired.pairedWithNext = true;
+    std::vector<run::TaggedJob> jobs = {{0, paired}, {1, {{"sh", "-c", second}, run::kToolLimits}}};
     std::vector<std::set<std::string>> seen(2);
     run::runQueue(
         2, temp.path, [&](int) { return std::exchange(jobs, {}); },
@@ -535,6 +529,23 @@ TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
             std::istringstream lines(child.out);
             for (std::string line; std::getline(lines, line);) seen[tag].insert(line);
         });
+    return seen;
+}
+
+// Returns whether this process may run on two cores or more.
+bool twoCores() {
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= 2;
+}
+
+// Each run of a pair is moved, and every process it starts follows: both
+// come to run on both cores.
+TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
+    if (!twoCores()) GTEST_SKIP() << "one core: a pair shares it";
+    const char *script =
+        "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do grep Cpus_allowed_list /proc/self/status; "
+        "sleep 0.06; done";
+    std::vector<std::set<std::string>> seen = linesOfPair(script, script);
     EXPECT_EQ(seen[0].size(), 2u);
     EXPECT_EQ(seen[0], seen[1]);
 }
@@ -542,22 +553,9 @@ TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
 // The run that ends first is let go at once, and the other stays on the
 // core it was on from then on.
 TEST(Pairs, TheOneLeftRunningStaysWhereItIsOnceTheOtherEnded) {
-    cpu_set_t cores;
-    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
-    if (CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core: a pair shares it";
-    run::TempFolder temp("asignarprev-test");
-    run::Job first = {{"true"}, run::kToolLimits};
-    first.pairedWithNext = true;
-    const char *script =
-        "sleep 0.3; for i in 1 2 3 4 5 6; do grep Cpus_allowed_list /proc/self/status; sleep 0.06; done";
-    std::vector<run::TaggedJob> jobs = {{0, first}, {1, {{"sh", "-c", script}, run::kToolLimits}}};
-    std::vector<std::set<std::string>> seen(2);
-    run::runQueue(
-        2, temp.path, [&](int) { return std::exchange(jobs, {}); },
-        [&](size_t tag, run::Child &child) {
-            std::istringstream lines(child.out);
-            for (std::string line; std::getline(lines, line);) seen[tag].insert(line);
-        });
+    if (!twoCores()) GTEST_SKIP() << "one core: a pair shares it";
+    std::vector<std::set<std::string>> seen = linesOfPair(
+        "true", "sleep 0.3; for i in 1 2 3 4 5 6; do grep Cpus_allowed_list /proc/self/status; sleep 0.06; done");
     EXPECT_EQ(seen[1].size(), 1u);
 }
 

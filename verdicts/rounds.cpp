@@ -92,7 +92,7 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
 
 bool RoundPlan::decided(const std::vector<Round> &rounds) const {
     if (confirming_) return false;
-    return far_ ? decidingRounds(rounds) > 0 : roundsDecided(rounds);
+    return roundsDecided(rounds);
 }
 
 bool passBelowBand(const std::vector<Round> &rounds) {

@@ -127,11 +127,10 @@ struct RoundBatch {
     bool fresh = false;
 };
 
-// How a submission's rounds begin: as any, with a confirming round (its
+// How a submission's rounds begin: as any, or with a confirming round (its
 // timing's first round, or one after a single run that passed within the
-// band), or far (its probe projected it kFarRatio times the project's own or
-// more).
-enum class PlanStart { kPlain, kConfirming, kFar };
+// band).
+enum class PlanStart { kPlain, kConfirming };
 
 /*
  * The one driver of a submission's rounds, for make judge and the grader.
@@ -145,9 +144,11 @@ enum class PlanStart { kPlain, kConfirming, kFar };
  * moment slowed), and one round tells them at a third of the cost of
  * kRounds. When that round passes below the band the rounds are done;
  * otherwise it is set aside and the plan goes on as one of kRounds at once,
- * so that what the verdict takes is measured at one moment. A far plan's
- * rounds are decided by one that decides: the probe already put it far
- * beyond the threshold. planned counts the rounds of kRounds started,
+ * so that what the verdict takes is measured at one moment. No single
+ * round decides alone, however far its probe put it: a probe is measured
+ * apart from the project's own, and a busy machine put a correct one at
+ * three times its projection and cut its one round at 1.81 times the run
+ * beside it. planned counts the rounds of kRounds started,
  * started every round, those against a higher bound included.
  */
 class RoundPlan {
@@ -156,21 +157,20 @@ class RoundPlan {
     // as start says; a confirming one's first batch is one round that can
     // only pass.
     RoundPlan(int first, int32_t stopMs, PlanStart start = PlanStart::kPlain)
-        : firstBatch_{first, stopMs}, confirming_(start == PlanStart::kConfirming), far_(start == PlanStart::kFar) {}
+        : firstBatch_{first, stopMs}, confirming_(start == PlanStart::kConfirming) {}
 
     // Returns the batch to start now: the first batch, and then, given the
     // rounds that ended (those that gave a time) and the reference refMs,
     // the next one, of at most most rounds.
     RoundBatch next(const std::vector<Round> &rounds, int32_t refMs, int most = kRounds);
 
-    // Returns whether rounds already decide the verdict (roundsDecided, or
-    // one that decides for a far plan), which a confirming round never does.
+    // Returns whether rounds already decide the verdict (roundsDecided),
+    // which a confirming round never does.
     bool decided(const std::vector<Round> &rounds) const;
 
   private:
     RoundBatch firstBatch_;
     bool confirming_;
-    bool far_;
     bool begun_ = false;
     int planned_ = 0;
     int started_ = 0;
