@@ -627,11 +627,12 @@ TEST_F(PipelineTest, RoundsThatStopShortAreRunAgainHigherThenTheRestOfTheRounds)
     EXPECT_EQ(roundsRunning(0), 1u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 21000);
     endRound(0, passes(7000, 21000), plain(5000));
-    // Measured at last, not decided: the rest of kRounds.
+    // Measured at last, not decided: the rest of kRounds, against the
+    // highest bound yet.
     EXPECT_EQ(roundsRunning(0), static_cast<size_t>(verdicts::kRounds - 2));
-    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 10000);
+    EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 21000);
     EXPECT_TRUE(finished.empty());
-    endRound(0, passes(6600, 10000), plain(5100), true);
+    endRound(0, passes(6600, 21000), plain(5100), true);
     const grading::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.rounds.size(), 4u);

@@ -307,6 +307,20 @@ TEST(RoundPlan, AConfirmingRoundNeverDecidesAndIsSetAsideWhenItDoesNotPass) {
     EXPECT_TRUE(plan.decided({kDecides, kDecides})) << "the rounds afresh decide as any";
 }
 
+TEST(RoundPlan, TheRestAfterARoundAgainstAHigherBoundKeepsThatBound) {
+    // Two rounds at once stop short beside references of 3 s and 4 s.
+    verdicts::RoundPlan plan(2, 2000);
+    EXPECT_EQ(plan.next({}, 1000).count, 2);
+    std::vector<verdicts::Round> rounds = {{3000, 3600, true}, {4000, 3600, true}};
+    verdicts::RoundBatch again = plan.next(rounds, 1000);
+    EXPECT_TRUE(again.again);
+    EXPECT_EQ(again.stopMs, 8000);
+    rounds.push_back({3600, 6500, true});
+    verdicts::RoundBatch rest = plan.next(rounds, 1000);
+    EXPECT_EQ(rest.count, 1);
+    EXPECT_EQ(rest.stopMs, 8000) << "not the 2000 that the first two stopped short of";
+}
+
 TEST(RoundPlan, OnlyARoundAgainstAHigherBoundIsMarkedAsRunAgain) {
     verdicts::RoundPlan plan(1, 2000);
     EXPECT_FALSE(plan.next({}, 1000).again);

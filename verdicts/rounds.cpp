@@ -83,7 +83,9 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
         started_ += 1;
         return batch;
     } else if (planned_ < kRounds) {
-        batch = {std::min(kRounds - planned_, most), stopArgumentMs(refMs)};
+        // Against the highest bound yet: one that rounds before stopped
+        // short of would stop this one short too.
+        batch = {std::min(kRounds - planned_, most), nextStopArgumentMs(refMs, rounds)};
     }
     planned_ += batch.count;
     started_ += batch.count;

@@ -60,7 +60,8 @@ constexpr int64_t kRoundBandLowPct = 40;
 int32_t stopArgumentMs(int32_t refMs);
 
 // Returns the argument of the round after rounds that stopped short of
-// deciding: kStopFactor times the largest of refMs and their references.
+// deciding, and of the rest of kRounds after any: kStopFactor times the
+// largest of refMs and their references.
 int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds);
 
 // Returns the most CPU time that a judged run may take outside its benchmark
