@@ -75,7 +75,7 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
         confirming_ = false;
         if (passBelowBand(rounds)) return batch;
         planned_ = started_ = 0;
-        batch = {std::min(kRounds, most), stopArgumentMs(refMs), false, true};
+        batch = {std::min(kRounds, most), nextStopArgumentMs(refMs, rounds), false, true};
     } else if (decided(rounds)) {
         return batch;
     } else if (stoppedShort(rounds) && started_ < kMaxRounds) {

@@ -59,9 +59,10 @@ constexpr int64_t kRoundBandLowPct = 40;
 // kStopFactor times it.
 int32_t stopArgumentMs(int32_t refMs);
 
-// Returns the argument of the round after rounds that stopped short of
-// deciding, and of the rest of kRounds after any: kStopFactor times the
-// largest of refMs and their references.
+// Returns the argument of every batch of rounds after the first (one after
+// rounds that stopped short of deciding among them): kStopFactor times the
+// largest of refMs and the references beside rounds, so that none stops
+// short of a bound that an earlier one stopped short of.
 int32_t nextStopArgumentMs(int32_t refMs, const std::vector<Round> &rounds);
 
 // Returns the most CPU time that a judged run may take outside its benchmark
