@@ -148,10 +148,10 @@ enum class PlanStart { kPlain, kConfirming };
  * otherwise it is set aside and the plan goes on as one of kRounds at once,
  * so that what the verdict takes is measured at one moment. No single
  * round decides alone, however far its probe put it: a probe is measured
- * apart from the project's own, and a busy machine put a correct one at
- * three times its projection and cut its one round at 1.81 times the run
- * beside it. planned counts the rounds of kRounds started,
- * started every round, those against a higher bound included.
+ * apart from the project's own, and on a busy machine a correct one's
+ * probe projected three times the project's own and its one round was cut
+ * at 1.81 times the run beside it. planned counts the rounds of kRounds
+ * started, started every round, those against a higher bound included.
  */
 class RoundPlan {
   public:
