@@ -125,8 +125,8 @@ std::string toTable(const GradeReport &report) {
 std::string keptNote(const GradeRecord &record) {
     if (record.judgedAt.empty()) return "";
     std::string note = ": juzgada el " + record.judgedAt;
-    if (comparedWithMs(record) > 0)
-        note += " contra una referencia de " + std::to_string(comparedWithMs(record)) + " ms";
+    int32_t referenceMs = comparedWithMs(record);
+    if (referenceMs > 0) note += " contra una referencia de " + std::to_string(referenceMs) + " ms";
     return note;
 }
 

@@ -92,10 +92,7 @@ RoundBatch RoundPlan::next(const std::vector<Round> &rounds, int32_t refMs, int 
     return batch;
 }
 
-bool RoundPlan::decided(const std::vector<Round> &rounds) const {
-    if (confirming_) return false;
-    return roundsDecided(rounds);
-}
+bool RoundPlan::decided(const std::vector<Round> &rounds) const { return !confirming_ && roundsDecided(rounds); }
 
 bool passBelowBand(const std::vector<Round> &rounds) {
     auto stopped = [](const Round &round) { return round.stopped; };
