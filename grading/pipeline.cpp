@@ -41,12 +41,13 @@
  *     run costs about one judge run of CPU.
  *
  * Slots: every step takes one, except a round, which waits for two free
- * ones; its two runs swap their two cores as they go (run/queue.h), so that
- * both see the same cores and load (at -j 1 it takes the one and runs
- * both). The project's own compile and probe, the compiles, the listings,
- * the probes and the extended checks' and memory checks' builds start
- * first, in that order: they are short or unblock the rest; then the runs
- * of the checks that a record whose verdict is taken waits for, or a single
+ * ones. Where more are free, up to two more queued rounds of other
+ * submissions start with it, each on a slot of its own, and the three share
+ * one run of the project's own (kRoundsPerOwnRun): a group's runs turn
+ * through its cores as they go (run/queue.h), so that all see the same
+ * cores and load (at -j 1 a round takes the one slot and runs both). The project's own compile and probe, the compiles,
+ * the listings, the probes and the extended checks' and memory checks' builds start first, in that order: they are
+ * short or unblock the rest; then the runs of the checks that a record whose verdict is taken waits for, or a single
  * run's rounds (settled), so that it is kept before new runs start and an
  * interrupted grading keeps it; then the other runs (first runs, rounds,
  * extended runs, memory runs), the longest expected first, so that the last
@@ -56,7 +57,8 @@
  * after the last of them.
  *
  * The reference: each time is measured beside a run of the project's own
- * judge, in a round, and judged against that run alone, under the same
+ * judge, in a round, and judged against that run alone (shared with the
+ * other rounds of its group), under the same
  * load on the same cores; the record names it as the reference of its
  * verdict. A single run judged against a reference measured apart from it
  * would be exposed to every change of load between the two. Only the
@@ -78,6 +80,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "reports/compile_log.h"
 #include "reports/record.h"
@@ -132,6 +135,18 @@ void takeUntimed(GradeRecord &record, const verdicts::Outcome &outcome, const Ch
     record.timeMs.reset();
     record.overheadPct.reset();
     record.stoppedEarly = false;
+}
+
+// Returns the run of started's round that ended before child, now that
+// both have; while the other runs, keeps child and returns none.
+std::optional<Child> otherHalf(Started &started, const Child &child) {
+    if (!started.firstHalf) {
+        started.firstHalf = child;
+        return std::nullopt;
+    }
+    std::optional<Child> first = std::move(started.firstHalf);
+    started.firstHalf.reset();
+    return first;
 }
 
 // Gives record the verdict of its rounds.
@@ -219,60 +234,83 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
         // A round waits for two free slots, so that its runs see the same
         // cores and load; at -j 1 it takes the one slot and runs both.
-        int width = best->step == Step::kRound ? 2 : 1;
-        if (width > free && free < options_.jobs) break;
+        bool round = best->step == Step::kRound;
+        if (round && free < 2 && free < options_.jobs) break;
         Task task = *best;
         queue_.erase(best);
-        if (task.step == Step::kRound && flight_[*task.submission].stage == Stage::kRoundsDecided) {
+        if (round && flight_[*task.submission].stage == Stage::kRoundsDecided) {
             roundSkipped(*task.submission);
             continue;
         }
-        std::vector<Job> runs = jobsOf(task);
-        started_.push_back({task, std::nullopt, std::nullopt});
-        for (size_t run = 0; run < runs.size(); ++run) {
-            Side side = runs.size() == 1 ? Side::kOnly : run == 0 ? Side::kJudged : Side::kOwn;
-            jobs.push_back({children_.size(), runs[run]});
-            children_.push_back({started_.size() - 1, side});
+        std::vector<Task> tasks = {task};
+        if (round) groupRounds(tasks, free);
+        size_t first = started_.size();
+        for (const Task &member : tasks) {
+            started_.push_back({member, std::nullopt, std::nullopt});
+            jobs.push_back({children_.size(), jobOf(member)});
+            children_.push_back({started_.size() - 1, round ? Side::kJudged : Side::kOnly});
+            runningMs_ += member.expectedMs;
         }
+        if (round) {
+            jobs.push_back(
+                {children_.size(), verdicts::ownRoundJob(ownJudge_, referenceOrEstimateMs(), options_.isolation)});
+            children_.push_back({first, Side::kOwn, tasks.size()});
+            runningMs_ += task.expectedMs;
+        }
+        int width = static_cast<int>(tasks.size()) + (round ? 1 : 0);
         free -= width;
         running_ += width;
-        runningMs_ += task.expectedMs * width;
     }
     return jobs;
 }
 
-std::vector<Job> Pipeline::jobsOf(const Task &task) const {
+void Pipeline::groupRounds(std::vector<Task> &group, int free) {
+    while (group.size() < kRoundsPerOwnRun && static_cast<int>(group.size()) + 2 <= free) {
+        auto next = queue_.end();
+        for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+            if (it->step != Step::kRound || flight_[*it->submission].stage == Stage::kRoundsDecided) continue;
+            bool grouped = std::any_of(group.begin(), group.end(),
+                                       [&](const Task &member) { return member.submission == it->submission; });
+            if (!grouped && (next == queue_.end() || startsBefore(*it, *next))) next = it;
+        }
+        if (next == queue_.end()) return;
+        group.push_back(*next);
+        queue_.erase(next);
+    }
+}
+
+run::Job Pipeline::jobOf(const Task &task) const {
     const Submission *submission = task.submission ? &submissions_[*task.submission] : nullptr;
     const InFlight *flight = task.submission ? &flight_[*task.submission] : nullptr;
     switch (task.step) {
         case Step::kOwnCompile:
-            return {verdicts::compileJob(options_.kit, options_.ownSolution, false, options_.isolation)};
+            return verdicts::compileJob(options_.kit, options_.ownSolution, false, options_.isolation);
         case Step::kOwnProbe:
-            return {verdicts::probeJob(ownJudge_, verdicts::judgeLimits(0, 3600), options_.isolation)};
+            return verdicts::probeJob(ownJudge_, verdicts::judgeLimits(0, 3600), options_.isolation);
         case Step::kCompile:
-            return {verdicts::compileJob(options_.kit, submission->file.string(), false, options_.isolation)};
+            return verdicts::compileJob(options_.kit, submission->file.string(), false, options_.isolation);
         case Step::kSymbols:
-            return {verdicts::symbolsJob(fs::path(flight->judge).parent_path() / "solucion.o")};
+            return verdicts::symbolsJob(fs::path(flight->judge).parent_path() / "solucion.o");
         case Step::kExtraBuild:
-            return {verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation)};
+            return verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation);
         case Step::kProbe:
-            return {verdicts::probeJob(flight->judge,
-                                       verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
-                                       options_.isolation)};
+            return verdicts::probeJob(flight->judge,
+                                      verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
+                                      options_.isolation);
         case Step::kFirstRun:
-            return {verdicts::judgeJob(flight->judge, {std::to_string(task.stopMs)},
-                                       verdicts::judgeLimits(task.stopMs, options_.wallSeconds), options_.isolation)};
+            return verdicts::judgeJob(flight->judge, {std::to_string(task.stopMs)},
+                                      verdicts::judgeLimits(task.stopMs, options_.wallSeconds), options_.isolation);
         case Step::kRound:
-            return verdicts::roundJobs(flight->judge, ownJudge_, referenceOrEstimateMs(), task.stopMs,
-                                       options_.wallSeconds, options_.isolation);
+            return verdicts::roundJudgedJob(flight->judge, referenceOrEstimateMs(), task.stopMs, options_.wallSeconds,
+                                            options_.isolation);
         case Step::kExtraRun:
-            return {verdicts::extraJob(flight->extraJudge, {}, options_.isolation)};
+            return verdicts::extraJob(flight->extraJudge, {}, options_.isolation);
         case Step::kMemoryBuild:
-            return {verdicts::memoryCompileJob(options_.kit, submission->file.string(), options_.isolation)};
+            return verdicts::memoryCompileJob(options_.kit, submission->file.string(), options_.isolation);
         case Step::kMemoryRun:
-            return {verdicts::memoryJob(flight->memoryProgram, referenceOrEstimateMs(), options_.isolation)};
+            return verdicts::memoryJob(flight->memoryProgram, referenceOrEstimateMs(), options_.isolation);
     }
-    return {};
+    throw std::logic_error("paso desconocido");
 }
 
 void Pipeline::done(size_t tag, Child &child) {
@@ -482,23 +520,20 @@ void Pipeline::queueRounds(size_t i, const verdicts::RoundBatch &batch, int64_t 
 }
 
 void Pipeline::roundHalfEnded(const ChildOf &of, Child &child) {
-    Started &started = started_[of.task];
-    if (!started.firstHalf) {
-        started.firstHalf = child;
+    if (of.side == Side::kOwn) {
+        ownRan(child);
+        for (size_t member = of.task; member < of.task + of.members; ++member) {
+            if (std::optional<Child> judged = otherHalf(started_[member], child)) {
+                roundEnded(started_[member], *judged, child);
+            }
+        }
         return;
     }
-    Child other = std::move(*started.firstHalf);
-    started.firstHalf.reset();
-    if (of.side == Side::kJudged) {
-        roundEnded(started, child, other);
-    } else {
-        roundEnded(started, other, child);
-    }
+    if (std::optional<Child> own = otherHalf(started_[of.task], child)) roundEnded(started_[of.task], child, *own);
 }
 
 void Pipeline::roundEnded(const Started &started, const Child &judged, const Child &own) {
     size_t i = *started.task.submission;
-    ownRan(own);
     if (flight_[i].stage != Stage::kRoundsDecided) takeRound(i, started, judged, own);
     if (--flight_[i].roundsLeft > 0) return;
     batchEnded(i, judged);

@@ -40,7 +40,8 @@ enum class Step {
 
 /*
  * A step waiting for its slots: a round takes two (the judged run and the
- * project's own, started together), every other step one. submission is
+ * project's own, started together), or one more beside other submissions'
+ * rounds started with it, which share that own run; every other step one. submission is
  * none exactly for the project's own steps (kOwnCompile, kOwnProbe).
  * expectedMs is how long it is expected to run, for the longest first;
  * stopMs is the judged run's argument of a first run or a round. settled is
@@ -58,6 +59,12 @@ struct Task {
     bool settled = false;
 };
 
+// The most rounds, each of another submission, that share one run of the
+// project's own started with them: each judged run is compared with that
+// run, under the same load on the same cores, at a third of the own runs'
+// cost of a pair each.
+constexpr size_t kRoundsPerOwnRun = 3;
+
 // Returns whether a should start before b: the steps before kFirstRun in
 // that order (short, or they unblock the rest), then the settled runs, whose
 // records are kept or timed when they end, then the other runs, the longest
@@ -69,9 +76,10 @@ bool startsBefore(const Task &a, const Task &b);
 enum class Side { kOnly, kJudged, kOwn };
 
 /*
- * A task once started. firstHalf holds a round's run that ended first until
- * the other ends; cutMs is set once the round's judged run was cut, to the
- * bound on its benchmark time. Both stay empty for every other step.
+ * A task once started. firstHalf holds a round's run that ended first (its
+ * judged run, or the own run that its group shares) until the other ends;
+ * cutMs is set once the round's judged run was cut, to the bound on its
+ * benchmark time. Both stay empty for every other step.
  */
 struct Started {
     Task task;
@@ -217,10 +225,12 @@ class Pipeline {
     int running() const { return running_; }
 
   private:
-    // A started child: its task's place in started_, and which run it is.
+    // A started child: its task's place in started_, and which run it is;
+    // an own run belongs to the members rounds from there on, which share it.
     struct ChildOf {
         size_t task;
         Side side;
+        size_t members = 1;
     };
 
     // Returns how long a judge run of the project's own solution takes: the
@@ -236,8 +246,12 @@ class Pipeline {
     // projected (which falls short of a whole run). A round's verdict does
     // not rest on it: it compares the judged run with the own run beside it.
     int32_t referenceOrEstimateMs() const;
-    // Returns the jobs of task: two for a round (the judged run first), else one.
-    std::vector<run::Job> jobsOf(const Task &task) const;
+    // Adds to group (a round taken from the queue) queued rounds of other
+    // submissions, the first to start first, up to kRoundsPerOwnRun in all
+    // and while free slots hold them and one own run.
+    void groupRounds(std::vector<Task> &group, int free);
+    // Returns the job of task: for a round, its judged run.
+    run::Job jobOf(const Task &task) const;
 
     // The handlers of the steps, one each, called by done as a child ends;
     // judge is the judge that a compile that ended well built, else "".
@@ -273,7 +287,8 @@ class Pipeline {
     // Returns whether a check of submission i found a fault that stands
     // whatever its time: a memory fault, or failed extended checks.
     bool faultFound(size_t i) const;
-    // Keeps a round's run that ended first; once both ended, takes the round.
+    // Keeps a round's run that ended first; once both ended, takes the
+    // round. An own run is taken once, for every round that shares it.
     void roundHalfEnded(const ChildOf &of, run::Child &child);
     // Takes a round whose two runs ended; once its batch ended, goes on.
     void roundEnded(const Started &started, const run::Child &judged, const run::Child &own);

@@ -91,7 +91,7 @@ struct Job {
     Guard guard = Guard::kNone;                 // the calls it may make
     bool cgroup = true;                         // a sandbox gets a cgroup where cgroupSite() has one
     int core = -1;                              // the one core it and its processes run on, or -1 for any
-    bool pairedWithNext = false;                // runs as a pair with the next job given with it (queue.h)
+    bool groupedWithNext = false;               // runs as a group with the next job given with it (queue.h)
 };
 
 // A child past its wall limit is ended after this many looks in a row found

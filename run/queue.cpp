@@ -10,30 +10,37 @@ namespace run {
 namespace {
 
 /*
- * Two running children of a pair, and their two cores: first runs on
- * cores[swapped], second on the other, until either ends.
+ * The running children of a group, and as many cores: children[k] runs on
+ * cores[k]. A turn gives each child the core of the one after it, so that
+ * each sees every core of the group in turn; a child that ends leaves with
+ * its core, and a group of one is forgotten.
  */
-struct Pair {
-    Child *first, *second;
-    int cores[2];
-    bool swapped;
+struct Group {
+    std::vector<Child *> children;
+    std::vector<int> cores;
 };
 
-// Forgets the pairs of which a child has ended (the other runs on where it
-// is), before that child is let go.
-void forgetEnded(std::vector<Pair> &pairs) {
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                               [](const Pair &pair) { return pair.first->done || pair.second->done; }),
-                pairs.end());
+// Lets go of the children of groups that have ended (the others run on
+// where they are), before those children are let go.
+void forgetEnded(std::vector<Group> &groups) {
+    for (Group &group : groups) {
+        for (size_t k = group.children.size(); k-- > 0;) {
+            if (!group.children[k]->done) continue;
+            group.children.erase(group.children.begin() + static_cast<std::ptrdiff_t>(k));
+            group.cores.erase(group.cores.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
+    groups.erase(
+        std::remove_if(groups.begin(), groups.end(), [](const Group &group) { return group.children.size() < 2; }),
+        groups.end());
 }
 
-// Swaps the cores of every pair, all at one look at /proc.
-void swapCores(std::vector<Pair> &pairs) {
+// Turns the cores of every group by one, all at one look at /proc.
+void turnCores(std::vector<Group> &groups) {
     std::vector<std::pair<const Child *, int>> moves;
-    for (Pair &pair : pairs) {
-        pair.swapped = !pair.swapped;
-        moves.push_back({pair.first, pair.cores[pair.swapped ? 1 : 0]});
-        moves.push_back({pair.second, pair.cores[pair.swapped ? 0 : 1]});
+    for (Group &group : groups) {
+        std::rotate(group.cores.begin(), group.cores.begin() + 1, group.cores.end());
+        for (size_t k = 0; k < group.children.size(); ++k) moves.push_back({group.children[k], group.cores[k]});
     }
     if (!moves.empty()) moveChildren(moves);
 }
@@ -52,40 +59,47 @@ std::vector<int> allowedCores() {
     return allowed;
 }
 
-std::pair<int, int> coresForPair(const std::vector<int> &allowed, const std::vector<int> &taken) {
+std::vector<int> coresForGroup(const std::vector<int> &allowed, const std::vector<int> &taken, size_t count) {
     std::vector<int> order = allowed;
     auto holders = [&](int core) { return std::count(taken.begin(), taken.end(), core); };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return holders(a) < holders(b); });
-    return {order[0], order[order.size() > 1 ? 1 : 0]};
+    std::vector<int> cores;
+    for (size_t k = 0; k < count; ++k) cores.push_back(order[k % order.size()]);
+    return cores;
 }
 
 void runQueue(int slots, const std::string &tempRoot, const std::function<std::vector<TaggedJob>(int)> &take,
               const std::function<void(size_t, Child &)> &done, const std::function<void(const Running &)> &tick) {
-    // A list, so that a pair's children stay where they are while others end.
+    // A list, so that a group's children stay where they are while others end.
     std::list<std::pair<size_t, Child>> running;
-    std::vector<Pair> pairs;
+    std::vector<Group> groups;
     const std::vector<int> allowed = allowedCores();
-    int64_t swappedMs = nowMs();  // when every pair last swapped
+    int64_t turnedMs = nowMs();  // when every group last turned
     try {
         while (true) {
             checkInterrupted();
             int free = slots - static_cast<int>(running.size());
             if (free > 0) {
                 std::vector<TaggedJob> jobs = take(free);
-                for (size_t i = 0; i < jobs.size(); ++i) {
-                    if (!jobs[i].job.pairedWithNext || i + 1 == jobs.size()) {
+                for (size_t i = 0; i < jobs.size();) {
+                    // A group: this job and those that follow it, up to the
+                    // first not grouped with the next.
+                    size_t end = i + 1;
+                    while (end < jobs.size() && jobs[end - 1].job.groupedWithNext) ++end;
+                    if (end - i == 1) {
                         running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot));
+                        ++i;
                         continue;
                     }
                     std::vector<int> taken;
-                    for (const Pair &pair : pairs) taken.insert(taken.end(), pair.cores, pair.cores + 2);
-                    auto [one, other] = coresForPair(allowed, taken);
-                    jobs[i].job.core = one;
-                    jobs[i + 1].job.core = other;
-                    Child &first = running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot)).second;
-                    Child &second = running.emplace_back(jobs[i + 1].tag, startChild(jobs[i + 1].job, tempRoot)).second;
-                    pairs.push_back({&first, &second, {one, other}, false});
-                    ++i;
+                    for (const Group &group : groups) taken.insert(taken.end(), group.cores.begin(), group.cores.end());
+                    Group group = {{}, coresForGroup(allowed, taken, end - i)};
+                    for (size_t k = 0; i < end; ++i, ++k) {
+                        jobs[i].job.core = group.cores[k];
+                        group.children.push_back(
+                            &running.emplace_back(jobs[i].tag, startChild(jobs[i].job, tempRoot)).second);
+                    }
+                    groups.push_back(std::move(group));
                 }
             }
             if (running.empty()) return;
@@ -97,10 +111,10 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
             }
             pumpChildren(children, 50);
             if (tick) tick(tagged);
-            forgetEnded(pairs);
-            if (nowMs() - swappedMs >= kSwapMs) {
-                swapCores(pairs);
-                swappedMs = nowMs();
+            forgetEnded(groups);
+            if (nowMs() - turnedMs >= kTurnMs) {
+                turnCores(groups);
+                turnedMs = nowMs();
             }
             for (auto it = running.begin(); it != running.end();) {
                 if (it->second.done) {

@@ -1,9 +1,9 @@
 // Running jobs as children, at most so many at once: the one queue, and one
-// job run to its end. Two jobs may run as a pair: each on a core of its own
-// among two, the two swapping cores every kSwapMs, so that both see the
-// same two cores at the same moments. Side by side on two cores, a busy
-// machine whose cores run at different speeds moves the ratio of their
-// times far more (docs/grading-under-load.md).
+// job run to its end. Jobs may run as a group: each on a core of its own
+// among as many, every one moving to the next one's core every kTurnMs, so
+// that all see the same cores at the same moments. Side by side on cores
+// of their own, a busy machine whose cores run at different speeds moves
+// the ratio of their times far more (docs/grading-under-load.md).
 #pragma once
 
 #include <functional>
@@ -26,11 +26,11 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
              const std::function<void(size_t, Child &)> &done,
              const std::function<void(const Running &)> &tick = nullptr);
 
-// How long the runs of pairs keep their cores before they swap (all pairs
-// at once, at one look at /proc): short enough that both runs of a pair see
-// the same moments, long enough that neither's caches, refilled on the
-// other core, cost it a measurable share.
-constexpr int64_t kSwapMs = 50;
+// How long the runs of groups keep their cores before they turn (all groups
+// at once, at one look at /proc): short enough that the runs of a group see
+// the same moments, long enough that no run's caches, refilled on another
+// core, cost it a measurable share.
+constexpr int64_t kTurnMs = 50;
 
 // A job of a queue, with what its caller knows it by.
 struct TaggedJob {
@@ -42,14 +42,14 @@ struct TaggedJob {
 // or a cluster's allocation sets it), in order; at least one.
 std::vector<int> allowedCores();
 
-// Returns two cores of allowed (not empty) for a new pair, given the cores
-// that running pairs hold (two each): those that the fewest hold, the first
-// such; the one core twice when allowed holds one.
-std::pair<int, int> coresForPair(const std::vector<int> &allowed, const std::vector<int> &taken);
+// Returns count cores of allowed (not empty) for a new group, given the
+// cores that running groups hold: those that the fewest hold, the first
+// such; when allowed holds fewer, they come round again.
+std::vector<int> coresForGroup(const std::vector<int> &allowed, const std::vector<int> &taken, size_t count);
 
 // Runs what take gives, at most slots children at once. take is called with
 // the number of free slots and returns the jobs to start together now (at
-// most that many; none to wait for a child to end), each pair on cores of
+// most that many; none to wait for a child to end), each group on cores of
 // this process's own; done hears each child
 // with its tag as it ends, and may give take more to give; tick (when set)
 // hears the running children about every 50 ms, and may kill some (done

@@ -166,13 +166,20 @@ class PipelineTest : public ::testing::Test {
         return count;
     }
 
-    // Ends the running child of step as child, and fills the slots again.
-    void end(Step step, std::optional<size_t> i, run::Child child, Side side = Side::kOnly) {
+    // Returns how many runs of the project's own run beside rounds.
+    size_t ownRunsRunning() const {
+        return static_cast<size_t>(std::count_if(running.begin(), running.end(),
+                                                 [&](size_t tag) { return pipeline->sideOf(tag) == Side::kOwn; }));
+    }
+
+    // Ends the running child of step as child, and fills the slots again
+    // unless told to wait for the next to end.
+    void end(Step step, std::optional<size_t> i, run::Child child, Side side = Side::kOnly, bool refilled = true) {
         std::optional<size_t> tag = find(step, i, side);
         ASSERT_TRUE(tag) << "step " << static_cast<int>(step) << " of " << i.value_or(999) << " is not running";
         running.erase(std::find(running.begin(), running.end(), *tag));
         pipeline->done(*tag, child);
-        refill();
+        if (refilled) refill();
     }
 
     // Ends a round of submission i: its judged run, then the project's own
@@ -194,6 +201,15 @@ class PipelineTest : public ::testing::Test {
     void endMemoryCheck(size_t i, const run::Child &memoryRun = kMemoryClean) {
         end(Step::kMemoryBuild, i, kBuilt);
         end(Step::kMemoryRun, i, memoryRun);
+    }
+
+    // Brings near submission i from its compile to its memory-checked run,
+    // running, its extended checks having failed to build.
+    void toMemoryRun(size_t i) {
+        compiledAndListed(i);
+        end(Step::kProbe, i, probe(1000));
+        end(Step::kExtraBuild, i, exited(1, ""));
+        end(Step::kMemoryBuild, i, kBuilt);
     }
 
     // Ends submission i's compile and listing.
@@ -467,6 +483,50 @@ TEST_F(PipelineTest, AMeasuredGradingChecksANearSubmissionFirstThenTimesItInOneR
     EXPECT_TRUE(running.empty()) << "no run of the project's own apart from a round";
 }
 
+TEST_F(PipelineTest, FirstRoundsQueuedTogetherShareOneRunOfTheProjectsOwn) {
+    begin(2, 4, 0);
+    ownSolutionReady();
+    toMemoryRun(0);
+    toMemoryRun(1);
+    end(Step::kMemoryRun, 0, kMemoryClean, Side::kOnly, false);
+    end(Step::kMemoryRun, 1, kMemoryClean);
+    ASSERT_TRUE(find(Step::kRound, 0, Side::kJudged));
+    ASSERT_TRUE(find(Step::kRound, 1, Side::kJudged));
+    EXPECT_EQ(ownRunsRunning(), 1u) << "three slots: both judged runs and one own run";
+    std::optional<size_t> own = find(Step::kRound, 0, Side::kOwn);
+    if (!own) own = find(Step::kRound, 1, Side::kOwn);
+    ASSERT_TRUE(own);
+    end(Step::kRound, pipeline->taskOf(*own).submission, plain(5000), Side::kOwn);
+    end(Step::kRound, 0, passes(5200, estimatedStopMs()), Side::kJudged);
+    end(Step::kRound, 1, passes(8000, estimatedStopMs()), Side::kJudged);
+    EXPECT_EQ(finished, (std::vector<size_t>{0}));
+    EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
+    EXPECT_EQ(report.submissions[0].verdictReferenceMs, 5000);
+    EXPECT_EQ(report.submissions[0].overheadPct, 4);
+    EXPECT_EQ(pipeline->stageOf(1), Stage::kRounds) << "60 % over the shared run: within the band, rounds follow";
+}
+
+TEST_F(PipelineTest, RoundsOfOneSubmissionNeverShareAnOwnRun) {
+    begin(2, 8, 0);
+    ownSolutionReady();
+    for (size_t i = 0; i < 2; ++i) {
+        toMemoryRun(i);
+        end(Step::kMemoryRun, i, kMemoryClean);
+    }
+    // Submission 0 within the band: its rounds queue while 1's first round runs.
+    end(Step::kRound, 0, plain(5000), Side::kOwn, false);
+    end(Step::kRound, 0, passes(8000, estimatedStopMs()), Side::kJudged, false);
+    ASSERT_TRUE(find(Step::kRound, 1, Side::kJudged));
+    end(Step::kRound, 1, plain(5000), Side::kOwn, false);
+    end(Step::kRound, 1, passes(8000, estimatedStopMs()), Side::kJudged);
+    // Three rounds of each queued, on eight slots: two of each in two
+    // groups of three, then one of 0 in a pair; never two of one
+    // submission beside one own run.
+    EXPECT_EQ(ownRunsRunning(), 3u);
+    EXPECT_EQ(running.size(), 8u);
+    EXPECT_EQ(roundsRunning(0) + roundsRunning(1), 3u);
+}
+
 /*
  * A measured grading's near submission whose checks ended as extra and
  * memory: a fault they find is its record, and it is never timed.
@@ -576,10 +636,8 @@ TEST_F(PipelineTest, ATimeLimitTooLowIsAnnouncedOnceTheFirstOwnRunEnds) {
     options.announce = [&](const std::string &text) { announced.push_back(text); };
     ownSolutionReady();
     for (size_t i = 0; i < 2; ++i) {
-        compiledAndListed(i);
-        end(Step::kProbe, i, probe(1000));
-        end(Step::kExtraBuild, i, exited(1, ""));
-        endMemoryCheck(i);
+        toMemoryRun(i);
+        end(Step::kMemoryRun, i, kMemoryClean);
     }
     EXPECT_TRUE(announced.empty());
     endRound(0, passes(5200, estimatedStopMs()), plain(5000));

@@ -495,36 +495,43 @@ TEST(Children, InheritNoDescriptorButTheirStreams) {
     EXPECT_EQ(child.out, "cerrado\n");
 }
 
-struct PairCoresCase {
+struct GroupCoresCase {
     std::vector<int> allowed, taken;
-    std::pair<int, int> cores;
+    size_t count;
+    std::vector<int> cores;
 };
 
-class PairCoresTest : public ::testing::TestWithParam<PairCoresCase> {};
+class GroupCoresTest : public ::testing::TestWithParam<GroupCoresCase> {};
 
-TEST_P(PairCoresTest, AreTheTwoThatTheFewestPairsHold) {
-    EXPECT_EQ(run::coresForPair(GetParam().allowed, GetParam().taken), GetParam().cores);
+TEST_P(GroupCoresTest, AreThoseThatTheFewestGroupsHold) {
+    const GroupCoresCase &c = GetParam();
+    EXPECT_EQ(run::coresForGroup(c.allowed, c.taken, c.count), c.cores);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, PairCoresTest,
-                         ::testing::Values(PairCoresCase{{0, 1, 2, 3}, {}, {0, 1}},
-                                           PairCoresCase{{0, 1, 2, 3}, {0, 1}, {2, 3}},
-                                           PairCoresCase{{0, 1, 2, 3}, {0, 1, 2}, {3, 0}},
-                                           PairCoresCase{{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1}},
-                                           PairCoresCase{{4, 7, 9}, {4, 7}, {9, 4}},
-                                           // One core: the pair shares it.
-                                           PairCoresCase{{5}, {5, 5}, {5, 5}}));
+INSTANTIATE_TEST_SUITE_P(Groups, GroupCoresTest,
+                         ::testing::Values(GroupCoresCase{{0, 1, 2, 3}, {}, 2, {0, 1}},
+                                           GroupCoresCase{{0, 1, 2, 3}, {0, 1}, 2, {2, 3}},
+                                           GroupCoresCase{{0, 1, 2, 3}, {0, 1, 2}, 2, {3, 0}},
+                                           GroupCoresCase{{0, 1, 2, 3}, {0, 1, 2, 3}, 2, {0, 1}},
+                                           GroupCoresCase{{4, 7, 9}, {4, 7}, 2, {9, 4}},
+                                           GroupCoresCase{{0, 1, 2, 3, 4, 5}, {1, 2}, 4, {0, 3, 4, 5}},
+                                           // Fewer cores than runs: they come round again.
+                                           GroupCoresCase{{4, 7}, {}, 4, {4, 7, 4, 7}},
+                                           GroupCoresCase{{5}, {5, 5}, 2, {5, 5}}));
 
-// Runs first and second as a pair, each a shell command, and returns the
-// lines each printed, as a set.
-std::vector<std::set<std::string>> linesOfPair(const char *first, const char *second) {
+// Runs commands as one group, each a shell command, and returns the lines
+// each printed, as a set.
+std::vector<std::set<std::string>> linesOfGroup(const std::vector<const char *> &commands) {
     run::TempFolder temp("asignarprev-test");
-    run::Job paired = {{"sh", "-c", first}, run::kToolLimits};
-    paired.pairedWithNext = true;
-    std::vector<run::TaggedJob> jobs = {{0, paired}, {1, {{"sh", "-c", second}, run::kToolLimits}}};
-    std::vector<std::set<std::string>> seen(2);
+    std::vector<run::TaggedJob> jobs;
+    for (const char *command : commands) {
+        run::Job job = {{"sh", "-c", command}, run::kToolLimits};
+        job.groupedWithNext = jobs.size() + 1 < commands.size();
+        jobs.push_back({jobs.size(), job});
+    }
+    std::vector<std::set<std::string>> seen(commands.size());
     run::runQueue(
-        2, temp.path, [&](int) { return std::exchange(jobs, {}); },
+        static_cast<int>(commands.size()), temp.path, [&](int) { return std::exchange(jobs, {}); },
         [&](size_t tag, run::Child &child) {
             std::istringstream lines(child.out);
             for (std::string line; std::getline(lines, line);) seen[tag].insert(line);
@@ -532,31 +539,38 @@ std::vector<std::set<std::string>> linesOfPair(const char *first, const char *se
     return seen;
 }
 
-// Returns whether this process may run on two cores or more.
-bool twoCores() {
-    cpu_set_t cores;
-    return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= 2;
+// Returns whether this process may run on count cores or more.
+bool cores(int count) {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= count;
 }
 
-// Each run of a pair is moved, and every process it starts follows: both
-// come to run on both cores.
-TEST(Pairs, SwapTheirTwoCoresAsTheyRun) {
-    if (!twoCores()) GTEST_SKIP() << "one core: a pair shares it";
-    const char *script =
-        "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do grep Cpus_allowed_list /proc/self/status; "
-        "sleep 0.06; done";
-    std::vector<std::set<std::string>> seen = linesOfPair(script, script);
-    EXPECT_EQ(seen[0].size(), 2u);
-    EXPECT_EQ(seen[0], seen[1]);
+// Prints the cores it may run on, once about every 60 ms for as many times.
+const char kCoresSeen[] =
+    "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do grep Cpus_allowed_list /proc/self/status; "
+    "sleep 0.06; done";
+
+// Each run of a group is moved, and every process it starts follows: all
+// come to run on every core of the group, two of a pair as three of a trio.
+TEST(Groups, TurnThroughTheirCoresAsTheyRun) {
+    for (size_t count : {2, 3}) {
+        if (!cores(static_cast<int>(count))) GTEST_SKIP() << "fewer cores than runs: they share them";
+        std::vector<std::set<std::string>> seen = linesOfGroup(std::vector<const char *>(count, kCoresSeen));
+        EXPECT_EQ(seen[0].size(), count);
+        for (const std::set<std::string> &lines : seen) EXPECT_EQ(lines, seen[0]);
+    }
 }
 
-// The run that ends first is let go at once, and the other stays on the
-// core it was on from then on.
-TEST(Pairs, TheOneLeftRunningStaysWhereItIsOnceTheOtherEnded) {
-    if (!twoCores()) GTEST_SKIP() << "one core: a pair shares it";
-    std::vector<std::set<std::string>> seen = linesOfPair(
-        "true", "sleep 0.3; for i in 1 2 3 4 5 6; do grep Cpus_allowed_list /proc/self/status; sleep 0.06; done");
-    EXPECT_EQ(seen[1].size(), 1u);
+// The run that ends first is let go at once with its core; the others turn
+// through theirs, and the one left alone stays on the core it was on.
+TEST(Groups, TheRunsLeftKeepTheirOwnCoresOnceOneEnded) {
+    if (!cores(3)) GTEST_SKIP() << "fewer cores than runs: they share them";
+    std::string late = std::string("sleep 0.3; ") + kCoresSeen;
+    std::vector<std::set<std::string>> trio = linesOfGroup({"true", late.c_str(), late.c_str()});
+    EXPECT_EQ(trio[1].size(), 2u);
+    EXPECT_EQ(trio[1], trio[2]);
+    std::vector<std::set<std::string>> pair = linesOfGroup({"true", late.c_str()});
+    EXPECT_EQ(pair[1].size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Children, WallLimitTest,

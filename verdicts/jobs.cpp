@@ -56,15 +56,25 @@ run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isol
     return judgeJob(judge, {std::to_string(kProbeArgMs)}, limits, isolation);
 }
 
-std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
-                                int32_t stopMs, int64_t limitSeconds, run::Isolation isolation) {
+run::Job roundJudgedJob(const std::string &solutionJudge, int32_t refMs, int32_t stopMs, int64_t limitSeconds,
+                        run::Isolation isolation) {
     // A later round's higher bound gets limits to match, so that its stop
     // comes before its CPU limit.
     int32_t limitRefMs = std::max(refMs, static_cast<int32_t>(stopMs / kStopFactor));
     run::Job judged =
         judgeJob(solutionJudge, {std::to_string(stopMs)}, judgeLimits(limitRefMs, limitSeconds), isolation);
-    judged.pairedWithNext = true;
-    return {judged, judgeJob(refJudge, {}, judgeLimits(refMs, 0), isolation)};
+    judged.groupedWithNext = true;
+    return judged;
+}
+
+run::Job ownRoundJob(const std::string &refJudge, int32_t refMs, run::Isolation isolation) {
+    return judgeJob(refJudge, {}, judgeLimits(refMs, 0), isolation);
+}
+
+std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
+                                int32_t stopMs, int64_t limitSeconds, run::Isolation isolation) {
+    return {roundJudgedJob(solutionJudge, refMs, stopMs, limitSeconds, isolation),
+            ownRoundJob(refJudge, refMs, isolation)};
 }
 
 run::Job symbolsJob(const std::string &object) { return {{"nm", "-P", object}, run::kToolLimits}; }

@@ -46,10 +46,19 @@ run::Job extraJob(const std::string &checks, const std::vector<std::string> &arg
 // Returns the job of a probe of judge under limits, isolated as isolation says.
 run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation);
 
-// Returns the two jobs of a round, the judged run first: solutionJudge with
-// the argument stopMs, under the limits of a run against the larger of refMs
-// and stopMs / kStopFactor, and refJudge plain under judgeLimits(refMs, 0);
-// both isolated as isolation says, and run as a pair (run/queue.h).
+// Returns the judged run of a round: solutionJudge with the argument
+// stopMs, under the limits of a run against the larger of refMs and
+// stopMs / kStopFactor, isolated as isolation says, and grouped with the
+// next job (run/queue.h).
+run::Job roundJudgedJob(const std::string &solutionJudge, int32_t refMs, int32_t stopMs, int64_t limitSeconds,
+                        run::Isolation isolation);
+
+// Returns the project's own run of a round: refJudge plain under
+// judgeLimits(refMs, 0), isolated as isolation says.
+run::Job ownRoundJob(const std::string &refJudge, int32_t refMs, run::Isolation isolation);
+
+// Returns the two jobs of a round, the judged run first (roundJudgedJob),
+// then the project's own beside it (ownRoundJob): a pair.
 std::vector<run::Job> roundJobs(const std::string &solutionJudge, const std::string &refJudge, int32_t refMs,
                                 int32_t stopMs, int64_t limitSeconds, run::Isolation isolation);
 
