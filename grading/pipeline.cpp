@@ -45,7 +45,10 @@
  * submissions start with it, each on a slot of its own, and the three share
  * one run of the project's own (kRoundsPerOwnRun): a group's runs turn
  * through its cores as they go (run/queue.h), so that all see the same
- * cores and load (at -j 1 a round takes the one slot and runs both). The project's own compile and probe, the compiles,
+ * cores and load (at -j 1 a round takes the one slot and runs both). So
+ * that groups fill, a round no longer than two own runs lets the other
+ * queued steps start before it until rounds of three submissions are
+ * queued or nothing else is. The project's own compile and probe, the compiles,
  * the listings, the probes and the extended checks' and memory checks' builds start first, in that order: they are
  * short or unblock the rest; then the runs of the checks that a record whose verdict is taken waits for, or a single
  * run's rounds (settled), so that it is kept before new runs start and an
@@ -232,10 +235,18 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
     std::vector<run::TaggedJob> jobs;
     while (free > 0 && !queue_.empty()) {
         auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
-        // A round waits for two free slots, so that its runs see the same
-        // cores and load; at -j 1 it takes the one slot and runs both.
+        if (best->step == Step::kRound && holdsRounds(*best)) {
+            best = std::min_element(queue_.begin(), queue_.end(), [](const Task &a, const Task &b) {
+                bool aRound = a.step == Step::kRound, bRound = b.step == Step::kRound;
+                return aRound != bRound ? bRound : startsBefore(a, b);
+            });
+        }
+        // A round waits for the slots of its group: two, so that its runs
+        // see the same cores and load, and one more for each queued round
+        // of another submission that may share its own run (at -j 1 it
+        // takes the one slot and runs both).
         bool round = best->step == Step::kRound;
-        if (round && free < 2 && free < options_.jobs) break;
+        if (round && free < std::min(groupWidth(), options_.jobs)) break;
         Task task = *best;
         queue_.erase(best);
         if (round && flight_[*task.submission].stage == Stage::kRoundsDecided) {
@@ -262,6 +273,23 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         running_ += width;
     }
     return jobs;
+}
+
+bool Pipeline::holdsRounds(const Task &round) const {
+    if (round.expectedMs > 2 * runMs() || groupWidth() > static_cast<int>(kRoundsPerOwnRun)) return false;
+    return std::any_of(queue_.begin(), queue_.end(), [](const Task &task) { return task.step != Step::kRound; });
+}
+
+int Pipeline::groupWidth() const {
+    std::vector<size_t> submissions;
+    for (const Task &task : queue_) {
+        if (task.step != Step::kRound || flight_[*task.submission].stage == Stage::kRoundsDecided) continue;
+        if (std::find(submissions.begin(), submissions.end(), *task.submission) == submissions.end()) {
+            submissions.push_back(*task.submission);
+        }
+        if (submissions.size() == kRoundsPerOwnRun) break;
+    }
+    return static_cast<int>(std::max<size_t>(submissions.size(), 1)) + 1;
 }
 
 void Pipeline::groupRounds(std::vector<Task> &group, int free) {

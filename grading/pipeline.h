@@ -246,6 +246,16 @@ class Pipeline {
     // projected (which falls short of a whole run). A round's verdict does
     // not rest on it: it compares the judged run with the own run beside it.
     int32_t referenceOrEstimateMs() const;
+    // Returns whether round, the next to start, waits for the rounds of
+    // other submissions to share its own run: while it is not expected to
+    // take longer than two own runs, fewer than kRoundsPerOwnRun
+    // submissions have rounds queued, and other steps are queued, which
+    // start first.
+    bool holdsRounds(const Task &round) const;
+    // Returns the slots that the next round's group takes: one for each
+    // submission with rounds queued, up to kRoundsPerOwnRun, and one for
+    // the own run.
+    int groupWidth() const;
     // Adds to group (a round taken from the queue) queued rounds of other
     // submissions, the first to start first, up to kRoundsPerOwnRun in all
     // and while free slots hold them and one own run.

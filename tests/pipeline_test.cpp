@@ -506,6 +506,30 @@ TEST_F(PipelineTest, FirstRoundsQueuedTogetherShareOneRunOfTheProjectsOwn) {
     EXPECT_EQ(pipeline->stageOf(1), Stage::kRounds) << "60 % over the shared run: within the band, rounds follow";
 }
 
+TEST_F(PipelineTest, ALoneRoundLetsTheQueuedChecksGoFirstUntilOthersJoinIt) {
+    begin(2, 2, 0);
+    ownSolutionReady();
+    compiledAndListed(0);
+    end(Step::kProbe, 0, probe(1000));
+    end(Step::kExtraBuild, 0, exited(1, ""));
+    end(Step::kMemoryBuild, 0, kBuilt);
+    compiledAndListed(1);
+    end(Step::kProbe, 1, probe(1000));
+    end(Step::kExtraBuild, 1, kBuilt, Side::kOnly, false);
+    end(Step::kMemoryRun, 0, kMemoryClean);
+    ASSERT_TRUE(find(Step::kMemoryBuild, 1));
+    EXPECT_TRUE(find(Step::kExtraRun, 1)) << "the round of 0 waits, alone, while 1's checks are queued";
+    end(Step::kMemoryBuild, 1, kBuilt);
+    EXPECT_TRUE(find(Step::kMemoryRun, 1));
+    EXPECT_FALSE(find(Step::kRound, 0, Side::kJudged));
+    end(Step::kExtraRun, 1,
+        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    EXPECT_FALSE(find(Step::kRound, 0, Side::kJudged)) << "nothing else is queued, but one slot is free";
+    end(Step::kMemoryRun, 1, kMemoryClean);
+    EXPECT_TRUE(find(Step::kRound, 0, Side::kJudged) || find(Step::kRound, 1, Side::kJudged));
+    EXPECT_EQ(ownRunsRunning(), 1u) << "two slots: a pair";
+}
+
 TEST_F(PipelineTest, RoundsOfOneSubmissionNeverShareAnOwnRun) {
     begin(2, 8, 0);
     ownSolutionReady();
@@ -519,12 +543,14 @@ TEST_F(PipelineTest, RoundsOfOneSubmissionNeverShareAnOwnRun) {
     ASSERT_TRUE(find(Step::kRound, 1, Side::kJudged));
     end(Step::kRound, 1, plain(5000), Side::kOwn, false);
     end(Step::kRound, 1, passes(8000, estimatedStopMs()), Side::kJudged);
-    // Three rounds of each queued, on eight slots: two of each in two
-    // groups of three, then one of 0 in a pair; never two of one
-    // submission beside one own run.
+    // Three rounds of each queued, on eight slots: one of each and an own
+    // run, twice; never two of one submission beside one own run. The
+    // third such group waits for its third slot.
+    EXPECT_EQ(ownRunsRunning(), 2u);
+    EXPECT_EQ(running.size(), 6u);
+    end(Step::kRound, 0, passes(8000, estimatedStopMs()), Side::kJudged);
     EXPECT_EQ(ownRunsRunning(), 3u);
     EXPECT_EQ(running.size(), 8u);
-    EXPECT_EQ(roundsRunning(0) + roundsRunning(1), 3u);
 }
 
 /*
