@@ -47,8 +47,9 @@ grade() {
         return
     fi
     end=$(date +%s.%N)
-    /usr/bin/python3 - "$work/r.json" "$label" "$load" "$before" "$start" "$end" <<'PY'
+    PYTHONPATH="$root/bench" /usr/bin/python3 - "$work/r.json" "$label" "$load" "$before" "$start" "$end" <<'PY'
 import json, re, sys
+from timed_again import timed_again
 report = json.load(open(sys.argv[1]))
 label, load, before, start, end = sys.argv[2], sys.argv[3], sys.argv[4], float(sys.argv[5]), float(sys.argv[6])
 expected = {1: "correcta", 2: "correcta", 4: "correcta", 8: "demasiado_lenta", 16: "demasiado_lenta"}
@@ -60,8 +61,7 @@ for s in report["submissions"]:
                      f'(CPU {s["cpu_ms"]} ms, wall {s["wall_ms"]} ms)')
     if s["overhead_pct"] is not None:
         spans.setdefault(k, []).append(s["overhead_pct"])
-    rounds = s.get("rounds") or []
-    if (s.get("first_overhead_pct") is not None and rounds) or len(rounds) > 1:
+    if timed_again(s):
         again[k] = again.get(k, 0) + 1
 span = " ".join(f"{k}x {min(v)}..{max(v)}" for k, v in sorted(spans.items()))
 kinds = " ".join(f"{k}x {n}" for k, n in sorted(again.items()))

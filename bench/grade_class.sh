@@ -109,9 +109,10 @@ for g in $(seq "$gradings"); do
     kill -INT "$pid"
     wait "$pid" || true
     kept=$(find "$work/cache" -name '*.json' 2>/dev/null | wc -l)
-    /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$checkedBefore" "$wall" "$checkedAfter" "$after" \
+    PYTHONPATH="$root/bench" /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$checkedBefore" "$wall" "$checkedAfter" "$after" \
         "$kept" "${correct[@]}" <<'PY'
 import json, sys
+from timed_again import timed_again
 report = sys.argv[1]
 load, before, checkedBefore, wall, checkedAfter, after, kept = map(float, sys.argv[2:9])
 correct = tuple("_" + name for name in sys.argv[9:])
@@ -126,8 +127,7 @@ def share(test):
     return f"{count} of {len(good)} ({100 * count / len(good):.1f} %: {byKind})"
 
 
-again = share(lambda s: (s.get("first_overhead_pct") is not None and bool(s.get("rounds")))
-              or len(s.get("rounds") or []) > 1)
+again = share(timed_again)
 more = share(lambda s: len(s.get("rounds") or []) > 1)
 wrong = sum(1 for s in good if s["verdict"] != "correcta")
 total = len(submissions)

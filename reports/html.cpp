@@ -76,9 +76,11 @@ std::string details(const GradeRecord &r) {
         html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
                 " ms, referencia " + std::to_string(comparedWithMs(r)) + " ms</p>";
     if (!r.rounds.empty()) {
-        html += "<p><b>Rondas a la par con la solución del proyecto</b> (primera ejecución: " +
-                (r.firstOverheadPct ? std::to_string(*r.firstOverheadPct) + " %" : std::string("-")) +
-                "; comparada con " + std::to_string(r.verdictReferenceMs) + " ms):</p><ol>";
+        // Timed in rounds from the first, a record has no single run to name.
+        std::string first =
+            r.firstOverheadPct ? "primera ejecución: " + std::to_string(*r.firstOverheadPct) + " %; " : "";
+        html += "<p><b>Rondas a la par con la solución del proyecto</b> (" + first + "comparada con " +
+                std::to_string(r.verdictReferenceMs) + " ms):</p><ol>";
         for (const verdicts::Round &round : r.rounds) {
             html += "<li>referencia " + std::to_string(round.refMs) + " ms, entrega " +
                     std::to_string(round.solutionMs) + " ms" + (round.stopped ? " o más (detenida)" : "") + "</li>";

@@ -188,6 +188,16 @@ TEST(Page, EachRowsDetailsAreMarkupInANoscriptThatNoTextOfASubmissionCloses) {
     EXPECT_NE(html.find("&lt;/noscript&gt;&lt;script&gt;"), std::string::npos);
 }
 
+TEST(Page, TheRoundsNameTheSingleRunOnlyWhereThereWasOne) {
+    GradeRecord record = everyFieldSet();
+    EXPECT_NE(grading::toHtml(reportOf(record)).find("(primera ejecución: 82 %; comparada con 5100 ms)"),
+              std::string::npos);
+    record.firstOverheadPct.reset();
+    std::string html = grading::toHtml(reportOf(record));
+    EXPECT_NE(html.find("con la solución del proyecto</b> (comparada con 5100 ms)"), std::string::npos);
+    EXPECT_EQ(html.find("primera ejecución"), std::string::npos);
+}
+
 TEST(Page, TheThresholdIsTheVerdictsOwn) {
     std::string html = grading::toHtml(reportOf(everyFieldSet()));
     std::string threshold = std::to_string(harness::kThresholdPct);
