@@ -44,34 +44,34 @@
  * ones. Where more are free, up to two more queued rounds of other
  * submissions start with it, each on a slot of its own, and the three share
  * one run of the project's own (kRoundsPerOwnRun): a group's runs turn
- * through its cores as they go (run/queue.h), so that all see the same
- * cores and load (at -j 1 a round takes the one slot and runs both). So
- * that groups fill, a round no longer than two own runs lets the other
- * queued steps start before it until rounds of three submissions are
- * queued or nothing else is. The project's own compile and probe, the compiles,
- * the listings, the probes and the extended checks' and memory checks' builds start first, in that order: they are
- * short or unblock the rest; then the runs of the checks that a record whose verdict is taken waits for, or a single
- * run's rounds (settled), so that it is kept before new runs start and an
- * interrupted grading keeps it; then the other runs (first runs, rounds,
- * extended runs, memory runs), the longest expected first, so that the last
- * to end is not a long one started late. The checks before a first round
- * are among those: each submission checked starts its round beside the
- * others' checks, which take the slots that the pairs leave, rather than
+ * through its cores as they go (run/queue.h), so that all see the same cores
+ * and load (at -j 1 a round takes the one slot and runs both). So that
+ * groups fill, a round no longer than two own runs lets the other queued
+ * steps start before it until rounds of three submissions are queued or
+ * nothing else is. The project's own compile and probe, the compiles, the
+ * listings, the probes and the extended checks' and memory checks' builds
+ * start first, in that order: they are short or unblock the rest; then the
+ * runs of the checks that a record whose verdict is taken waits for, or a
+ * single run's rounds (settled), so that it is kept before new runs start
+ * and an interrupted grading keeps it; then the other runs (first runs,
+ * rounds, extended runs, memory runs), the longest expected first, so that
+ * the last to end is not a long one started late. The checks before a first
+ * round are among those: each submission checked starts its round beside the
+ * others' checks, which take the slots that the groups leave, rather than
  * after the last of them.
  *
  * The reference: each time is measured beside a run of the project's own
  * judge, in a round, and judged against that run alone (shared with the
- * other rounds of its group), under the same
- * load on the same cores; the record names it as the reference of its
- * verdict. A single run judged against a reference measured apart from it
- * would be exposed to every change of load between the two. Only the
- * arguments and limits of the runs need a figure before their round: the
- * median of the project's own runs so far (before any, an estimate from its
- * probe). Once a round's own run has ended and while its judged run still
- * runs, tick cuts the judged run as soon as its CPU time already decides
- * against that run. A reference given (--ref) is taken instead: each first
- * run is a single run judged against it, and only those whose verdict rests
- * on their time go to rounds.
+ * other rounds of its group), under the same load on the same cores; the
+ * record names it as the reference of its verdict. A single run judged
+ * against a reference measured apart from it would be exposed to every
+ * change of load between the two. Only the arguments and limits of the runs
+ * need a figure before their round: the median of the project's own runs so
+ * far (before any, an estimate from its probe). Once a round's own run has
+ * ended and while its judged run still runs, tick cuts the judged run as
+ * soon as its CPU time already decides against that run. A reference given
+ * (--ref) is taken instead: each first run is a single run judged against
+ * it, and only those whose verdict rests on their time go to rounds.
  *
  * A record is final, and kept at once (finished), when its last step ended;
  * for one that passed the judge's checks, once its extended checks (if

@@ -49,7 +49,7 @@ enum class Step {
  * whose verdict is taken and waits for it alone, or whose single run's
  * rounds wait for it. The checks before a first round are not settled:
  * they go, the longest first, with the rounds of those already checked, so
- * that the slots that the pairs leave take them.
+ * that the slots that the groups leave take them.
  */
 struct Task {
     Step step;
