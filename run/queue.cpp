@@ -20,7 +20,7 @@ struct Group {
     std::vector<int> cores;
 };
 
-// Lets go of the children of groups that have ended (the others run on
+// Takes the children that ended out of their groups (the others run on
 // where they are), before those children are let go.
 void forgetEnded(std::vector<Group> &groups) {
     for (Group &group : groups) {
