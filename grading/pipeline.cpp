@@ -280,10 +280,14 @@ bool Pipeline::holdsRounds(const Task &round) const {
     return std::any_of(queue_.begin(), queue_.end(), [](const Task &task) { return task.step != Step::kRound; });
 }
 
+bool Pipeline::awaitsItsRound(const Task &task) const {
+    return task.step == Step::kRound && flight_[*task.submission].stage != Stage::kRoundsDecided;
+}
+
 int Pipeline::groupWidth() const {
     std::vector<size_t> submissions;
     for (const Task &task : queue_) {
-        if (task.step != Step::kRound || flight_[*task.submission].stage == Stage::kRoundsDecided) continue;
+        if (!awaitsItsRound(task)) continue;
         if (std::find(submissions.begin(), submissions.end(), *task.submission) == submissions.end()) {
             submissions.push_back(*task.submission);
         }
@@ -296,7 +300,7 @@ void Pipeline::groupRounds(std::vector<Task> &group, int free) {
     while (group.size() < kRoundsPerOwnRun && static_cast<int>(group.size()) + 2 <= free) {
         auto next = queue_.end();
         for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-            if (it->step != Step::kRound || flight_[*it->submission].stage == Stage::kRoundsDecided) continue;
+            if (!awaitsItsRound(*it)) continue;
             bool grouped = std::any_of(group.begin(), group.end(),
                                        [&](const Task &member) { return member.submission == it->submission; });
             if (!grouped && (next == queue_.end() || startsBefore(*it, *next))) next = it;

@@ -41,8 +41,9 @@ enum class Step {
 /*
  * A step waiting for its slots: a round takes two (the judged run and the
  * project's own, started together), or one more beside other submissions'
- * rounds started with it, which share that own run; every other step one. submission is
- * none exactly for the project's own steps (kOwnCompile, kOwnProbe).
+ * rounds started with it, which share that own run; every other step one.
+ * submission is none exactly for the project's own steps (kOwnCompile,
+ * kOwnProbe).
  * expectedMs is how long it is expected to run, for the longest first;
  * stopMs is the judged run's argument of a first run or a round. settled is
  * true only for an extended check's or memory check's step of a submission
@@ -226,7 +227,8 @@ class Pipeline {
 
   private:
     // A started child: its task's place in started_, and which run it is;
-    // an own run belongs to the members rounds from there on, which share it.
+    // an own run is shared by the rounds at started_[task] and the
+    // members - 1 after it.
     struct ChildOf {
         size_t task;
         Side side;
@@ -252,6 +254,9 @@ class Pipeline {
     // submissions have rounds queued, and other steps are queued, which
     // start first.
     bool holdsRounds(const Task &round) const;
+    // Returns whether task is a round still to run: its submission's rounds
+    // have not decided.
+    bool awaitsItsRound(const Task &task) const;
     // Returns the slots that the next round's group takes: one for each
     // submission with rounds queued, up to kRoundsPerOwnRun, and one for
     // the own run.
