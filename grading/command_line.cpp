@@ -37,6 +37,9 @@ void addReportOptions(CLI::App &app, ReportFiles &files) {
     option(app, "--canvas", files.canvas, "ARCHIVO", "Libro de calificaciones CSV para Canvas");
     option(app, "--canvas-tarea", files.canvasColumn, "COLUMNA",
            "Columna de la tarea en Canvas, como en su exportación: \"Nombre (123456)\"");
+    app.add_flag("--reemplazar-notas", files.replaceByHand,
+                 "Reemplaza también las notas y comentarios puestos a mano en las hojas de Moodle y Canvas")
+        ->group("Opciones");
 }
 
 // Returns text as a whole number from lo to hi; throws UsageError naming

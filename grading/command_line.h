@@ -19,6 +19,7 @@ namespace grading {
 struct ReportFiles {
     std::string json, csv, junit, html, moodle, canvas, feedbackDir;
     std::string canvasColumn = "asignarPrev";
+    bool replaceByHand = false;  // --reemplazar-notas: a gradebook's rows entered by hand are replaced too
 };
 
 /*

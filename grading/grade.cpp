@@ -1,7 +1,5 @@
 #include "grading/grade.h"
 
-#include <openssl/evp.h>
-
 #include <ctime>
 #include <filesystem>
 
@@ -9,6 +7,7 @@
 #include "grading/pipeline.h"
 #include "grading/submissions.h"
 #include "reports/compile_log.h"
+#include "reports/digest.h"
 #include "reports/identity.h"
 #include "reports/merge.h"
 #include "run/files.h"
@@ -27,24 +26,6 @@ std::string firstLine(const std::string &text) { return text.substr(0, text.find
 std::string machineId() {
     std::string id = firstLine(run::readFile("/etc/machine-id"));
     return id.empty() ? hostName() : id;
-}
-
-// Returns the SHA-256 of bytes.
-std::string sha256(const std::string &bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-    return std::string(reinterpret_cast<const char *>(digest), size);
-}
-
-// Returns the SHA-256 of bytes in hexadecimal.
-std::string sha256Hex(const std::string &bytes) {
-    std::string hex;
-    for (unsigned char c : sha256(bytes)) {
-        hex += "0123456789abcdef"[c >> 4];
-        hex += "0123456789abcdef"[c & 15];
-    }
-    return hex;
 }
 
 // Returns, for each submission with a file, where its result is kept: under

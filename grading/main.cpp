@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,10 +52,12 @@ std::optional<grading::MarkPolicy> policyFrom(const std::string &policyFile) {
 /*
  * The gradebooks that the platforms gave, read before the grading so that
  * one that cannot be filled stops it before anything runs; none where the
- * path names no file yet (one is written from the submissions alone).
+ * path names no file yet (one is written from the submissions alone). Each
+ * earlier one is the gradebook where the filled one goes, as it stands
+ * (written by an earlier grading, perhaps reviewed by hand), or none.
  */
 struct Downloads {
-    std::optional<grading::Roster> moodle, canvas;
+    std::optional<grading::Roster> moodle, canvas, moodleEarlier, canvasEarlier;
 };
 
 // Returns the downloaded gradebooks of files, checked against maxMark (0:
@@ -62,20 +65,42 @@ struct Downloads {
 // that cannot be used.
 std::optional<Downloads> readDownloads(const grading::ReportFiles &files, double maxMark) {
     Downloads downloads;
-    std::error_code error;
+    auto read = [&](const std::string &path, std::optional<grading::Roster> &download,
+                    std::optional<grading::Roster> &earlier,
+                    const std::function<grading::Roster(const std::string &, const std::string &)> &reader) {
+        std::error_code error;
+        if (path.empty() || !fs::is_regular_file(path, error)) return;
+        download = reader(run::readFile(path), path);
+        std::string filled = grading::filledPath(path);
+        if (fs::is_regular_file(filled, error)) earlier = reader(run::readFile(filled), filled);
+    };
     try {
-        if (!files.moodle.empty() && fs::is_regular_file(files.moodle, error)) {
-            downloads.moodle = grading::readMoodleWorksheet(run::readFile(files.moodle), files.moodle, maxMark);
-        }
-        if (!files.canvas.empty() && fs::is_regular_file(files.canvas, error)) {
-            downloads.canvas =
-                grading::readCanvasGradebook(run::readFile(files.canvas), files.canvas, files.canvasColumn, maxMark);
-        }
+        read(files.moodle, downloads.moodle, downloads.moodleEarlier,
+             [&](const std::string &text, const std::string &file) {
+                 return grading::readMoodleWorksheet(text, file, maxMark);
+             });
+        read(files.canvas, downloads.canvas, downloads.canvasEarlier,
+             [&](const std::string &text, const std::string &file) {
+                 return grading::readCanvasGradebook(text, file, files.canvasColumn, maxMark);
+             });
     } catch (const grading::GradebookError &e) {
         std::fprintf(stderr, "%s\n", grading::printable(e.what()).c_str());
         return std::nullopt;
     }
     return downloads;
+}
+
+// Returns the one line that stops a grading whose gradebooks match none of
+// the submissions named names, or "".
+std::string unmatchedGradebook(const grading::ReportFiles &files, const Downloads &downloads,
+                               const std::vector<std::string> &names) {
+    for (const auto &[platform, path, download] : {std::tuple{"moodle", &files.moodle, &downloads.moodle},
+                                                   std::tuple{"canvas", &files.canvas, &downloads.canvas}}) {
+        if (path->empty()) continue;
+        std::string line = grading::unmatchedLine(platform, *download ? &**download : nullptr, names, *path);
+        if (!line.empty()) return grading::printable(line);
+    }
+    return "";
 }
 
 // Returns errno's error in a few Spanish words.
@@ -143,10 +168,11 @@ int writeReports(const grading::GradeReport &report, const grading::ReportFiles 
         if (!path.empty()) contents.emplace_back(path, content);
     };
     auto writeBook = [&](const std::string &path, const std::optional<grading::Roster> &download,
+                         const std::optional<grading::Roster> &earlier,
                          const std::function<grading::Gradebook()> &fromSubmissions) {
         if (path.empty()) return;
-        grading::Gradebook book =
-            download ? grading::fillRoster(*download, report, noSubmission, path) : fromSubmissions();
+        grading::Filling filling{noSubmission, earlier ? &*earlier : nullptr, files.replaceByHand};
+        grading::Gradebook book = download ? grading::fillRoster(*download, report, filling, path) : fromSubmissions();
         std::string filled = download ? grading::filledPath(path) : path;
         write(filled, book.csv);
         notes += grading::gradebookNotes(filled, book);
@@ -156,8 +182,9 @@ int writeReports(const grading::GradeReport &report, const grading::ReportFiles 
     write(files.junit, grading::toJunit(report));
     write(files.html, grading::toHtml(report));
     try {
-        writeBook(files.moodle, downloads.moodle, [&] { return grading::toMoodleWorksheet(report); });
-        writeBook(files.canvas, downloads.canvas,
+        writeBook(files.moodle, downloads.moodle, downloads.moodleEarlier,
+                  [&] { return grading::toMoodleWorksheet(report); });
+        writeBook(files.canvas, downloads.canvas, downloads.canvasEarlier,
                   [&] { return grading::toCanvasGradebook(report, files.canvasColumn); });
     } catch (const grading::GradebookError &e) {
         std::fprintf(stderr, "%s; no se escribió ningún informe\n", grading::printable(e.what()).c_str());
@@ -218,6 +245,12 @@ int merge(const grading::CommandLine &line) {
         merged = grading::mergeReports(reports, line.partial);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", grading::printable(e.what()).c_str());
+        return 2;
+    }
+    std::vector<std::string> names;
+    for (const grading::GradeRecord &r : merged.submissions) names.push_back(r.name);
+    if (std::string unmatched = unmatchedGradebook(line.files, *downloads, names); !unmatched.empty()) {
+        std::fprintf(stderr, "%s\n", unmatched.c_str());
         return 2;
     }
     // The shards' marks stand unless a policy is given.
@@ -408,9 +441,16 @@ int main(int argc, char **argv) {
         return 2;
     }
     try {
-        if (grading::findSubmissions(options.dir).empty()) {
+        std::vector<grading::Submission> found = grading::findSubmissions(options.dir);
+        if (found.empty()) {
             std::fprintf(stderr, "La carpeta %s no tiene entregas (.c, .cc, .cpp o .cxx)\n",
                          grading::printable(fs::absolute(options.dir).string()).c_str());
+            return 2;
+        }
+        std::vector<std::string> names;
+        for (const grading::Submission &submission : found) names.push_back(submission.name);
+        if (std::string unmatched = unmatchedGradebook(line.files, *downloads, names); !unmatched.empty()) {
+            std::fprintf(stderr, "%s\n", unmatched.c_str());
             return 2;
         }
     } catch (const fs::filesystem_error &e) {

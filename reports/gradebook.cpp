@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "reports/digest.h"
 #include "reports/feedback.h"
 #include "reports/identity.h"
 #include "reports/marks.h"
@@ -15,6 +16,12 @@ namespace grading {
 namespace {
 
 const char kByteOrderMark[] = "\xef\xbb\xbf";
+
+// The mark at the end of a feedback cell that says the grader wrote the
+// row: an HTML comment, which the student does not see, holding a digest of
+// the row's grade and feedback, so that a person's edit of either shows.
+const char kSignStart[] = "<!-- asignarprev-grade ";
+const char kSignEnd[] = " -->";
 
 /*
  * The submissions of one platform's students: the one that counts of each
@@ -72,6 +79,11 @@ std::string markField(const GradeRecord &r) { return r.mark ? markText(*r.mark) 
 // Returns the feedback as Moodle's comment takes it: HTML, in <pre> for the
 // drawing's spaces.
 std::string moodleFeedback(const GradeRecord &r) { return "<pre>" + htmlText(feedbackText(r)) + "</pre>"; }
+
+// Returns feedback with the grader's mark for a row of grade and feedback.
+std::string signedFeedback(const std::string &grade, const std::string &feedback) {
+    return feedback + kSignStart + sha256Hex(grade + "\n" + feedback).substr(0, 16) + kSignEnd;
+}
 
 // Returns the submissions of entries that counted, in the report's order.
 // (The records are the report's: their addresses are its order.)
@@ -146,6 +158,54 @@ std::string whoIs(const Roster &roster, const std::vector<std::string> &row) {
     std::optional<size_t> name = columnOf(header, roster.platform == "moodle" ? "Full name" : "Student");
     if (name && *name < row.size() && !row[*name].empty()) who += ", " + row[*name];
     return who;
+}
+
+// A student's grade and feedback cells as a gradebook holds them.
+struct Cells {
+    std::string grade, feedback;
+};
+
+// Returns the grade and feedback cells of row, a row of book.
+Cells cellsOf(const Roster &book, const std::vector<std::string> &row) {
+    Cells cells;
+    if (book.gradeColumn < row.size()) cells.grade = row[book.gradeColumn];
+    if (book.feedbackColumn && *book.feedbackColumn < row.size()) cells.feedback = row[*book.feedbackColumn];
+    return cells;
+}
+
+// Returns whether cells hold what a person entered: unless the grader's mark
+// says it wrote them as they are, a grade or a feedback that is neither
+// empty nor what this grading writes (grade, feedback). A grade is the same
+// number however the platform writes it ("7.00", "7,0").
+bool enteredByHand(const Cells &cells, const std::string &grade, const std::string &feedback, bool withFeedback) {
+    size_t mark = cells.feedback.rfind(kSignStart);
+    if (withFeedback && mark != std::string::npos &&
+        cells.feedback == signedFeedback(cells.grade, cells.feedback.substr(0, mark))) {
+        return false;
+    }
+    std::optional<double> standing = numberIn(cells.grade), written = numberIn(grade);
+    bool sameGrade = cells.grade == grade || (standing && written && std::fabs(*standing - *written) < 0.005);
+    bool sameFeedback = !withFeedback || cells.feedback.empty() || cells.feedback == feedback;
+    return (!cells.grade.empty() && !sameGrade) || !sameFeedback;
+}
+
+// Returns what the table says of a row kept as a person entered it, with
+// the mark this grading gives (none: a person's).
+std::string handNote(const Cells &cells, const std::optional<std::string> &graded) {
+    std::string what = cells.grade.empty() ? "sin nota, con un comentario puesto a mano" : "nota " + cells.grade;
+    return what + " (esta calificación da " + graded.value_or("revisar") + ")";
+}
+
+// Returns the mark this grading gives the student id of entries, as a
+// gradebook writes it, or none where a person must look.
+std::optional<std::string> gradedMark(std::map<std::string, const GradeRecord *>::const_iterator counted,
+                                      const Entries &entries, const std::string &id, const Filling &filling) {
+    if (counted != entries.counted.end()) {
+        if (!counted->second->mark) return std::nullopt;
+        return markText(*counted->second->mark);
+    }
+    if (entries.tied.count(id) != 0 || !filling.noSubmission) return std::nullopt;
+    return markText(*filling.noSubmission);
 }
 
 }  // namespace
@@ -236,14 +296,20 @@ Roster readCanvasGradebook(const std::string &text, const std::string &file, con
     return roster;
 }
 
-Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optional<double> noSubmission,
-                     const std::string &file) {
+Gradebook fillRoster(const Roster &roster, const GradeReport &report, const Filling &filling, const std::string &file) {
     for (const GradeRecord &r : report.submissions) checkMaximum(roster.maximum, r.maxMark, file, roster.platform);
     Entries entries = entriesOf(report, roster.platform);
     Gradebook book;
     std::set<std::string> listed;
     std::vector<std::vector<std::string>> rows = roster.rows;
     size_t widest = std::max(roster.gradeColumn, roster.feedbackColumn.value_or(0)) + 1;
+    std::map<std::string, std::vector<std::string>> earlier;
+    if (filling.earlier != nullptr) {
+        for (size_t i = filling.earlier->firstStudent; i < filling.earlier->rows.size(); ++i) {
+            std::string id = idOf(*filling.earlier, filling.earlier->rows[i]);
+            if (!id.empty()) earlier.emplace(id, filling.earlier->rows[i]);
+        }
+    }
     for (size_t i = roster.firstStudent; i < rows.size(); ++i) {
         std::vector<std::string> &row = rows[i];
         std::string id = idOf(roster, row);
@@ -251,18 +317,27 @@ Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optio
         listed.insert(id);
         if (row.size() < widest) row.resize(widest);
         auto counted = entries.counted.find(id);
-        std::string feedback;
+        std::string grade, feedback;
         if (counted != entries.counted.end()) {
-            row[roster.gradeColumn] = markField(*counted->second);
+            grade = markField(*counted->second);
             feedback = moodleFeedback(*counted->second);
-        } else if (entries.tied.count(id) != 0) {
-            row[roster.gradeColumn] = "";
-        } else {
-            row[roster.gradeColumn] = noSubmission ? markText(*noSubmission) : "";
+        } else if (entries.tied.count(id) == 0) {
+            grade = filling.noSubmission ? markText(*filling.noSubmission) : "";
             feedback = "Sin entrega.";
-            book.absent.push_back({whoIs(roster, row), noSubmission ? "sin entrega: " + markText(*noSubmission)
-                                                                    : "sin entrega: la nota la pone una persona"});
+            book.absent.push_back({whoIs(roster, row), filling.noSubmission
+                                                           ? "sin entrega: " + markText(*filling.noSubmission)
+                                                           : "sin entrega: la nota la pone una persona"});
         }
+        if (!feedback.empty()) feedback = signedFeedback(grade, feedback);
+        auto standing = earlier.find(id);
+        Cells before = cellsOf(filling.earlier != nullptr && standing != earlier.end() ? *filling.earlier : roster,
+                               standing != earlier.end() ? standing->second : row);
+        if (!filling.replaceByHand && enteredByHand(before, grade, feedback, roster.feedbackColumn.has_value())) {
+            grade = before.grade;
+            feedback = before.feedback;
+            book.kept.push_back({whoIs(roster, row), handNote(before, gradedMark(counted, entries, id, filling))});
+        }
+        row[roster.gradeColumn] = grade;
         if (roster.feedbackColumn) row[*roster.feedbackColumn] = feedback;
     }
     book.leftOut = entries.leftOut;
@@ -278,13 +353,38 @@ Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optio
     return book;
 }
 
+std::string unmatchedLine(const std::string &platform, const Roster *roster, const std::vector<std::string> &names,
+                          const std::string &file) {
+    std::set<std::string> ids;
+    std::map<std::string, int> byPlatform;
+    for (const std::string &name : names) {
+        Identity identity = identify(name);
+        ++byPlatform[identity.platform];
+        if (identity.platform == platform) ids.insert(identity.studentId);
+    }
+    std::string other = platform == "moodle" ? "canvas" : "moodle";
+    std::string counts = "(" + std::to_string(byPlatform[platform]) + " de " + platformName(platform) + ", " +
+                         std::to_string(byPlatform[other]) + " de " + platformName(other) + ", " +
+                         std::to_string(byPlatform[""]) + " de ninguna)";
+    if (roster == nullptr) {
+        if (!ids.empty()) return "";
+        return file + ": ninguna entrega de la carpeta tiene nombre de una descarga de " + platformName(platform) +
+               " " + counts + ": ¿es la plataforma del curso?";
+    }
+    for (size_t i = roster->firstStudent; i < roster->rows.size(); ++i) {
+        if (ids.count(idOf(*roster, roster->rows[i])) != 0) return "";
+    }
+    return file + ": ninguna de sus filas es de una entrega de la carpeta " + counts +
+           ": ¿es el archivo de otra plataforma o de otro curso?";
+}
+
 Gradebook toMoodleWorksheet(const GradeReport &report) {
     Entries entries = entriesOf(report, "moodle");
     Gradebook book;
     book.csv = "Identifier,Full name,Grade,Feedback comments\n";
     for (const auto &[id, r] : inReportOrder(entries)) {
         book.csv += "Participant " + id + "," + csvField(identify(r->name).student) + "," + markField(*r) + "," +
-                    csvText(moodleFeedback(*r)) + "\n";
+                    csvText(signedFeedback(markField(*r), moodleFeedback(*r))) + "\n";
     }
     book.leftOut = entries.leftOut;
     return book;

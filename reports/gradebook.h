@@ -34,6 +34,7 @@ struct Gradebook {
     std::string csv;
     std::vector<BookNote> leftOut;
     std::vector<BookNote> absent;
+    std::vector<BookNote> kept;  // rows whose grade or feedback a person entered, kept as they were
 };
 
 // Thrown for a downloaded gradebook that cannot be filled; what() is one
@@ -76,12 +77,33 @@ Roster readMoodleWorksheet(const std::string &text, const std::string &file, dou
 Roster readCanvasGradebook(const std::string &text, const std::string &file, const std::string &assignment,
                            double maxMark);
 
+/*
+ * How a gradebook is filled. earlier is the gradebook as it stands where the
+ * filled one goes (an earlier grading's, perhaps reviewed by hand), or none;
+ * a student's row missing from it stands as the roster has it. A row whose
+ * standing grade or feedback is neither empty nor what this grading writes
+ * was entered by a person: it keeps both cells byte for byte unless
+ * replaceByHand (--reemplazar-notas) says otherwise.
+ */
+struct Filling {
+    std::optional<double> noSubmission;  // the mark of a student without a submission, none: empty
+    const Roster *earlier = nullptr;
+    bool replaceByHand = false;
+};
+
 // Returns roster with every student's mark (and, in Moodle, the feedback as
-// HTML) from the submission that counts, noSubmission's mark (none: empty)
-// for a student without one, and every other cell as it was; throws
-// GradebookError, naming file, when the report's maximum is not the roster's.
-Gradebook fillRoster(const Roster &roster, const GradeReport &report, std::optional<double> noSubmission,
-                     const std::string &file);
+// HTML) from the submission that counts, the mark for none for a student
+// without one, every row a person entered as filling says, and every other
+// cell as it was; throws GradebookError, naming file, when the report's
+// maximum is not the roster's.
+Gradebook fillRoster(const Roster &roster, const GradeReport &report, const Filling &filling, const std::string &file);
+
+// Returns the one line that stops a grading whose gradebook for platform
+// (the roster downloaded, or none for one written from the submissions)
+// has no row, or would have none, for any of the submissions named names;
+// "" when one matches.
+std::string unmatchedLine(const std::string &platform, const Roster *roster, const std::vector<std::string> &names,
+                          const std::string &file);
 
 // Returns Moodle's grading worksheet: "Identifier,Full name,Grade,Feedback
 // comments", the identifier "Participant N", the grade empty where a person

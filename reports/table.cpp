@@ -140,6 +140,9 @@ std::string gradebookNotes(const std::string &file, const Gradebook &book) {
     };
     list(book.leftOut, book.leftOut.size() == 1 ? "entrega sin fila propia" : "entregas sin fila propia");
     list(book.absent, book.absent.size() == 1 ? "estudiante sin entrega" : "estudiantes sin entrega");
+    list(book.kept, book.kept.size() == 1
+                        ? "fila puesta a mano queda como estaba (--reemplazar-notas la reemplaza)"
+                        : "filas puestas a mano quedan como estaban (--reemplazar-notas las reemplaza)");
     return notes;
 }
 

@@ -18,8 +18,9 @@ std::string toTable(const GradeReport &report);
 std::string keptNote(const GradeRecord &record);
 
 // Returns what the table says of the gradebook written to file: each
-// submission that has no row, and each student of the roster without a
-// submission, with why; "" when there are none.
+// submission that has no row, each student of the roster without a
+// submission, and each row kept as a person entered it, with why; "" when
+// there are none.
 std::string gradebookNotes(const std::string &file, const Gradebook &book);
 
 // Returns a record's overhead as shown, ">= N %" when it is a lower bound

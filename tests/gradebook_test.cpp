@@ -55,7 +55,7 @@ grading::GradeReport moodleClass() {
 
 grading::Gradebook filledMoodle(const grading::GradeReport &report) {
     grading::Roster roster = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
-    return grading::fillRoster(roster, report, 0.0, "hoja.csv");
+    return grading::fillRoster(roster, report, {0.0}, "hoja.csv");
 }
 
 TEST(MoodleRoster, KeepsEveryColumnAndStudentAndFillsGradeAndFeedback) {
@@ -66,7 +66,10 @@ TEST(MoodleRoster, KeepsEveryColumnAndStudentAndFillsGradeAndFeedback) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], grading::readCsv(gradebookFile("moodle_hoja.csv"), "x")[0]);
     EXPECT_EQ(rows[1][4], "10");
-    EXPECT_EQ(rows[1][9], "<pre>" + grading::htmlText(grading::feedbackText(report.submissions[0])) + "</pre>");
+    EXPECT_EQ(rows[1][9].rfind("<pre>" + grading::htmlText(grading::feedbackText(report.submissions[0])) +
+                                   "</pre><!-- asignarprev-grade ",
+                               0),
+              0u);
     EXPECT_EQ(rows[1][7], "Friday, 18 December 2026, 10:02 AM");
 }
 
@@ -88,12 +91,12 @@ TEST(MoodleRoster, AStudentWithoutASubmissionIsMarkedListedAndGivenItsMark) {
     grading::Gradebook book = filledMoodle(moodleClass());
     std::vector<std::string> zoe = grading::readCsv(book.csv, "x")[3];
     EXPECT_EQ(zoe[4], "0");
-    EXPECT_EQ(zoe[9], "Sin entrega.");
+    EXPECT_EQ(zoe[9].rfind("Sin entrega.<!-- asignarprev-grade ", 0), 0u);
     ASSERT_EQ(book.absent.size(), 1u);
     EXPECT_EQ(book.absent[0].name, "Participant 3456789, Zoe Ruiz");
     EXPECT_EQ(book.absent[0].why, "sin entrega: 0");
     grading::Roster roster = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
-    grading::Gradebook forAPerson = grading::fillRoster(roster, moodleClass(), std::nullopt, "hoja.csv");
+    grading::Gradebook forAPerson = grading::fillRoster(roster, moodleClass(), {std::nullopt}, "hoja.csv");
     EXPECT_EQ(grading::readCsv(forAPerson.csv, "x")[3][4], "");
     EXPECT_EQ(forAPerson.absent[0].why, "sin entrega: la nota la pone una persona");
 }
@@ -117,7 +120,7 @@ TEST(CanvasRoster, KeepsItsColumnsAndRowsAndCountsTheLatestResubmission) {
     grading::applyPolicy(grading::defaultPolicy(), report);
     grading::Roster roster =
         grading::readCanvasGradebook(gradebookFile("canvas_libro.csv"), "libro.csv", "asignarPrev", 10);
-    grading::Gradebook book = grading::fillRoster(roster, report, 0.0, "libro.csv");
+    grading::Gradebook book = grading::fillRoster(roster, report, {0.0}, "libro.csv");
     EXPECT_EQ(book.csv,
               "Student,ID,SIS User ID,SIS Login ID,Section,Tarea 1 (1001),asignarPrev (4242),Current Score\r\n"
               "    Points Possible,,,,,5.00,10.00,(read only)\r\n"
@@ -129,6 +132,154 @@ TEST(CanvasRoster, KeepsItsColumnsAndRowsAndCountsTheLatestResubmission) {
     ASSERT_EQ(book.absent.size(), 1u);
     EXPECT_EQ(book.absent[0].name, "99999, Student, Test");
 }
+
+// A worksheet as the grader filled it, with a person's changes to rows of it.
+std::vector<std::vector<std::string>> reviewed(const std::string &csv,
+                                               const std::vector<std::pair<size_t, std::string>> &grades,
+                                               const std::vector<std::pair<size_t, std::string>> &comments) {
+    std::vector<std::vector<std::string>> rows = grading::readCsv(csv, "x");
+    for (const auto &[row, grade] : grades) rows[row][2] = grade;
+    for (const auto &[row, comment] : comments) rows[row][3] = comment;
+    return rows;
+}
+
+std::string csvOf(const std::vector<std::vector<std::string>> &rows) {
+    std::string csv;
+    for (const std::vector<std::string> &row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) csv += (i > 0 ? "," : "") + grading::csvQuoted(row[i]);
+        csv += "\n";
+    }
+    return csv;
+}
+
+// Ten Moodle students, every second one's verdict left to a person; a
+// person then grades six rows of the filled worksheet by hand (five of
+// those left to them, one the grader had marked), two with a comment.
+TEST(HandGrades, AReviewedWorksheetKeepsEveryRowAPersonEnteredAcrossTwoGradingsAndNamesThem) {
+    using verdicts::Verdict;
+    grading::GradeReport report;
+    for (int i = 0; i < 10; ++i) {
+        report.submissions.push_back(
+            entry("Estudiante " + std::to_string(i) + "_10000" + std::to_string(i) + "_assignsubmission_file_",
+                  i % 2 == 0 ? Verdict::kSospechosa : Verdict::kCorrecta, Verdict::kCorrecta));
+    }
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    grading::Roster download = grading::readMoodleWorksheet(grading::toMoodleWorksheet(report).csv, "h.csv", 10);
+    grading::Gradebook first = grading::fillRoster(download, report, {0.0}, "h.csv");
+    EXPECT_TRUE(first.kept.empty());
+    std::vector<std::pair<size_t, std::string>> grades = {{1, "7"}, {3, "6,5"}, {5, "8.00"},
+                                                          {7, "0"}, {9, " 9"},  {2, "4"}};
+    std::vector<std::pair<size_t, std::string>> comments = {{3, "Revisado: usa \"fork\",\nsin mala fe."},
+                                                            {2, "<p>Copia parcial</p>"}};
+    std::vector<std::vector<std::string>> byHand = reviewed(first.csv, grades, comments);
+    std::string standing = csvOf(byHand);
+    for (int grading_ = 0; grading_ < 2; ++grading_) {
+        grading::Roster earlier = grading::readMoodleWorksheet(standing, "h-notas.csv", 10);
+        grading::Gradebook again = grading::fillRoster(download, report, {0.0, &earlier}, "h.csv");
+        std::vector<std::vector<std::string>> rows = grading::readCsv(again.csv, "x");
+        for (const auto &[row, grade] : grades) {
+            EXPECT_EQ(rows[row][2], byHand[row][2]) << "row " << row;
+            EXPECT_EQ(rows[row][3], byHand[row][3]) << "row " << row;
+        }
+        ASSERT_EQ(again.kept.size(), 6u);
+        EXPECT_EQ(again.kept[0].name, "Participant 100000, Estudiante 0");
+        EXPECT_EQ(again.kept[0].why, "nota 7 (esta calificación da revisar)");
+        EXPECT_EQ(again.kept[1].why, "nota 4 (esta calificación da 10)");
+        // The rows the person left alone are the grader's: written again.
+        EXPECT_EQ(rows[4], grading::readCsv(first.csv, "x")[4]);
+        standing = again.csv;
+    }
+    grading::Roster earlier = grading::readMoodleWorksheet(standing, "h-notas.csv", 10);
+    grading::Gradebook replaced = grading::fillRoster(download, report, {0.0, &earlier, true}, "h.csv");
+    EXPECT_EQ(replaced.csv, first.csv);
+    EXPECT_TRUE(replaced.kept.empty());
+}
+
+TEST(HandGrades, TheGradersOwnRowsChangeWithTheirVerdictAndAnEditedCommentIsAPersons) {
+    using verdicts::Verdict;
+    grading::GradeReport report = moodleClass();
+    grading::Roster download = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
+    std::string before = grading::fillRoster(download, report, {0.0}, "hoja.csv").csv;
+    grading::Roster earlier = grading::readMoodleWorksheet(before, "hoja-notas.csv", 10);
+    report.submissions[2].verdict = Verdict::kCorrecta;
+    report.submissions[2].extraVerdict = Verdict::kCorrecta;
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    grading::Gradebook after = grading::fillRoster(download, report, {0.0, &earlier}, "hoja.csv");
+    EXPECT_TRUE(after.kept.empty());
+    EXPECT_EQ(grading::readCsv(after.csv, "x")[2][4], "10");
+    std::vector<std::vector<std::string>> rows = grading::readCsv(before, "x");
+    rows[1][9].insert(5, "Muy bien. ");
+    std::string edited;
+    for (const std::vector<std::string> &row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) edited += (i > 0 ? "," : "") + grading::csvQuoted(row[i]);
+        edited += "\n";
+    }
+    grading::Roster commented = grading::readMoodleWorksheet(edited, "hoja-notas.csv", 10);
+    grading::Gradebook kept = grading::fillRoster(download, report, {0.0, &commented}, "hoja.csv");
+    ASSERT_EQ(kept.kept.size(), 1u);
+    EXPECT_EQ(kept.kept[0].why, "nota 10 (esta calificación da 10)");
+    EXPECT_EQ(grading::readCsv(kept.csv, "x")[1][9], rows[1][9]);
+}
+
+TEST(HandGrades, ACanvasGradeAPersonEnteredInTheDownloadStays) {
+    using verdicts::Verdict;
+    grading::GradeReport report;
+    report.submissions = {entry("perezana_12345_502_sol.c", Verdict::kSinVeredicto)};
+    grading::applyPolicy(grading::defaultPolicy(), report);
+    std::string text = gradebookFile("canvas_libro.csv");
+    text.replace(text.find("Grupo 1,5.00,,"), 14, "Grupo 1,5.00,8.5,");
+    grading::Roster roster = grading::readCanvasGradebook(text, "libro.csv", "asignarPrev", 10);
+    grading::Gradebook book = grading::fillRoster(roster, report, {0.0}, "libro.csv");
+    EXPECT_NE(book.csv.find("\"Perez, Ana\",12345,A001,aperez,Grupo 1,5.00,8.5,100.00\r\n"), std::string::npos);
+    ASSERT_EQ(book.kept.size(), 1u);
+    EXPECT_EQ(book.kept[0].name, "12345, Perez, Ana");
+    EXPECT_EQ(book.kept[0].why, "nota 8.5 (esta calificación da revisar)");
+}
+
+struct UnmatchedCase {
+    const char *platform;
+    const char *roster;  // Moodle's or Canvas's download, or nullptr for one to write
+    std::vector<std::string> names;
+    const char *line;
+};
+
+class UnmatchedTest : public ::testing::TestWithParam<UnmatchedCase> {};
+
+TEST_P(UnmatchedTest, AGradebookOfNoSubmissionStopsTheGrading) {
+    const UnmatchedCase &c = GetParam();
+    std::optional<grading::Roster> roster;
+    if (c.roster != nullptr) {
+        roster = std::string(c.platform) == "moodle"
+                     ? grading::readMoodleWorksheet(c.roster, "f.csv", 10)
+                     : grading::readCanvasGradebook(c.roster, "f.csv", "asignarPrev", 10);
+    }
+    EXPECT_EQ(grading::unmatchedLine(c.platform, roster ? &*roster : nullptr, c.names, "f.csv"), c.line);
+}
+
+const char kMoodleRoster[] = "Identifier,Full name,Grade\nParticipant 1234567,Ana,\n";
+const char kCanvasRoster[] = "Student,ID,asignarPrev (1)\nPoints Possible,,10\nAna,12345,\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, UnmatchedTest,
+    ::testing::Values(
+        UnmatchedCase{"moodle", kMoodleRoster, {"Ana_1234567_assignsubmission_file_", "x.c"}, ""},
+        UnmatchedCase{"canvas", kCanvasRoster, {"ana_12345_1_sol.c"}, ""},
+        UnmatchedCase{"canvas",
+                      kCanvasRoster,
+                      {"Ana_1234567_assignsubmission_file_", "x.c"},
+                      "f.csv: ninguna de sus filas es de una entrega de la carpeta (0 de Canvas, 1 de Moodle, 1 de "
+                      "ninguna): ¿es el archivo de otra plataforma o de otro curso?"},
+        UnmatchedCase{"moodle",
+                      kMoodleRoster,
+                      {"Eva_7654321_assignsubmission_file_"},
+                      "f.csv: ninguna de sus filas es de una entrega de la carpeta (1 de Moodle, 0 de Canvas, 0 de "
+                      "ninguna): ¿es el archivo de otra plataforma o de otro curso?"},
+        UnmatchedCase{"moodle", nullptr, {"Eva_7654321_assignsubmission_file_"}, ""},
+        UnmatchedCase{"canvas",
+                      nullptr,
+                      {"Eva_7654321_assignsubmission_file_"},
+                      "f.csv: ninguna entrega de la carpeta tiene nombre de una descarga de Canvas (0 de Canvas, 1 "
+                      "de Moodle, 0 de ninguna): ¿es la plataforma del curso?"}));
 
 struct RefusalCase {
     const char *platform;

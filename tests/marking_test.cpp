@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness/judge_lines.h"
+#include "reports/digest.h"
 #include "reports/feedback.h"
 #include "reports/gradebook.h"
 #include "reports/gradescope.h"
@@ -522,7 +523,8 @@ TEST(Gradebook, MoodleWorksheetHasItsHeaderAndOneRowPerParticipant) {
     EXPECT_EQ(book.csv,
               "Identifier,Full name,Grade,Feedback comments\n"
               "Participant 1234567,Ana Perez,7,\"<pre>" +
-                  feedback + "</pre>\"\n");
+                  feedback + "</pre><!-- asignarprev-grade " +
+                  grading::sha256Hex("7\n<pre>" + feedback + "</pre>").substr(0, 16) + " -->\"\n");
     EXPECT_EQ(book.leftOut.size(), 2u);
 }
 
