@@ -43,7 +43,7 @@ assert [r[:6] for r in moodle] == [
     ["Identifier", "Full name", "Email address", "Status", "Grade", "Maximum Grade"],
     ["Participant 1234567", "Ana Perez", "ana@example.edu", "Submitted for grading", "0", "10.00"],
     ["Participant 7654321", "Eva Ruiz", "eva@example.edu", "No submission", "0", "10.00"]], moodle
-assert moodle[1][6].startswith("<pre>Entrega: Ana Perez") and moodle[2][6] == "Sin entrega.", moodle
+assert moodle[1][6].startswith("<pre>Entrega: Ana Perez") and moodle[2][6].startswith("Sin entrega.<!-- asignarprev-grade "), moodle
 assert canvas[2:] == [["perezana", "12345", "", "", "", "0"]], canvas' "$work/moodle-notas.csv" "$work/canvas.csv" ||
     fail "the gradebooks do not hold the one student of each platform"
 cmp -s "$work/moodle.csv" "$work/moodle-descargada.csv" || fail "the downloaded worksheet was written over"
