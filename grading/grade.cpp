@@ -49,6 +49,15 @@ std::vector<std::string> cacheFiles(const GradeOptions &options, const std::vect
     return files;
 }
 
+// Sets what record holds of submission that no judging decides: its name,
+// who it is from and the files that were not graded.
+void describe(GradeRecord &record, const Submission &submission) {
+    record.name = submission.name;
+    identifyRecord(record);
+    record.ungradedFiles = submission.ungraded;
+    record.solutionCandidates = submission.candidates;
+}
+
 }  // namespace
 
 uint64_t shareHash(const std::string &name) {
@@ -94,16 +103,14 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     std::vector<size_t> pending;
     for (size_t i = 0; i < submissions.size(); ++i) {
         GradeRecord &record = report.submissions[i];
-        record.name = submissions[i].name;
-        identifyRecord(record);
+        describe(record, submissions[i]);
         if (submissions[i].file.empty()) {
             record.verdict = verdicts::Verdict::kSinSolucion;
             record.diagnostic = submissions[i].reason;
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
             record = fromJson(run::readFile(cacheFile[i])).submissions.at(0);
-            record.name = submissions[i].name;
             capRecord(record);
-            identifyRecord(record);
+            describe(record, submissions[i]);
             progress({++finished, total, 0, 0}, &record, true);
             continue;
         } else {

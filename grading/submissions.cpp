@@ -10,7 +10,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "grading/definitions.h"
+#include "reports/identity.h"
+#include "run/files.h"
 #include "run/process.h"
 
 namespace grading {
@@ -93,6 +97,79 @@ void walk(const fs::path &root, const fs::path &folder, Found &found) {
     if (error) found.unread.push_back({folder.lexically_relative(root).string(), {}, unreadable(error.message())});
 }
 
+/*
+ * What one submission's files define, as a lexer reads them (nothing is
+ * compiled or run outside the sandbox): the candidates, which define
+ * asignarPrev and no main, and the others, as "file: why" they are not
+ * graded.
+ */
+struct Choice {
+    std::vector<fs::path> candidates;
+    std::vector<std::string> ungraded;
+};
+
+Choice choose(const std::vector<fs::path> &files) {
+    Choice choice;
+    for (const fs::path &file : files) {
+        Definitions defined = definitionsIn(run::readFile(file.string()));
+        if (defined.asignarPrev && !defined.main) {
+            choice.candidates.push_back(file);
+        } else {
+            choice.ungraded.push_back(file.filename().string() + ": " +
+                                      (defined.main ? "define main" : "no define asignarPrev"));
+        }
+    }
+    return choice;
+}
+
+// Returns the submission of the folder name whose solution files are held:
+// its one candidate, or none, with the candidates (every file, where none
+// is) for a person.
+Submission folderSubmission(const std::string &name, const std::vector<fs::path> &held) {
+    if (held.size() == 1) return {name, held[0], ""};
+    Choice choice = choose(held);
+    if (choice.candidates.size() == 1) return {name, choice.candidates[0], "", choice.ungraded, {}};
+    const std::vector<fs::path> &open = choice.candidates.empty() ? held : choice.candidates;
+    std::vector<std::string> candidates;
+    std::string names;
+    for (const fs::path &file : open) {
+        candidates.push_back(file.filename().string());
+        names += (names.empty() ? "" : ", ") + file.filename().string();
+    }
+    return {
+        name, {}, "varios archivos de solución: " + names + "; cuál se califica lo decide una persona", {}, candidates};
+}
+
+// Keeps, of the files at the top of the folder that one student of a
+// platform sent, the candidates, each a submission that lists the others
+// as ungraded; all of them where none is a candidate.
+void chooseAtTop(std::vector<Submission> &out) {
+    std::map<std::string, std::vector<size_t>> byStudent;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].file.empty() || out[i].file.filename() != out[i].name) continue;
+        Identity identity = identify(out[i].name);
+        if (!identity.platform.empty()) byStudent[identity.platform + " " + identity.studentId].push_back(i);
+    }
+    std::vector<bool> dropped(out.size(), false);
+    for (const auto &[student, entries] : byStudent) {
+        if (entries.size() < 2) continue;
+        std::vector<fs::path> files;
+        for (size_t i : entries) files.push_back(out[i].file);
+        Choice choice = choose(files);
+        if (choice.candidates.empty()) continue;
+        for (size_t i : entries) {
+            bool candidate = std::count(choice.candidates.begin(), choice.candidates.end(), out[i].file) != 0;
+            dropped[i] = !candidate;
+            if (candidate) out[i].ungraded = choice.ungraded;
+        }
+    }
+    std::vector<Submission> kept;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!dropped[i]) kept.push_back(std::move(out[i]));
+    }
+    out = std::move(kept);
+}
+
 }  // namespace
 
 bool isSolutionFile(const fs::path &path) {
@@ -115,15 +192,12 @@ std::vector<Submission> findSubmissions(const fs::path &dir) {
             std::sort(held.begin(), held.end());
             if (!folder) {
                 out.push_back({entry.path().filename().string(), held[0], ""});
-            } else if (held.size() == 1) {
-                out.push_back({holder.lexically_relative(dir).string(), held[0], ""});
             } else {
-                std::string names;
-                for (const fs::path &file : held) names += (names.empty() ? "" : ", ") + file.filename().string();
-                out.push_back({holder.lexically_relative(dir).string(), {}, "varios archivos de solución: " + names});
+                out.push_back(folderSubmission(holder.lexically_relative(dir).string(), held));
             }
         }
     }
+    chooseAtTop(out);
     std::sort(out.begin(), out.end(), [](const Submission &a, const Submission &b) { return a.name < b.name; });
     return out;
 }

@@ -9,9 +9,15 @@ namespace grading {
 
 /*
  * One submission. A solution file directly in the folder is named by its file
- * name; a subfolder (at any depth) that directly holds exactly one solution
- * file is named by its path below the folder. Submissions without a file
- * (file empty, reason set): a subfolder that holds several, a first-level one
+ * name; a subfolder (at any depth) that directly holds solution files is
+ * named by its path below the folder. Of several files of one submission (a
+ * subfolder's, or one student's at the top of a platform's download without
+ * folders) the one that defines asignarPrev and no main is the solution,
+ * and the others are ungraded; where not exactly one does, a subfolder's
+ * are candidates, of which a person chooses, and a download's stay
+ * submissions of their own, of which the platform's rule or a person
+ * chooses in the gradebook. Submissions without a file
+ * (file empty, reason set): a subfolder with candidates, a first-level one
  * with none at any depth, and every entry that is not followed or not read:
  * a symbolic link (to a file, a folder or nothing), a folder or a solution
  * file that cannot be read, a solution name that is not a regular file, and
@@ -19,9 +25,11 @@ namespace grading {
  * grow in the sandbox (run::kToolLimits), refused before it is read.
  */
 struct Submission {
-    std::string name;            // file name or path below the folder
-    std::filesystem::path file;  // the solution file, or empty
-    std::string reason;          // why there is no file, or empty
+    std::string name;                          // file name or path below the folder
+    std::filesystem::path file;                // the solution file, or empty
+    std::string reason;                        // why there is no file, or empty
+    std::vector<std::string> ungraded = {};    // "file: why" of each file beside it that is not graded
+    std::vector<std::string> candidates = {};  // the files of which a person must choose the solution
 };
 
 // Returns whether path names a solution file: .c, .cc, .cpp or .cxx.

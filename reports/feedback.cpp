@@ -365,6 +365,10 @@ std::string feedbackText(const GradeRecord &r) {
         text += "\nAdvertencias:\n";
         for (const std::string &warning : r.warnings) text += "  " + shortLine(warning) + "\n";
     }
+    if (!r.ungradedFiles.empty()) {
+        text += "\nArchivos que no se calificaron (se califica el que define asignarPrev y no main):\n";
+        for (const std::string &file : r.ungradedFiles) text += "  " + shortLine(file) + "\n";
+    }
     if (r.ownLines > 0) {
         text += "\nLíneas que imprimió su función (" + std::to_string(r.ownLines) + "; no cambian el veredicto):\n";
         text += linesShown(r.ownOutput, r.ownLines, false);

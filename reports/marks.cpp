@@ -144,6 +144,10 @@ double maxMark(const MarkPolicy &policy) {
 
 Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
     Mark mark;
+    if (!record.solutionCandidates.empty()) {
+        mark.note = "varios archivos pueden ser la solución: una persona decide cuál se califica";
+        return mark;
+    }
     // Only one that passed the judge's checks has an extended verdict: when
     // they failed, the policy's extended incorrecta is its judge's part.
     bool extendedFailed =

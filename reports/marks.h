@@ -58,7 +58,8 @@ MarkPolicy readPolicy(const std::string &path);
 // Returns the highest mark the policy gives.
 double maxMark(const MarkPolicy &policy);
 
-// Returns the mark that policy gives record's verdicts.
+// Returns the mark that policy gives record's verdicts; none, with a note,
+// where a person must choose which of its files is the solution.
 Mark markFor(const MarkPolicy &policy, const GradeRecord &record);
 
 // Returns the mark that policy gives a student with no submission (its

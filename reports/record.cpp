@@ -43,6 +43,8 @@ const std::vector<RecordField> kRecordFields = {
     {"verdict_reference_ms", field::Ms{&GradeRecord::verdictReferenceMs}, kMayLack},
     {"first_overhead_pct", field::Count{&GradeRecord::firstOverheadPct}, kMayLack},
     {"judged_at", field::Text{&GradeRecord::judgedAt}, kMayLack},
+    {"ungraded_files", field::Lines{&GradeRecord::ungradedFiles}, kMayLack | kInCsv},
+    {"solution_candidates", field::Lines{&GradeRecord::solutionCandidates}, kMayLack | kInCsv},
 };
 
 const char kUnisolatedNote[] = "Sin aislamiento: las entregas corrieron fuera del sandbox (--sin-aislamiento)";

@@ -51,6 +51,11 @@ struct GradeRecord : verdicts::Outcome {
     int32_t verdictReferenceMs = 0;           // "verdict_reference_ms": what its time was compared with
     std::optional<int64_t> firstOverheadPct;  // "first_overhead_pct": its single run's, before rounds
     std::string judgedAt;                     // "judged_at": when, in UTC (ISO 8601)
+    // What of its folder was not graded, never judged: the files beside its
+    // solution ("file: why"), or, with no solution chosen, the files of
+    // which a person chooses it.
+    std::vector<std::string> ungradedFiles;       // "ungraded_files"
+    std::vector<std::string> solutionCandidates;  // "solution_candidates"
 };
 
 /*

@@ -59,12 +59,58 @@ TEST_F(SubmissionsTest, FilesFoldersAndOddShapesAreNamedAsExported) {
     EXPECT_EQ(found[0].file, root / "Ana_123/entrega/sol.cc");
     EXPECT_EQ(found[1].name, "Luis");
     EXPECT_TRUE(found[1].file.empty());
-    EXPECT_EQ(found[1].reason, "varios archivos de solución: dos.cxx, uno.c");
+    EXPECT_EQ(found[1].reason, "varios archivos de solución: dos.cxx, uno.c; cuál se califica lo decide una persona");
+    EXPECT_EQ(found[1].candidates, (std::vector<std::string>{"dos.cxx", "uno.c"}));
     EXPECT_EQ(found[2].name, "Vacia");
     EXPECT_TRUE(found[2].file.empty());
     EXPECT_EQ(found[2].reason, "no hay archivo de solución");
     EXPECT_EQ(found[3].name, "a con espacio.cpp");
     EXPECT_EQ(found[4].name, "b.c");
+}
+
+const char kSolution[] = "#include \"asignar_prev.h\"\nvoid asignarPrev(Node *t, Node **pv) { }\n";
+const char kDriver[] = "void asignarPrev(Node *t, Node **pv);\nint main(void) { asignarPrev(0, 0); }\n";
+
+// A student's own test driver beside the solution, in a folder or at the
+// top of a download without folders, is listed and not graded; where
+// several files could be the solution, a person chooses.
+TEST_F(SubmissionsTest, TheFileThatDefinesAsignarPrevAndNoMainIsTheSolution) {
+    auto write = [&](const std::string &path, const char *text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    };
+    write("Ana_1234567_assignsubmission_file_/sol.c", kSolution);
+    write("Ana_1234567_assignsubmission_file_/prueba_main.c", kDriver);
+    write("Ana_1234567_assignsubmission_file_/notas.c", "int x;\n");
+    write("Eva/a.c", kSolution);
+    write("Eva/b.c", kSolution);
+    write("Eva/prueba.c", kDriver);
+    write("Luis Gil_2345678_assignsubmission_file_sol.c", kSolution);
+    write("Luis Gil_2345678_assignsubmission_file_test_main.c", kDriver);
+    write("ruizzoe_12345_500_sol.c", kSolution);
+    write("ruizzoe_12345_501_sol-1.c", kSolution);
+    write("ruizzoe_12345_502_main.c", kDriver);
+    write("solo_main.c", kDriver);
+    std::vector<grading::Submission> found = grading::findSubmissions(root);
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[0].name, "Ana_1234567_assignsubmission_file_");
+    EXPECT_EQ(found[0].file, root / "Ana_1234567_assignsubmission_file_/sol.c");
+    EXPECT_EQ(found[0].ungraded,
+              (std::vector<std::string>{"notas.c: no define asignarPrev", "prueba_main.c: define main"}));
+    EXPECT_EQ(found[1].name, "Eva");
+    EXPECT_TRUE(found[1].file.empty());
+    EXPECT_EQ(found[1].reason, "varios archivos de solución: a.c, b.c; cuál se califica lo decide una persona");
+    EXPECT_EQ(found[1].candidates, (std::vector<std::string>{"a.c", "b.c"}));
+    EXPECT_EQ(found[2].name, "Luis Gil_2345678_assignsubmission_file_sol.c");
+    EXPECT_EQ(found[2].ungraded, (std::vector<std::string>{"Luis Gil_2345678_assignsubmission_file_test_main.c: "
+                                                           "define main"}));
+    // Canvas's upload and its resubmission stay, for the gradebook's rule.
+    EXPECT_EQ(found[3].name, "ruizzoe_12345_500_sol.c");
+    EXPECT_EQ(found[4].name, "ruizzoe_12345_501_sol-1.c");
+    EXPECT_EQ(found[4].ungraded, (std::vector<std::string>{"ruizzoe_12345_502_main.c: define main"}));
+    // A file of no platform's student is a submission of its own.
+    EXPECT_EQ(found[5].name, "solo_main.c");
+    EXPECT_TRUE(found[5].ungraded.empty());
 }
 
 TEST_F(SubmissionsTest, AMissingFolderThrows) {

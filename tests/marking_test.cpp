@@ -156,6 +156,20 @@ TEST(Marks, FailedExtendedChecksGiveThePolicysPointsForTheJudgesPart) {
               "sin nota automática para las pruebas extendidas incorrecta: debe revisarla una persona");
 }
 
+TEST(Marks, AFolderWhoseSolutionAPersonChoosesGetsNoMarkAndTheFeedbackListsWhatWasNotGraded) {
+    GradeRecord undecided = record("sin_solucion");
+    undecided.solutionCandidates = {"a.c", "b.c"};
+    grading::Mark mark = grading::markFor(grading::defaultPolicy(), undecided);
+    EXPECT_FALSE(mark.mark);
+    EXPECT_EQ(mark.note, "varios archivos pueden ser la solución: una persona decide cuál se califica");
+    GradeRecord graded = record("correcta", "correcta");
+    graded.ungradedFiles = {"prueba_main.c: define main"};
+    EXPECT_EQ(grading::markFor(grading::defaultPolicy(), graded).mark, 10.0);
+    EXPECT_NE(grading::feedbackText(graded).find("\nArchivos que no se calificaron (se califica el que define "
+                                                 "asignarPrev y no main):\n  prueba_main.c: define main\n"),
+              std::string::npos);
+}
+
 TEST(Marks, ShownWithoutTrailingZeros) {
     EXPECT_EQ(grading::markText(7), "7");
     EXPECT_EQ(grading::markText(7.5), "7.5");

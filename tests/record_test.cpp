@@ -64,6 +64,8 @@ GradeRecord everyFieldSet() {
     r.verdictReferenceMs = 5100;
     r.firstOverheadPct = 82;
     r.judgedAt = "2026-12-22T22:53:04Z";
+    r.ungradedFiles = {"prueba.c: define main"};
+    r.solutionCandidates = {"a.c", "b.c"};
     return r;
 }
 
@@ -93,12 +95,13 @@ TEST(RecordFields, TheCsvHasItsColumnsInTheirOrderAndFormats) {
     EXPECT_EQ(csv,
               "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
               "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent,student,"
-              "student_id,mark,max_mark,mark_note\n"
+              "student_id,mark,max_mark,mark_note,ungraded_files,solution_candidates\n"
               "Ana/sol.c,demasiado_lenta,95,9750,9600,10010,0,9,tiempo,Caso grande,\"lenta, \"\"mucho\"\"\",3,"
-              "define malloc; =1+1,correcta,bien,1.25,2.00,Ana Perez,1234567,5.5,10,revisar a mano\n");
+              "define malloc; =1+1,correcta,bien,1.25,2.00,Ana Perez,1234567,5.5,10,revisar a mano,"
+              "prueba.c: define main,a.c; b.c\n");
     // A record always has a class: one not yet judged has none of its own.
     EXPECT_EQ(grading::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1),
-              ",sin_veredicto,,,,,,,,,,0,,,,,,,,,,\n");
+              ",sin_veredicto,,,,,,,,,,0,,,,,,,,,,,,\n");
 }
 
 class EachField : public ::testing::TestWithParam<RecordField> {};
