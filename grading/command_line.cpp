@@ -179,7 +179,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     speakSpanish(app);
     std::string shard;
     JudgingTexts texts;
-    app.add_option("CARPETA", line.options.dir, "Carpeta de entregas")->type_name("")->required();
+    app.add_option("CARPETA", line.options.dir, "Carpeta de entregas, o el zip de entregas de la plataforma")
+        ->type_name("")
+        ->required();
     addJudgingOptions(app, line, texts);
     addReportOptions(app, line.files);
     CLI::Option *shardGiven =

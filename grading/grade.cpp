@@ -77,7 +77,7 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
 }
 
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot, const Progress &progress) {
-    std::vector<Submission> submissions, all = findSubmissions(options.dir);
+    std::vector<Submission> submissions, all = findSubmissions(options.dir, tempRoot + "/entregas");
     GradeReport report;
     report.listing = listingHash(all);
     report.shardCount = options.shardCount;

@@ -44,8 +44,9 @@ using Progress = std::function<void(const ProgressState &state, const GradeRecor
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot);
 
 // Grades the submissions of options.dir (of its shard) in the folder
-// tempRoot, reusing the results kept in options.cacheDir; throws
-// run::Interrupted or GradeError. The report names its grading and its share.
+// tempRoot, where its zips are unpacked, reusing the results kept in
+// options.cacheDir; throws run::Interrupted or GradeError. The report names
+// its grading and its share.
 GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot, const Progress &progress);
 
 }  // namespace grading

@@ -15,6 +15,7 @@
 #include "grading/command_line.h"
 #include "grading/grade.h"
 #include "grading/submissions.h"
+#include "grading/unpack.h"
 #include "reports/csv.h"
 #include "reports/feedback.h"
 #include "reports/gradebook.h"
@@ -383,7 +384,8 @@ int gradescope(grading::CommandLine &line) {
     grading::GradeReport report;
     size_t found = 0;
     try {
-        found = grading::findSubmissions(line.options.dir).size();
+        run::TempFolder unpacked("asignarprev-grade");
+        found = grading::findSubmissions(line.options.dir, unpacked.path).size();
     } catch (const fs::filesystem_error &) {
         // No folder to read is no submission.
     }
@@ -433,15 +435,17 @@ int main(int argc, char **argv) {
     if (!downloads) return 2;
     grading::GradeOptions &options = line.options;
     std::error_code error;
-    if (!fs::is_directory(options.dir, error)) {
+    bool download = grading::isZip(options.dir) && fs::is_regular_file(options.dir, error);
+    if (!download && !fs::is_directory(options.dir, error)) {
         std::fprintf(stderr,
                      fs::exists(options.dir, error) ? "%s es un archivo, no una carpeta\n"
                                                     : "No existe la carpeta de entregas: %s\n",
                      grading::printable(fs::absolute(options.dir).string()).c_str());
         return 2;
     }
+    run::TempFolder unpacked("asignarprev-grade");
     try {
-        std::vector<grading::Submission> found = grading::findSubmissions(options.dir);
+        std::vector<grading::Submission> found = grading::findSubmissions(options.dir, unpacked.path);
         if (found.empty()) {
             std::fprintf(stderr, "La carpeta %s no tiene entregas (.c, .cc, .cpp o .cxx)\n",
                          grading::printable(fs::absolute(options.dir).string()).c_str());
@@ -455,6 +459,9 @@ int main(int argc, char **argv) {
         }
     } catch (const fs::filesystem_error &e) {
         std::fprintf(stderr, "No se puede leer la carpeta de entregas: %s\n", grading::printable(e.what()).c_str());
+        return 2;
+    } catch (const grading::UnpackError &e) {
+        std::fprintf(stderr, "%s: %s\n", grading::printable(options.dir).c_str(), grading::printable(e.what()).c_str());
         return 2;
     }
     if (std::string problem = prepareReports(line.files); !problem.empty()) {

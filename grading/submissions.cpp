@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grading/definitions.h"
+#include "grading/unpack.h"
 #include "reports/identity.h"
 #include "run/files.h"
 #include "run/process.h"
@@ -29,6 +30,17 @@ namespace {
 struct Found {
     std::map<fs::path, std::vector<fs::path>> files;
     std::vector<Submission> unread;
+};
+
+/*
+ * Where a search unpacks the zips it meets: a folder of the grading's own
+ * (none: zips are not unpacked), a count that names each zip's folder in
+ * it, and what unpacking may still write.
+ */
+struct Unpacking {
+    fs::path root;
+    int count = 0;
+    UnpackBudget budget = {};
 };
 
 std::string unreadable(const std::string &why) { return "no se puede leer: " + why; }
@@ -60,10 +72,40 @@ std::string openFailure(const fs::path &path) {
     return reason;
 }
 
-void walk(const fs::path &root, const fs::path &folder, Found &found);
+void walk(const fs::path &root, const fs::path &folder, Found &found, Unpacking &unpacking);
+
+// Adds the solution files of the zip at path (below root) to found, as
+// files of holder; its refused entries, and the zip itself when it is
+// refused whole, are submissions without a file, named below the zip.
+void addZip(const fs::path &root, const fs::path &path, const fs::path &holder, Found &found, Unpacking &unpacking) {
+    fs::path into = unpacking.root / ("zip-" + std::to_string(++unpacking.count));
+    std::string name = path.lexically_relative(root).string();
+    // A zip in it is listed, not unpacked: zips nest no deeper than two.
+    auto wanted = [](const std::string &file) { return isSolutionFile(file) || isZip(file); };
+    try {
+        for (const auto &[entry, why] : unpackZip(path, into, wanted, unpacking.budget)) {
+            found.unread.push_back({name + "/" + entry, {}, why});
+        }
+    } catch (const UnpackError &e) {
+        std::error_code ignored;
+        fs::remove_all(into, ignored);
+        found.unread.push_back({name, {}, std::string("el zip ") + e.what()});
+        return;
+    }
+    // Only unpackZip wrote here: folders and regular files, no link.
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(into)) {
+        if (!entry.is_regular_file()) continue;
+        if (isZip(entry.path())) {
+            std::string inner = name + "/" + entry.path().lexically_relative(into).string();
+            found.unread.push_back({inner, {}, "es un zip dentro de otro, que no se desempaqueta"});
+        } else {
+            found.files[holder].push_back(entry.path());
+        }
+    }
+}
 
 // Adds the entry at path to found, without following it if it is a link.
-void addEntry(const fs::path &root, const fs::path &path, Found &found) {
+void addEntry(const fs::path &root, const fs::path &path, Found &found, Unpacking &unpacking) {
     std::error_code error;
     fs::file_status status = fs::symlink_status(path, error);
     std::string reason;
@@ -72,8 +114,15 @@ void addEntry(const fs::path &root, const fs::path &path, Found &found) {
     } else if (fs::is_symlink(status)) {
         reason = "es un enlace simbólico, que no se sigue";
     } else if (fs::is_directory(status)) {
-        walk(root, path, found);
+        walk(root, path, found, unpacking);
         return;
+    } else if (isZip(path) && !unpacking.root.empty() && fs::is_regular_file(status)) {
+        reason = openFailure(path);
+        if (reason.empty()) {
+            // A zip at the top is a student's folder; deeper, its files are its folder's.
+            addZip(root, path, path.parent_path() == root ? path : path.parent_path(), found, unpacking);
+            return;
+        }
     } else if (!isSolutionFile(path)) {
         return;
     } else if (!fs::is_regular_file(status)) {
@@ -89,10 +138,10 @@ void addEntry(const fs::path &root, const fs::path &path, Found &found) {
 }
 
 // Adds every entry of folder, at any depth, to found.
-void walk(const fs::path &root, const fs::path &folder, Found &found) {
+void walk(const fs::path &root, const fs::path &folder, Found &found, Unpacking &unpacking) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        addEntry(root, it->path(), found);
+        addEntry(root, it->path(), found, unpacking);
     }
     if (error) found.unread.push_back({folder.lexically_relative(root).string(), {}, unreadable(error.message())});
 }
@@ -177,14 +226,24 @@ bool isSolutionFile(const fs::path &path) {
     return extension == ".c" || extension == ".cc" || extension == ".cpp" || extension == ".cxx";
 }
 
-std::vector<Submission> findSubmissions(const fs::path &dir) {
+std::vector<Submission> findSubmissions(const fs::path &dir, const fs::path &unpackRoot) {
     std::vector<Submission> out;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+    Unpacking unpacking{unpackRoot};
+    fs::path top = dir;
+    std::error_code error;
+    if (!unpackRoot.empty()) fs::create_directories(unpackRoot);
+    if (!unpackRoot.empty() && isZip(dir) && fs::is_regular_file(fs::symlink_status(dir, error))) {
+        top = unpackRoot / "descarga";
+        auto wanted = [](const std::string &file) { return isSolutionFile(file) || isZip(file); };
+        for (const auto &[entry, why] : unpackZip(dir, top, wanted, unpacking.budget)) out.push_back({entry, {}, why});
+    }
+    for (const fs::directory_entry &entry : fs::directory_iterator(top)) {
         Found found;
-        addEntry(dir, entry.path(), found);
+        addEntry(top, entry.path(), found, unpacking);
         out.insert(out.end(), found.unread.begin(), found.unread.end());
-        std::error_code error;
-        bool folder = fs::is_directory(fs::symlink_status(entry.path(), error));
+        fs::file_status status = fs::symlink_status(entry.path(), error);
+        bool folder =
+            fs::is_directory(status) || (!unpackRoot.empty() && isZip(entry.path()) && fs::is_regular_file(status));
         if (folder && found.files.empty() && found.unread.empty()) {
             out.push_back({entry.path().filename().string(), {}, "no hay archivo de solución"});
         }
@@ -193,7 +252,7 @@ std::vector<Submission> findSubmissions(const fs::path &dir) {
             if (!folder) {
                 out.push_back({entry.path().filename().string(), held[0], ""});
             } else {
-                out.push_back(folderSubmission(holder.lexically_relative(dir).string(), held));
+                out.push_back(folderSubmission(holder.lexically_relative(top).string(), held));
             }
         }
     }

@@ -22,7 +22,8 @@ namespace grading {
  * a symbolic link (to a file, a folder or nothing), a folder or a solution
  * file that cannot be read, a solution name that is not a regular file, and
  * a solution file with more than one hard link or larger than a file may
- * grow in the sandbox (run::kToolLimits), refused before it is read.
+ * grow in the sandbox (run::kToolLimits), refused before it is read, and
+ * a zip's entry or a zip that is refused (grading/unpack).
  */
 struct Submission {
     std::string name;                          // file name or path below the folder
@@ -37,7 +38,11 @@ bool isSolutionFile(const std::filesystem::path &path);
 
 // Returns the submissions of dir sorted by name, reading nothing outside
 // dir; throws std::filesystem::filesystem_error when dir itself cannot be
-// read. No entry below it stops the search.
-std::vector<Submission> findSubmissions(const std::filesystem::path &dir);
+// read. No entry below it stops the search. With unpackRoot (a folder of
+// the grading's own), dir may be a platform's download zip, and every zip
+// below it is unpacked there (a zip in a zip is not): a zip at the top is
+// a student's folder, named by the zip's name; a deeper one's files are
+// its folder's. A download zip refused whole throws UnpackError.
+std::vector<Submission> findSubmissions(const std::filesystem::path &dir, const std::filesystem::path &unpackRoot = {});
 
 }  // namespace grading
