@@ -69,7 +69,8 @@ std::string makeFolders(const fs::path &into, const std::vector<std::string> &pa
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
         struct stat status;
         // Only this function makes folders in into, and never a link.
-        if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "una parte de su ruta es un archivo";
+        if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return "una parte de su ruta es un archivo";
     }
     return "";
 }
@@ -109,7 +110,8 @@ std::string writeData(archive *zip, const fs::path &file, int64_t limit, int64_t
 
 bool isZip(const fs::path &path) {
     std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return extension == ".zip";
 }
 
@@ -122,7 +124,8 @@ std::vector<std::pair<std::string, std::string>> unpackZip(const fs::path &archi
     if (archive_read_open_filename(zip.get(), archive.c_str(), 64 * 1024) != ARCHIVE_OK) {
         throw UnpackError(std::string("no es un zip que se pueda leer: ") + archive_error_string(zip.get()));
     }
-    if (mkdir(into.c_str(), 0700) != 0) throw UnpackError(std::string("no se puede desempaquetar: ") + std::strerror(errno));
+    if (mkdir(into.c_str(), 0700) != 0)
+        throw UnpackError(std::string("no se puede desempaquetar: ") + std::strerror(errno));
     std::vector<std::pair<std::string, std::string>> refused;
     int64_t entries = 0, written = 0;
     const int64_t fileLimit = run::kToolLimits.outputBytes;

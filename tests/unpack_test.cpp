@@ -132,7 +132,8 @@ TEST_F(UnpackTest, AFileThatExpandsPastTheLimitIsRefusedAndAZipPastItsBudgetWhol
 TEST_F(UnpackTest, AFileThatIsNoZipIsRefusedWhole) {
     std::ofstream(work / "no.zip") << "PK no es un zip";
     grading::UnpackBudget budget;
-    EXPECT_THROW(grading::unpackZip(work / "no.zip", work / "dentro", [](const std::string &) { return true; }, budget),
+    EXPECT_THROW(grading::unpackZip(
+                     work / "no.zip", work / "dentro", [](const std::string &) { return true; }, budget),
                  grading::UnpackError);
 }
 
