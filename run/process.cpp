@@ -9,9 +9,10 @@
 // first becomes an unprivileged user of its own (its pid above a base), so
 // that the process limit holds and nothing it does touches another's
 // files. A child that runs submitted code starts it under the guard
-// (guard.h), inside the sandbox or not. The parent never blocks on one child: it polls every pipe, reads
-// what is there (so no child stalls on a full pipe), fires the wall-time and
-// output limits itself, and reaps with wait4 for the child's rusage, which
+// (guard.h), inside the sandbox or not. The parent never blocks on one child: it polls every pipe
+// and every child's pidfd, reads what is there (so no child stalls on a full
+// pipe), fires the wall-time and output limits itself, and reaps with wait4
+// as soon as a pidfd says its child exited, for the child's rusage, which
 // covers every process that the sandbox's first process reaped. The
 // wall-time limit only ends a child that does not run (nothing of it
 // running or runnable, looked at again and again): one that runs is bounded
@@ -30,6 +31,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -226,7 +228,8 @@ void finish(Child &child, int wstatus) {
     drain(child.errFd, child.err, child.limits.outputBytes);
     if (child.outFd >= 0) close(child.outFd);
     if (child.errFd >= 0) close(child.errFd);
-    child.outFd = child.errFd = -1;
+    if (child.pidFd >= 0) close(child.pidFd);
+    child.outFd = child.errFd = child.pidFd = -1;
     if (!child.keep.empty()) child.kept = readCapped(child.workDir + "/" + child.keep, child.limits.outputBytes);
     if (!child.collect.empty() &&
         std::rename((child.workDir + "/" + child.collect).c_str(), (child.workDir + ".collected").c_str()) == 0) {
@@ -421,6 +424,9 @@ Child startChild(const Job &job, const std::string &tempRoot) {
         throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     }
     setpgid(child.pid, child.pid);
+    // Through syscall: some C libraries lack the call. Where the kernel has
+    // none, the child is reaped at the next look.
+    child.pidFd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
     close(outPipe[1]);
     close(errPipe[1]);
     child.outFd = outPipe[0];
@@ -433,8 +439,10 @@ Child startChild(const Job &job, const std::string &tempRoot) {
 void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
     std::vector<struct pollfd> fds;
     for (Child *child : children) {
-        if (child->outFd >= 0) fds.push_back({child->outFd, POLLIN, 0});
-        if (child->errFd >= 0) fds.push_back({child->errFd, POLLIN, 0});
+        if (child->done) continue;
+        for (int fd : {child->outFd, child->errFd, child->pidFd}) {
+            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+        }
     }
     poll(fds.data(), fds.size(), timeoutMs);
     int64_t now = nowMs();
@@ -444,8 +452,11 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
             !drain(child->errFd, child->err, child->limits.outputBytes)) {
             fire(*child, "salida");
         }
-        if (idlePastWallLimit(*child, now)) fire(*child, "tiempo_real");
-        checkCgroup(*child);
+        if (now >= child->checkMs) {
+            child->checkMs = now + kCheckMs;
+            if (idlePastWallLimit(*child, now)) fire(*child, "tiempo_real");
+            checkCgroup(*child);
+        }
         int wstatus = 0;
         if (wait4(child->pid, &wstatus, WNOHANG, &child->usage) == child->pid) finish(*child, wstatus);
     }

@@ -50,6 +50,8 @@ struct Limits {
 struct Child {
     pid_t pid = -1;  // leader of its own process group
     int outFd = -1, errFd = -1;
+    int pidFd = -1;        // readable once it has exited (pidfd_open), or -1 where there is none
+    int64_t checkMs = 0;   // when to look again at the limits that the parent fires
     std::string out, err;  // what it wrote so far
     int64_t startMs = 0, wallMs = 0;
     Limits limits{};
@@ -98,6 +100,10 @@ struct Job {
 // nothing of it running.
 constexpr int kIdleChecks = 2;
 
+// How often the limits that the parent fires (wall time, a cgroup's memory
+// and CPU) are looked at: each look reads files of /proc or the cgroup.
+constexpr int64_t kCheckMs = 50;
+
 // Returns the time of the monotonic clock in milliseconds.
 int64_t nowMs();
 
@@ -109,8 +115,9 @@ int64_t cpuMs(const Child &child);
 // through PATH. Throws std::runtime_error when it cannot.
 Child startChild(const Job &job, const std::string &tempRoot);
 
-// Reads what the running children wrote, for up to timeoutMs, enforces their
-// limits and reaps those that ended (their done becomes true).
+// Reads what the running children wrote, for up to timeoutMs or until one
+// of them exits, enforces their limits and reaps those that ended (their
+// done becomes true).
 void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
 
 // Returns the user CPU time that a running child and every process below it

@@ -74,7 +74,8 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
     std::list<std::pair<size_t, Child>> running;
     std::vector<Group> groups;
     const std::vector<int> allowed = allowedCores();
-    int64_t turnedMs = nowMs();  // when every group last turned
+    int64_t turnedMs = nowMs();   // when every group last turned
+    int64_t tickedMs = turnedMs;  // when tick last heard the running children
     try {
         while (true) {
             checkInterrupted();
@@ -109,10 +110,16 @@ void runQueue(int slots, const std::string &tempRoot, const std::function<std::v
                 children.push_back(&child);
                 tagged.push_back({tag, &child});
             }
-            pumpChildren(children, 50);
-            if (tick) tick(tagged);
+            // A child that exits ends the wait: its slot is taken again at once.
+            int64_t dueMs = groups.empty() ? tickedMs + kTickMs : std::min(tickedMs + kTickMs, turnedMs + kTurnMs);
+            pumpChildren(children, static_cast<int>(std::clamp<int64_t>(dueMs - nowMs(), 0, kTickMs)));
+            int64_t now = nowMs();
+            if (now - tickedMs >= kTickMs) {
+                if (tick) tick(tagged);
+                tickedMs = now;
+            }
             forgetEnded(groups);
-            if (nowMs() - turnedMs >= kTurnMs) {
+            if (now - turnedMs >= kTurnMs) {
                 turnCores(groups);
                 turnedMs = nowMs();
             }

@@ -32,6 +32,9 @@ void runJobs(const std::vector<Job> &queue, int jobs, const std::string &tempRoo
 // core, cost it a measurable share.
 constexpr int64_t kTurnMs = 50;
 
+// How often tick hears the running children: each look may read /proc.
+constexpr int64_t kTickMs = 50;
+
 // A job of a queue, with what its caller knows it by.
 struct TaggedJob {
     size_t tag;

@@ -495,6 +495,19 @@ TEST(Children, InheritNoDescriptorButTheirStreams) {
     EXPECT_EQ(child.out, "cerrado\n");
 }
 
+// A child that closed its streams is reaped as it exits, not once the wait
+// for its output ends: nothing but its exit can end that wait.
+TEST(Children, AreReapedAsTheyExitWhateverTheWaitForOutput) {
+    run::TempFolder temp("asignarprev-test");
+    run::Child child = run::startChild({{"sh", "-c", "exec >&- 2>&-; sleep 0.2"}, run::kToolLimits}, temp.path);
+    int64_t startMs = run::nowMs();
+    for (int pump = 0; pump < 3 && !child.done; ++pump) run::pumpChildren({&child}, 30000);
+    int64_t waitedMs = run::nowMs() - startMs;
+    run::killChild(child);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_LT(waitedMs, 15000);
+}
+
 struct GroupCoresCase {
     std::vector<int> allowed, taken;
     size_t count;
