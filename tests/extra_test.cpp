@@ -120,4 +120,39 @@ TEST(Profile, ExponentOfLinearAndQuadraticGrowthAgainstALinearReference) {
     EXPECT_EQ(extra::growthExponent({linear[0]}), 0.0);
 }
 
+TEST(Profile, SizeSumsTheSolutionsLeastTimesAndTakesTheGeometricMeanOfTheTreesRatios) {
+    extra::SizeTime size = extra::sizeOf(1000, {{2.0, 1.0}, {8.0, 2.0}, {16.0, 2.0}});
+    EXPECT_EQ(size.n, 1000);
+    EXPECT_DOUBLE_EQ(size.solutionUs, 26.0);
+    EXPECT_NEAR(size.ratio, 4.0, 1e-12);  // ratios 2, 4 and 8
+}
+
+// A quadratic solution's least times per size, whatever a loaded machine
+// added to its other spans: only the least reach the fit.
+TEST(Profile, QuadraticLeastTimesGiveAnExponentOfTwo) {
+    std::vector<extra::SizeTime> sizes;
+    for (int n : {1778, 3162, 5623, 10000}) {
+        double referenceUs = 0.001 * n, solutionUs = 0.92e-3 * 1.5 * n * n;
+        sizes.push_back(extra::sizeOf(n, {{solutionUs, referenceUs}, {solutionUs / 2, referenceUs * 2}}));
+    }
+    EXPECT_NEAR(extra::growthExponent(sizes), 2.0, 1e-9);
+}
+
+struct SpanCase {
+    double oneUs;
+    int links;
+};
+
+class LinksPerSpan : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(LinksPerSpan, FillASpanOfAMillisecondOrTakeOneLink) {
+    EXPECT_EQ(extra::linksPerSpan(GetParam().oneUs, 1000), GetParam().links);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, LinksPerSpan,
+                         ::testing::Values(SpanCase{0.5, 2000}, SpanCase{3.0, 333}, SpanCase{400, 2}, SpanCase{500, 1},
+                                           SpanCase{2500, 1},
+                                           // A link too short for the clock: capped.
+                                           SpanCase{0.0, 1000000}, SpanCase{-1.0, 1000000}));
+
 }  // namespace
