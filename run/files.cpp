@@ -1,16 +1,101 @@
 #include "run/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace run {
+namespace {
+
+/*
+ * The folders asked to be removed and the one thread that removes them, in
+ * order: every removal asked for is done once pending is empty and removing
+ * false. The thread starts with the first removal and lives as long as the
+ * process; a folder is only handed to it once nothing else uses it.
+ */
+struct Remover {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::string> pending;
+    bool removing = false;
+    bool started = false;
+};
+
+// Never destroyed: its thread may still wait on it while statics go.
+Remover &remover() {
+    static Remover *theRemover = new Remover;
+    return *theRemover;
+}
+
+void removeForever(Remover &remover) {
+    std::unique_lock<std::mutex> held(remover.lock);
+    while (true) {
+        remover.changed.wait(held, [&] { return !remover.pending.empty(); });
+        std::string path = std::move(remover.pending.front());
+        remover.pending.pop_front();
+        remover.removing = true;
+        held.unlock();
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+        held.lock();
+        remover.removing = false;
+        remover.changed.notify_all();
+    }
+}
+
+// Starts the remover's thread with SIGINT and SIGTERM blocked, so that they
+// reach the thread that turns them into an interrupt. Returns false when no
+// thread could be had.
+bool startRemover(Remover &remover) {
+    sigset_t interrupts, old;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &old);
+    bool started = true;
+    try {
+        std::thread([&remover] { removeForever(remover); }).detach();
+    } catch (const std::system_error &) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return started;
+}
+
+}  // namespace
+
+void removeInBackground(const std::string &path) {
+    if (path.empty()) return;
+    Remover &theRemover = remover();
+    {
+        std::lock_guard<std::mutex> held(theRemover.lock);
+        if (theRemover.started || (theRemover.started = startRemover(theRemover))) {
+            theRemover.pending.push_back(path);
+            theRemover.changed.notify_all();
+            return;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void awaitRemovals() {
+    Remover &theRemover = remover();
+    std::unique_lock<std::mutex> held(theRemover.lock);
+    theRemover.changed.wait(held, [&] { return theRemover.pending.empty() && !theRemover.removing; });
+}
 
 bool readFile(const std::string &path, std::string &content) {
     FILE *file = std::fopen(path.c_str(), "rb");
@@ -112,6 +197,7 @@ TempFolder::TempFolder(const char *prefix) {
 }
 
 TempFolder::~TempFolder() {
+    awaitRemovals();
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }

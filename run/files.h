@@ -1,4 +1,5 @@
-// Whole files read and written, and private temporary folders.
+// Whole files read and written, private temporary folders, and folders
+// removed in the background.
 #pragma once
 
 #include <string>
@@ -42,10 +43,18 @@ class SharedFolderLock {
     int fd_ = -1;
 };
 
+// Removes path and everything below it on a thread of its own, so that the
+// caller goes on at once ("" is nothing to remove).
+void removeInBackground(const std::string &path);
+
+// Returns once every removal asked for so far is done.
+void awaitRemovals();
+
 /*
  * A private folder under the system's temporary one (TMPDIR, made absolute
  * against the current folder when relative), removed with everything
- * in it when the object goes; path is "" when it could not be made. Others
+ * in it when the object goes, once the removals in the background are done;
+ * path is "" when it could not be made. Others
  * may pass through it (never list it), so that a sandbox started under
  * another user can reach its own folder inside.
  */

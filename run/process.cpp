@@ -20,7 +20,8 @@
 // a limit fires, the whole group is killed, and a sandbox dies with its
 // first process, so nothing the solution started outlives its run; a
 // sandbox's cgroup is emptied and removed; the pipes are then drained
-// without waiting for writers and the directory removed. SIGINT and
+// without waiting for writers and the directory handed to the remover
+// (files.h), so that the parent goes on to the next child at once. SIGINT and
 // SIGTERM only set a flag that the polling loop turns into an exception,
 // whose unwinding kills and reaps every child and removes every folder.
 #include "run/process.h"
@@ -47,6 +48,8 @@
 #include <functional>
 #include <map>
 #include <sstream>
+
+#include "run/files.h"
 
 extern char **environ;
 
@@ -235,8 +238,7 @@ void finish(Child &child, int wstatus) {
         std::rename((child.workDir + "/" + child.collect).c_str(), (child.workDir + ".collected").c_str()) == 0) {
         child.collected = child.workDir + ".collected";
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(child.workDir, ignored);
+    removeInBackground(child.workDir);
 }
 
 // What /proc shows of one process: its state and the user CPU time of it

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "run/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,8 +216,9 @@ class FixtureTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FixtureTest, CompiledObjectGivesItsFindingsOnly) {
     fs::path file = GetParam();
-    std::string dir = (fs::temp_directory_path() / "outside-test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    run::TempFolder temp("outside-test");
+    ASSERT_FALSE(temp.path.empty());
+    const std::string &dir = temp.path;
     std::string object = dir + "/solucion.o";
     bool c = file.extension() == ".c";
     output(shellWord(c ? ASIGNARPREV_C_COMPILER : ASIGNARPREV_CXX_COMPILER) + (c ? " -std=c11" : " -std=c++17") +
@@ -227,7 +230,6 @@ TEST_P(FixtureTest, CompiledObjectGivesItsFindingsOnly) {
     std::ifstream in(file);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const verdicts::Finding &finding : verdicts::inlineAssembly(source)) findings.push_back(finding);
-    fs::remove_all(dir);
     auto expected = kFlagged.find(file.filename().string());
     EXPECT_EQ(names(findings), expected == kFlagged.end() ? std::vector<std::string>{} : expected->second);
 }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -480,6 +482,27 @@ TEST(TempFolders, ARelativeTmpdirIsMadeAbsolute) {
         unsetenv("TMPDIR");
     }
     ASSERT_EQ(chdir(started), 0);
+}
+
+// What is handed to the remover is gone once the removals are awaited, and
+// a temporary folder goes whole with what was handed over inside it.
+TEST(TempFolders, FoldersRemovedInTheBackgroundAreGoneOnceAwaited) {
+    std::string gone;
+    {
+        run::TempFolder temp("asignarprev-test");
+        for (int k = 0; k < 20; ++k) {
+            std::string folder = temp.path + "/" + std::to_string(k);
+            std::filesystem::create_directories(folder + "/a/b");
+            std::ofstream(folder + "/a/b/archivo") << "x";
+            run::removeInBackground(folder);
+        }
+        run::awaitRemovals();
+        EXPECT_TRUE(std::filesystem::is_empty(temp.path));
+        std::filesystem::create_directories(temp.path + "/ultima/a");
+        run::removeInBackground(temp.path + "/ultima");
+        gone = temp.path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 // A descriptor the parent holds open without close-on-exec (as a user's

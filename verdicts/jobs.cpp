@@ -7,6 +7,7 @@
 
 #include "harness/benchmark.h"
 #include "harness/verdict.h"
+#include "run/files.h"
 #include "verdicts/rounds.h"
 
 namespace verdicts {
@@ -115,9 +116,8 @@ run::Job memoryCompileJob(const std::string &kit, const std::string &solution, r
 std::string installJudge(const run::Child &compile, const std::string &judgesDir) {
     // The script prints judges/KEY/PROGRAM, relative to its folder.
     fs::path built = compile.out.substr(0, compile.out.find('\n'));
-    std::error_code ignored;
     if (compile.collected.empty() || built.empty()) {
-        fs::remove_all(compile.collected, ignored);
+        run::removeInBackground(compile.collected);
         throw std::runtime_error("la compilacion no dejo un juez");
     }
     fs::path key = built.parent_path().filename();
@@ -125,10 +125,10 @@ std::string installJudge(const run::Child &compile, const std::string &judgesDir
     fs::create_directories(judgesDir);
     // Another build of the same key may have won: its judge is the same.
     if (std::rename((fs::path(compile.collected) / key).c_str(), target.c_str()) != 0 && !fs::exists(target)) {
-        fs::remove_all(compile.collected, ignored);
+        run::removeInBackground(compile.collected);
         throw std::runtime_error("no se puede guardar el juez en " + target.string());
     }
-    fs::remove_all(compile.collected, ignored);
+    run::removeInBackground(compile.collected);
     return (target / built.filename()).string();
 }
 
