@@ -1,83 +1,27 @@
 /*
- * How a grading runs: one queue of steps, started on a fixed number of slots
- * (options.jobs) by run::runQueue, which asks take for jobs whenever a slot
- * is free, tells done of each child that ended and lets tick look at those
- * still running about every 50 ms.
+ * How a grading runs: run::runQueue asks take for jobs whenever a slot is
+ * free (grading/slots decides which), tells done of each child that ended,
+ * whose handler moves its submission's stage (grading/stages) and queues
+ * what follows, and lets tick look at those still running about every
+ * 50 ms: it cuts a round's judged run as soon as its CPU time already
+ * decides against the own run beside it, once that one ended.
  *
- * The steps, and what the end of each unblocks:
- *   - the project's own compile: its probe;
- *   - the project's own probe: every probe (a probe's projection is read
- *     against the project's own, to tell a far one);
- *   - a submission's compile: the listing of its object's symbols, or its
- *     record (no_compila);
- *   - the listing (nm): its probe, once the project's own has ended;
- *   - the probe, a short judge run whose checks are the whole judge's: its
- *     record when a check fails, it crashes, hits a limit or shows forgery;
- *     when it projects far beyond the project's own, two rounds; else its
- *     extended checks and memory check (against a given reference, its
- *     first run beside them);
- *   - the extended checks and the memory check of a submission not yet
- *     timed: its record when they find a fault, which stands whatever its
- *     time; else its first round. So the class's most common faults past
- *     the judge's checks cost no timing at all;
- *   - a round, the judged run beside a run of the project's own: once every
- *     round of a batch has ended, the next batch that its RoundPlan gives,
- *     or its record. A submission's first round is a confirming one: it
- *     ends the rounds when it passes below their band, as most do, and
- *     otherwise kRounds follow;
- *   - against a given reference, the first run: its record; or, when the
- *     verdict rests on its time (too slow, or passed within the band below
- *     the threshold), once its checks found nothing that stands, its
- *     rounds: for one that passed within the band, one confirming round
- *     first;
- *   - the extended checks' build, then their run: the record of one that
- *     passed the judge's checks and whose extended checks started waits for
- *     them, and is incorrecta when they fail;
- *   - the memory check's build (asignarprev-build-judge --memoria), then its
- *     run under the sanitizers: started after a near probe, or once a
- *     verdict is one it may change (passed, crashed, or sospechosa for its
- *     times alone), whose record then waits for it; a fault it reports makes
- *     that record error_de_memoria. Without the benchmark's timed loop its
- *     run costs about one judge run of CPU.
- *
- * Slots: every step takes one, except a round, which waits for two free
- * ones. Where more are free, up to two more queued rounds of other
- * submissions start with it, each on a slot of its own, and the three share
- * one run of the project's own (kRoundsPerOwnRun): a group's runs turn
- * through its cores as they go (run/queue.h), so that all see the same cores
- * and load (at -j 1 a round takes the one slot and runs both). So that
- * groups fill, a round no longer than two own runs lets the other queued
- * steps start before it until rounds of three submissions are queued or
- * nothing else is. The project's own compile and probe, the compiles, the
- * listings, the probes and the extended checks' and memory checks' builds
- * start first, in that order: they are short or unblock the rest; then the
- * runs of the checks that a record whose verdict is taken waits for, or a
- * single run's rounds (settled), so that it is kept before new runs start
- * and an interrupted grading keeps it; then the other runs (first runs,
- * rounds, extended runs, memory runs), the longest expected first, so that
- * the last to end is not a long one started late. The checks before a first
- * round are among those: each submission checked starts its round beside the
- * others' checks, which take the slots that the groups leave, rather than
- * after the last of them.
- *
- * The reference: each time is measured beside a run of the project's own
- * judge, in a round, and judged against that run alone (shared with the
- * other rounds of its group), under the same load on the same cores; the
- * record names it as the reference of its verdict. A single run judged
- * against a reference measured apart from it would be exposed to every
- * change of load between the two. Only the arguments and limits of the runs
- * need a figure before their round: the median of the project's own runs so
- * far (before any, an estimate from its probe). Once a round's own run has
- * ended and while its judged run still runs, tick cuts the judged run as
- * soon as its CPU time already decides against that run. A reference given
- * (--ref) is taken instead: each first run is a single run judged against
- * it, and only those whose verdict rests on their time go to rounds.
+ * What the end of each step unblocks: the project's own compile, its probe;
+ * that probe, every probe (a projection is read against the project's own,
+ * to tell a far one); a compile, its listing (nm), or its record
+ * (no_compila); a listing, its probe. A probe (a short judge run with every
+ * check) ends its submission when a check fails, it crashes, hits a limit
+ * or shows forgery; a far one goes to two rounds; a near one to its
+ * extended checks and memory check first (against a given reference, its
+ * first run beside them), so that the class's most common faults past the
+ * judge's checks cost no timing. A round's batch ends in the next batch of
+ * its RoundPlan, or the verdict.
  *
  * A record is final, and kept at once (finished), when its last step ended;
  * for one that passed the judge's checks, once its extended checks (if
  * started) ended too, and for one that the memory check may change, once
- * that ended. Its extended checks and memory check still queued are then
- * dropped, and those still running ended (tick) and ignored.
+ * that ended. Its checks still queued are then dropped, and those still
+ * running ended (tick) and ignored.
  */
 #include "grading/pipeline.h"
 
@@ -105,21 +49,6 @@ constexpr int64_t kExtraExpectedMs = 2000;
 
 // A linear solution's memory-checked run takes two or three seconds.
 constexpr int64_t kMemoryExpectedMs = 3000;
-
-// Returns whether step is part of the extended checks or the memory check,
-// which nothing reads once the record is finished.
-bool isExtraStep(Step step) {
-    return step == Step::kExtraBuild || step == Step::kExtraRun || step == Step::kMemoryBuild ||
-           step == Step::kMemoryRun;
-}
-
-// Returns the median of times, which is not empty (the lower of two).
-template <typename T>
-T median(std::vector<T> times) {
-    auto middle = times.begin() + static_cast<std::ptrdiff_t>((times.size() - 1) / 2);
-    std::nth_element(times.begin(), middle, times.end());
-    return *middle;
-}
 
 // Fills record with what a judge run of its class says.
 void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
@@ -167,13 +96,6 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
 
 }  // namespace
 
-bool startsBefore(const Task &a, const Task &b) {
-    bool aRun = a.step >= Step::kFirstRun, bRun = b.step >= Step::kFirstRun;
-    if (!aRun || !bRun) return aRun != bRun ? !aRun : a.step < b.step;
-    if (a.settled != b.settled) return a.settled;
-    return a.expectedMs > b.expectedMs;
-}
-
 Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
                    GradeReport &report, verdicts::JudgeSymbols judgeSymbols, Finished finished)
     : options_(options),
@@ -182,6 +104,9 @@ Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, con
       submissions_(submissions),
       report_(report),
       finished_(std::move(finished)),
+      slots_(options.jobs),
+      own_(options.refMs),
+      stages_(submissions.size()),
       flight_(submissions.size()),
       judgeSymbols_(std::move(judgeSymbols)) {}
 
@@ -193,10 +118,10 @@ void Pipeline::run(const std::vector<size_t> &pending) {
 }
 
 void Pipeline::start(const std::vector<size_t> &pending) {
-    queue_.push_back({Step::kOwnCompile, std::nullopt, 0});
+    slots_.push({Step::kOwnCompile, std::nullopt, 0});
     for (size_t i : pending) {
-        flight_[i].stage = Stage::kCompiling;
-        queue_.push_back({Step::kCompile, i, 0});
+        moveTo(i, Stage::kCompiling);
+        slots_.push({Step::kCompile, i, 0});
     }
     if (options_.refMs) report_.referenceMs = *options_.refMs;
     options_.announce("Calificando " + std::to_string(pending.size()) +
@@ -206,109 +131,41 @@ void Pipeline::start(const std::vector<size_t> &pending) {
 }
 
 int64_t Pipeline::secondsLeft() const {
-    int64_t ms = 0;
-    for (const Task &task : queue_) {
-        ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
-        // A compile or a probe is short, but a first run or round follows it.
-        if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) {
-            ms += firstTimingMs();
-        }
-    }
-    ms += static_cast<int64_t>(waitingProbe_.size()) * firstTimingMs();
-    return (ms + runningMs_) / options_.jobs / 1000;
-}
-
-int64_t Pipeline::runMs() const {
-    if (ownCpuMs_ > 0) return ownCpuMs_;
-    return options_.refMs ? *options_.refMs : 5000;
-}
-
-int64_t Pipeline::firstTimingMs() const { return options_.refMs ? runMs() : 2 * runMs(); }
-
-int32_t Pipeline::referenceOrEstimateMs() const {
-    if (options_.refMs) return *options_.refMs;
-    if (ownTimeMs_ > 0) return ownTimeMs_;
-    return static_cast<int32_t>(std::min<int64_t>(2 * ownProjectedMs_, INT32_MAX));
+    int64_t ms =
+        slots_.queuedMs(own_.firstTimingMs()) + static_cast<int64_t>(waitingProbe_.size()) * own_.firstTimingMs();
+    return ms / options_.jobs / 1000;
 }
 
 std::vector<run::TaggedJob> Pipeline::take(int free) {
     std::vector<run::TaggedJob> jobs;
-    while (free > 0 && !queue_.empty()) {
-        auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
-        if (best->step == Step::kRound && holdsRounds(*best)) {
-            best = std::min_element(queue_.begin(), queue_.end(), [](const Task &a, const Task &b) {
-                bool aRound = a.step == Step::kRound, bRound = b.step == Step::kRound;
-                return aRound != bRound ? bRound : startsBefore(a, b);
-            });
-        }
-        // A round waits for the slots of its group: two, so that its runs
-        // see the same cores and load, and one more for each queued round
-        // of another submission that may share its own run (at -j 1 it
-        // takes the one slot and runs both).
-        bool round = best->step == Step::kRound;
-        if (round && free < std::min(groupWidth(), options_.jobs)) break;
-        Task task = *best;
-        queue_.erase(best);
-        if (round && flight_[*task.submission].stage == Stage::kRoundsDecided) {
+    while (std::optional<Taken> taken = slots_.next(free, own_.runMs())) {
+        const Task &task = taken->tasks[0];
+        if (taken->skipped) {
             roundSkipped(*task.submission);
             continue;
         }
-        std::vector<Task> tasks = {task};
-        if (round) groupRounds(tasks, free);
+        bool round = task.step == Step::kRound;
         size_t first = started_.size();
-        for (const Task &member : tasks) {
+        for (const Task &member : taken->tasks) {
             started_.push_back({member, std::nullopt, std::nullopt});
             jobs.push_back({children_.size(), jobOf(member)});
             children_.push_back({started_.size() - 1, round ? Side::kJudged : Side::kOnly});
-            runningMs_ += member.expectedMs;
+            slots_.started(member.expectedMs);
         }
         if (round) {
             jobs.push_back(
-                {children_.size(), verdicts::ownRoundJob(ownJudge_, referenceOrEstimateMs(), options_.isolation)});
-            children_.push_back({first, Side::kOwn, tasks.size()});
-            runningMs_ += task.expectedMs;
+                {children_.size(), verdicts::ownRoundJob(ownJudge_, own_.referenceOrEstimateMs(), options_.isolation)});
+            children_.push_back({first, Side::kOwn, taken->tasks.size()});
+            slots_.started(task.expectedMs);
         }
-        int width = static_cast<int>(tasks.size()) + (round ? 1 : 0);
-        free -= width;
-        running_ += width;
+        free -= static_cast<int>(taken->tasks.size()) + (round ? 1 : 0);
     }
     return jobs;
 }
 
-bool Pipeline::holdsRounds(const Task &round) const {
-    if (round.expectedMs > 2 * runMs() || groupWidth() > static_cast<int>(kRoundsPerOwnRun)) return false;
-    return std::any_of(queue_.begin(), queue_.end(), [](const Task &task) { return task.step != Step::kRound; });
-}
-
-bool Pipeline::awaitsItsRound(const Task &task) const {
-    return task.step == Step::kRound && flight_[*task.submission].stage != Stage::kRoundsDecided;
-}
-
-int Pipeline::groupWidth() const {
-    std::vector<size_t> submissions;
-    for (const Task &task : queue_) {
-        if (!awaitsItsRound(task)) continue;
-        if (std::find(submissions.begin(), submissions.end(), *task.submission) == submissions.end()) {
-            submissions.push_back(*task.submission);
-        }
-        if (submissions.size() == kRoundsPerOwnRun) break;
-    }
-    return static_cast<int>(std::max<size_t>(submissions.size(), 1)) + 1;
-}
-
-void Pipeline::groupRounds(std::vector<Task> &group, int free) {
-    while (group.size() < kRoundsPerOwnRun && static_cast<int>(group.size()) + 2 <= free) {
-        auto next = queue_.end();
-        for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-            if (!awaitsItsRound(*it)) continue;
-            bool grouped = std::any_of(group.begin(), group.end(),
-                                       [&](const Task &member) { return member.submission == it->submission; });
-            if (!grouped && (next == queue_.end() || startsBefore(*it, *next))) next = it;
-        }
-        if (next == queue_.end()) return;
-        group.push_back(*next);
-        queue_.erase(next);
-    }
+void Pipeline::moveTo(size_t i, Stage to) {
+    stages_.moveTo(i, to);
+    if (to == Stage::kRoundsDecided) slots_.roundsDecided(i);
 }
 
 run::Job Pipeline::jobOf(const Task &task) const {
@@ -327,20 +184,20 @@ run::Job Pipeline::jobOf(const Task &task) const {
             return verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation);
         case Step::kProbe:
             return verdicts::probeJob(flight->judge,
-                                      verdicts::judgeLimits(referenceOrEstimateMs(), options_.wallSeconds),
+                                      verdicts::judgeLimits(own_.referenceOrEstimateMs(), options_.wallSeconds),
                                       options_.isolation);
         case Step::kFirstRun:
             return verdicts::judgeJob(flight->judge, {std::to_string(task.stopMs)},
                                       verdicts::judgeLimits(task.stopMs, options_.wallSeconds), options_.isolation);
         case Step::kRound:
-            return verdicts::roundJudgedJob(flight->judge, referenceOrEstimateMs(), task.stopMs, options_.wallSeconds,
-                                            options_.isolation);
+            return verdicts::roundJudgedJob(flight->judge, own_.referenceOrEstimateMs(), task.stopMs,
+                                            options_.wallSeconds, options_.isolation);
         case Step::kExtraRun:
             return verdicts::extraJob(flight->extraJudge, {}, options_.isolation);
         case Step::kMemoryBuild:
             return verdicts::memoryCompileJob(options_.kit, submission->file.string(), options_.isolation);
         case Step::kMemoryRun:
-            return verdicts::memoryJob(flight->memoryProgram, referenceOrEstimateMs(), options_.isolation);
+            return verdicts::memoryJob(flight->memoryProgram, own_.referenceOrEstimateMs(), options_.isolation);
     }
     throw std::logic_error("paso desconocido");
 }
@@ -348,8 +205,7 @@ run::Job Pipeline::jobOf(const Task &task) const {
 void Pipeline::done(size_t tag, Child &child) {
     const ChildOf of = children_[tag];
     const Task task = started_[of.task].task;
-    --running_;
-    runningMs_ -= task.expectedMs;
+    slots_.ended(task.expectedMs);
     // A compile that ended well built a judge: it goes into the folder of
     // judges, out of the compile's own.
     bool built = child.status == 0 && !child.collected.empty();
@@ -393,17 +249,17 @@ void Pipeline::tick(const run::Running &running) {
 void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
     if (child.status != 0) throw GradeError("la solución del proyecto no compila: " + child.err);
     ownJudge_ = judge;
-    queue_.push_back({Step::kOwnProbe, std::nullopt, 0});
+    slots_.push({Step::kOwnProbe, std::nullopt, 0});
 }
 
 void Pipeline::ownProbed(const Child &child) {
-    ownProjectedMs_ = verdicts::projectedMs(child.out);
-    if (!verdicts::wasStopped(child.out) || ownProjectedMs_ <= 0) {
+    own_.probed(verdicts::projectedMs(child.out));
+    if (!verdicts::wasStopped(child.out) || own_.projectedMs() <= 0) {
         throw GradeError("la solución del proyecto no pasó el juez");
     }
     for (size_t i : waitingProbe_) {
-        flight_[i].stage = Stage::kProbing;
-        queue_.push_back({Step::kProbe, i, 0});
+        moveTo(i, Stage::kProbing);
+        slots_.push({Step::kProbe, i, 0});
     }
     waitingProbe_.clear();
     if (options_.refMs) warnOfLimit(*options_.refMs);
@@ -411,12 +267,8 @@ void Pipeline::ownProbed(const Child &child) {
 
 void Pipeline::ownRan(const Child &own) {
     if (own.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
-    bool first = ownTimes_.empty();
-    ownTimes_.push_back(verdicts::printedTimeMs(own.out));
-    ownCpu_.push_back(run::cpuMs(own));
-    ownTimeMs_ = median(ownTimes_);
-    ownCpuMs_ = median(ownCpu_);
-    if (first && !options_.refMs) warnOfLimit(ownCpuMs_);
+    bool first = own_.ran(verdicts::printedTimeMs(own.out), run::cpuMs(own));
+    if (first && !options_.refMs) warnOfLimit(own_.runMs());
 }
 
 void Pipeline::warnOfLimit(int64_t ownCpuMs) const {
@@ -427,8 +279,8 @@ void Pipeline::warnOfLimit(int64_t ownCpuMs) const {
 void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) {
     if (child.status == 0) {
         flight_[i].judge = judge;
-        flight_[i].stage = Stage::kListing;
-        queue_.push_back({Step::kSymbols, i, 0});
+        moveTo(i, Stage::kListing);
+        slots_.push({Step::kSymbols, i, 0});
         return;
     }
     GradeRecord &record = report_.submissions[i];
@@ -442,11 +294,11 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
 
 void Pipeline::listed(size_t i, const Child &child) {
     flight_[i].findings = verdicts::findingsOf(child.out, submissions_[i].file.string(), judgeSymbols_);
-    if (ownProjectedMs_ > 0) {
-        flight_[i].stage = Stage::kProbing;
-        queue_.push_back({Step::kProbe, i, 0});
+    if (own_.projectedMs() > 0) {
+        moveTo(i, Stage::kProbing);
+        slots_.push({Step::kProbe, i, 0});
     } else {
-        flight_[i].stage = Stage::kAwaitingOwnProbe;
+        moveTo(i, Stage::kAwaitingOwnProbe);
         waitingProbe_.push_back(i);
     }
 }
@@ -466,24 +318,24 @@ void Pipeline::probed(size_t i, const Child &child) {
     InFlight &flight = flight_[i];
     flight.checksMs = verdicts::checksAllowanceMs(run::cpuMs(child), verdicts::printedTimeMs(child.out));
     int64_t projected = verdicts::projectedMs(child.out);
-    if (verdicts::isFar(projected, ownProjectedMs_)) {
+    if (verdicts::isFar(projected, own_.projectedMs())) {
         // Most likely too slow: the two rounds that most likely decide.
-        startRounds(i, Stage::kFirstRound, 2, verdicts::stopArgumentMs(referenceOrEstimateMs()));
+        startRounds(i, Stage::kFirstRound, 2, verdicts::stopArgumentMs(own_.referenceOrEstimateMs()));
         return;
     }
-    flight.expectedMs = runMs() * projected / ownProjectedMs_;
+    flight.expectedMs = own_.runMs() * projected / own_.projectedMs();
     if (!options_.refMs) {
         // Its checks first: a fault they find stands whatever its time, so
         // only a submission that they pass is timed. Until then its record
         // holds what its probe said.
         takeUntimed(record, outcome, child);
-        flight.stage = Stage::kChecking;
+        moveTo(i, Stage::kChecking);
         startExtras(i);
         startMemory(i);
         return;
     }
-    flight.stage = Stage::kFirstRun;
-    queue_.push_back({Step::kFirstRun, i, flight.expectedMs, *options_.refMs});
+    moveTo(i, Stage::kFirstRun);
+    slots_.push({Step::kFirstRun, i, flight.expectedMs, *options_.refMs});
     // Most that get here pass: their extended checks and memory check fill
     // free slots beside the runs instead of following the last of them.
     startExtras(i);
@@ -504,16 +356,16 @@ void Pipeline::firstRan(const Task &task, const Child &child) {
 void Pipeline::timeOnceChecked(size_t i) {
     InFlight &flight = flight_[i];
     GradeRecord &record = report_.submissions[i];
-    bool checking = flight.stage == Stage::kChecking;
+    bool checking = stages_.of(i) == Stage::kChecking;
     if (flight.extras == Extras::kRunning || flight.memory == Extras::kRunning) {
-        if (checking) return;
-        flight.stage = Stage::kAwaitingChecks;
+        if (stages_.of(i) != Stage::kFirstRun) return;
+        moveTo(i, Stage::kAwaitingChecks);
         settle(i);
         return;
     }
     if (faultFound(i)) return afterVerdict(i);
     if (checking) {
-        return startRounds(i, Stage::kFirstRound, 1, verdicts::stopArgumentMs(referenceOrEstimateMs()),
+        return startRounds(i, Stage::kFirstRound, 1, verdicts::stopArgumentMs(own_.referenceOrEstimateMs()),
                            flight.expectedMs, verdicts::PlanStart::kConfirming);
     }
     int32_t stopMs = verdicts::stopArgumentMs(record.verdictReferenceMs);
@@ -537,18 +389,18 @@ bool Pipeline::faultFound(size_t i) const {
 void Pipeline::startRounds(size_t i, Stage stage, int first, int32_t stopMs, int64_t expectedMs,
                            verdicts::PlanStart start) {
     InFlight &flight = flight_[i];
-    flight.stage = stage;
+    moveTo(i, stage);
     flight.plan.emplace(first, stopMs, start);
-    queueRounds(i, flight.plan->next(report_.submissions[i].rounds, referenceOrEstimateMs()), expectedMs);
+    queueRounds(i, flight.plan->next(report_.submissions[i].rounds, own_.referenceOrEstimateMs()), expectedMs);
 }
 
 void Pipeline::queueRounds(size_t i, const verdicts::RoundBatch &batch, int64_t expectedMs) {
     // A judged run that stops does so at 1.8 times its argument; the
     // reference beside it ends sooner.
     if (expectedMs == 0) expectedMs = int64_t{batch.stopMs} * 9 / 5;
-    int64_t expected = std::max(runMs(), expectedMs);
+    int64_t expected = std::max(own_.runMs(), expectedMs);
     flight_[i].roundsLeft = batch.count;
-    for (int round = 0; round < batch.count; ++round) queue_.push_back({Step::kRound, i, expected, batch.stopMs});
+    for (int round = 0; round < batch.count; ++round) slots_.push({Step::kRound, i, expected, batch.stopMs});
 }
 
 void Pipeline::roundHalfEnded(const ChildOf &of, Child &child) {
@@ -566,7 +418,7 @@ void Pipeline::roundHalfEnded(const ChildOf &of, Child &child) {
 
 void Pipeline::roundEnded(const Started &started, const Child &judged, const Child &own) {
     size_t i = *started.task.submission;
-    if (flight_[i].stage != Stage::kRoundsDecided) takeRound(i, started, judged, own);
+    if (stages_.of(i) != Stage::kRoundsDecided) takeRound(i, started, judged, own);
     if (--flight_[i].roundsLeft > 0) return;
     batchEnded(i, judged);
 }
@@ -587,7 +439,7 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
         round = verdicts::roundOf(judged.out, own.out);
     }
     // A submission's first round is its first run too.
-    if (flight.stage == Stage::kFirstRound) {
+    if (stages_.of(i) == Stage::kFirstRound) {
         takeOutcome(record, outcome, judged);
         record.overheadPct.reset();
         if (started.cutMs) record.signal.reset();
@@ -595,11 +447,11 @@ void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, 
     if (verdicts::passedChecks(outcome.verdict)) {
         record.rounds.push_back(round);
         flight.slowTitle = outcome.caseTitle.empty() ? verdicts::lastTitle(judged.out) : outcome.caseTitle;
-        flight.stage = flight.plan->decided(record.rounds) ? Stage::kRoundsDecided : Stage::kRounds;
+        moveTo(i, flight.plan->decided(record.rounds) ? Stage::kRoundsDecided : Stage::kRounds);
     } else {
         takeOutcome(record, outcome, judged);
         record.rounds.clear();
-        flight.stage = Stage::kRoundsDecided;
+        moveTo(i, Stage::kRoundsDecided);
     }
 }
 
@@ -610,11 +462,11 @@ void Pipeline::roundSkipped(size_t i) {
 void Pipeline::batchEnded(size_t i, const Child &lastJudged) {
     InFlight &flight = flight_[i];
     const std::vector<verdicts::Round> &rounds = report_.submissions[i].rounds;
-    if (flight.stage == Stage::kRounds) {
+    if (stages_.of(i) == Stage::kRounds) {
         // A batch against a higher bound is expected to take as long as a
         // judged run that stops; the rest of kRounds, as long as the last
         // judged run took.
-        verdicts::RoundBatch batch = flight.plan->next(rounds, referenceOrEstimateMs());
+        verdicts::RoundBatch batch = flight.plan->next(rounds, own_.referenceOrEstimateMs());
         // A confirming round that did not pass is set aside.
         if (batch.fresh) report_.submissions[i].rounds.clear();
         if (batch.count > 0) return queueRounds(i, batch, batch.again ? 0 : run::cpuMs(lastJudged));
@@ -629,11 +481,12 @@ void Pipeline::finishRounds(size_t i) {
 }
 
 void Pipeline::afterVerdict(size_t i) {
+    moveTo(i, Stage::kJudged);
     GradeRecord &record = report_.submissions[i];
     record.referenceMs = report_.referenceMs;
     if (record.rounds.empty() && record.verdictReferenceMs == 0) record.verdictReferenceMs = report_.referenceMs;
     if (awaitsChecks(i)) {
-        flight_[i].stage = Stage::kAwaitingExtras;
+        moveTo(i, Stage::kAwaitingExtras);
         settle(i);
         return;
     }
@@ -654,17 +507,16 @@ bool Pipeline::awaitsChecks(size_t i) {
 }
 
 void Pipeline::checkEnded(size_t i) {
-    if (flight_[i].stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
-    if (flight_[i].stage == Stage::kChecking || flight_[i].stage == Stage::kAwaitingChecks) timeOnceChecked(i);
+    Stage stage = stages_.of(i);
+    if (stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
+    if (stage == Stage::kChecking || stage == Stage::kAwaitingChecks) timeOnceChecked(i);
 }
 
-void Pipeline::settle(size_t i) {
-    for (Task &task : queue_) task.settled = task.settled || (task.submission == i && isExtraStep(task.step));
-}
+void Pipeline::settle(size_t i) { slots_.settle(i); }
 
 void Pipeline::queueCheck(size_t i, Step step, int64_t expectedMs) {
-    Stage stage = flight_[i].stage;
-    queue_.push_back({step, i, expectedMs, 0, stage == Stage::kAwaitingExtras || stage == Stage::kAwaitingChecks});
+    Stage stage = stages_.of(i);
+    slots_.push({step, i, expectedMs, 0, stage == Stage::kAwaitingExtras || stage == Stage::kAwaitingChecks});
 }
 
 void Pipeline::startMemory(size_t i) {
@@ -674,7 +526,7 @@ void Pipeline::startMemory(size_t i) {
 }
 
 void Pipeline::memoryBuilt(size_t i, const Child &child, const std::string &program) {
-    if (flight_[i].stage == Stage::kFinished) return;
+    if (stages_.of(i) == Stage::kFinished) return;
     if (child.status == 0) {
         flight_[i].memoryProgram = program;
         queueCheck(i, Step::kMemoryRun, kMemoryExpectedMs);
@@ -685,7 +537,7 @@ void Pipeline::memoryBuilt(size_t i, const Child &child, const std::string &prog
 }
 
 void Pipeline::memoryRan(size_t i, const Child &child) {
-    if (flight_[i].stage == Stage::kFinished) return;
+    if (stages_.of(i) == Stage::kFinished) return;
     flight_[i].memoryFinding = verdicts::memoryFindingOf(child, submissions_[i].file.filename().string());
     flight_[i].memory = Extras::kEnded;
     checkEnded(i);
@@ -698,14 +550,14 @@ void Pipeline::startExtras(size_t i) {
 }
 
 void Pipeline::extraBuilt(size_t i, const Child &child, const std::string &judge) {
-    if (flight_[i].stage == Stage::kFinished) return;
+    if (stages_.of(i) == Stage::kFinished) return;
     if (child.status != 0) return extrasEnded(i);
     flight_[i].extraJudge = judge;
     queueCheck(i, Step::kExtraRun, kExtraExpectedMs);
 }
 
 void Pipeline::extraRan(size_t i, const Child &child) {
-    if (flight_[i].stage == Stage::kFinished) return;
+    if (stages_.of(i) == Stage::kFinished) return;
     flight_[i].extra = verdicts::classifyExtra(child);
     extrasEnded(i);
 }
@@ -728,10 +580,8 @@ void Pipeline::finish(size_t i) {
         record.growthExponent = flight.extra->growthExponent;
         static_cast<verdicts::Outcome &>(record) = verdicts::withExtra(record, *flight.extra);
     }
-    flight.stage = Stage::kFinished;
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [i](const Task &task) { return task.submission == i && isExtraStep(task.step); }),
-                 queue_.end());
+    moveTo(i, Stage::kFinished);
+    slots_.dropChecks(i);
     finished_(i, *this);
 }
 
@@ -752,7 +602,7 @@ void Pipeline::cut(const run::Running &running) {
 void Pipeline::endUnread(const run::Running &running) {
     for (const auto &[tag, child] : running) {
         const Task &task = taskOf(tag);
-        if (isExtraStep(task.step) && flight_[*task.submission].stage == Stage::kFinished) run::killChild(*child);
+        if (isCheckStep(task.step) && stages_.of(*task.submission) == Stage::kFinished) run::killChild(*child);
     }
 }
 

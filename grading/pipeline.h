@@ -1,7 +1,9 @@
 // One grading's pipeline: every step of every pending submission (and the
-// project's own compile and probe) in one queue of slots,
-// each submission's next step queued as soon as its previous one ends.
-// pipeline.cpp opens with how it works.
+// project's own compile and probe) in one queue of slots (grading/slots),
+// each submission's next step queued as soon as its previous one ends, as
+// its stage moves (grading/stages); the project's own runs give the
+// figures (grading/own_runs). pipeline.cpp opens with what each step's end
+// unblocks.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "grading/options.h"
+#include "grading/own_runs.h"
+#include "grading/slots.h"
+#include "grading/stages.h"
 #include "grading/submissions.h"
 #include "reports/record.h"
 #include "run/process.h"
@@ -21,56 +26,6 @@
 #include "verdicts/rounds.h"
 
 namespace grading {
-
-// What a step of the pipeline does; before kFirstRun, its order is the
-// priority of the steps.
-enum class Step {
-    kOwnCompile,
-    kOwnProbe,
-    kCompile,
-    kSymbols,
-    kProbe,
-    kExtraBuild,
-    kMemoryBuild,
-    kFirstRun,
-    kRound,
-    kExtraRun,
-    kMemoryRun
-};
-
-/*
- * A step waiting for its slots: a round takes two (the judged run and the
- * project's own, started together), or one more beside other submissions'
- * rounds started with it, which share that own run; every other step one.
- * submission is none exactly for the project's own steps (kOwnCompile,
- * kOwnProbe).
- * expectedMs is how long it is expected to run, for the longest first;
- * stopMs is the judged run's argument of a first run or a round. settled is
- * true only for an extended check's or memory check's step of a submission
- * whose verdict is taken and waits for it alone, or whose single run's
- * rounds wait for it. The checks before a first round are not settled:
- * they go, the longest first, with the rounds of those already checked, so
- * that the slots that the groups leave take them.
- */
-struct Task {
-    Step step;
-    std::optional<size_t> submission;  // its index in the grading's submissions
-    int64_t expectedMs;
-    int32_t stopMs = 0;
-    bool settled = false;
-};
-
-// The most rounds, each of another submission, that share one run of the
-// project's own started with them: each judged run is compared with that
-// run, under the same load on the same cores, at a third of the own runs'
-// cost of a pair each.
-constexpr size_t kRoundsPerOwnRun = 3;
-
-// Returns whether a should start before b: the steps before kFirstRun in
-// that order (short, or they unblock the rest), then the settled runs, whose
-// records are kept or timed when they end, then the other runs, the longest
-// first.
-bool startsBefore(const Task &a, const Task &b);
 
 // Which run of its task a child is: a round's judged run or the project's
 // own beside it, or the only run of any other step.
@@ -86,60 +41,6 @@ struct Started {
     Task task;
     std::optional<run::Child> firstHalf;
     std::optional<int32_t> cutMs;
-};
-
-/*
- * Where a submission stands in the pipeline. Its legal transitions, each
- * made where the step named ends ("judged" is where a verdict is taken, and
- * goes on as afterVerdict says):
- *
- *   kElsewhere         -> kCompiling          pending: its compile is queued
- *   kCompiling         -> kListing            its judge built: its symbols are listed
- *                      -> kFinished           no_compila
- *   kListing           -> kProbing            the project's own probe has ended
- *                      -> kAwaitingOwnProbe   it has not, and its probe waits for it
- *   kAwaitingOwnProbe  -> kProbing            the project's own probe ended
- *   kProbing           -> kChecking           near: its checks first, then its first round
- *                      -> kFirstRun           near, against a given reference: one run, its checks beside it
- *                      -> kFirstRound         far: two rounds at once, without the checks
- *                      -> judged              a check failed, it crashed, hit a limit, or forgery
- *   kFirstRun          -> kAwaitingChecks     its verdict rests on its time, and a check of it still runs
- *                      -> kRounds             it does, and they ended: a confirming round first if it passed
- *                      -> judged              it does not, or they found a fault, which stands whatever its time
- *   kChecking          -> kFirstRound         they ended, and found nothing that stands
- *                      -> judged              they found a fault, which stands whatever its time
- *   kAwaitingChecks    -> kRounds             they ended, found nothing that stands, and its single run's
- *                                             verdict rests on its time
- *                      -> judged              they found a fault, which stands whatever its time
- *   kFirstRound        -> kRounds             its first round to end, its first run too, passed or was too slow
- *                      -> kRoundsDecided      it failed otherwise
- *   kRounds            -> kRounds             a round ended; or the batch did, and the plan gives another
- *                      -> kRoundsDecided      a round decided, or failed otherwise
- *                      -> judged              the batch ended, and the plan gives no more
- *   kRoundsDecided     -> judged              its rounds still queued were skipped, those running ended
- *   judged             -> kAwaitingExtras     it passed and its extended checks, or its class is one that the
- *                                             memory check may change and that check, have not ended
- *                      -> kFinished
- *   kAwaitingExtras    -> kFinished           the last of those checks ended
- *
- * kFinished is last: the record is kept, its steps still queued are dropped
- * and those running are ended or ignored. A submission without a file, or
- * kept from an earlier grading, stays kElsewhere.
- */
-enum class Stage {
-    kElsewhere,
-    kCompiling,
-    kListing,
-    kAwaitingOwnProbe,
-    kProbing,
-    kChecking,
-    kFirstRun,
-    kAwaitingChecks,
-    kFirstRound,
-    kRounds,
-    kRoundsDecided,
-    kAwaitingExtras,
-    kFinished
 };
 
 /*
@@ -162,7 +63,6 @@ enum class Extras { kNotStarted, kRunning, kEnded };
  * rounds start.
  */
 struct InFlight {
-    Stage stage = Stage::kElsewhere;
     Extras extras = Extras::kNotStarted;
     std::string judge;                                     // its judge, once compiled
     std::vector<verdicts::Finding> findings;               // what its object calls and defines that it may not
@@ -216,14 +116,17 @@ class Pipeline {
     Side sideOf(size_t tag) const { return children_[tag].side; }
 
     // Returns where submission i stands.
-    Stage stageOf(size_t i) const { return flight_[i].stage; }
+    Stage stageOf(size_t i) const { return stages_.of(i); }
+
+    // Returns where every submission stands, and the moves taken so far.
+    const Stages &stages() const { return stages_; }
 
     // Returns the seconds that the queued steps and the submissions not yet
     // at their first run are expected to take on the slots.
     int64_t secondsLeft() const;
 
     // Returns how many children run now.
-    int running() const { return running_; }
+    int running() const { return slots_.running(); }
 
   private:
     // A started child: its task's place in started_, and which run it is;
@@ -235,36 +138,9 @@ class Pipeline {
         size_t members = 1;
     };
 
-    // Returns how long a judge run of the project's own solution takes: the
-    // median CPU time of its runs beside rounds so far; before any, the
-    // given reference, or 5 s.
-    int64_t runMs() const;
-    // Returns how long a submission's first timing takes on the slots: one
-    // run against a given reference, a round of two runs otherwise.
-    int64_t firstTimingMs() const;
-    // Returns the reference that runs are given as their argument and
-    // limits: the given one; else the median benchmark time of the project's
-    // own runs beside rounds so far; before any, twice what its probe
-    // projected (which falls short of a whole run). A round's verdict does
-    // not rest on it: it compares the judged run with the own run beside it.
-    int32_t referenceOrEstimateMs() const;
-    // Returns whether round, the next to start, waits for the rounds of
-    // other submissions to share its own run: while it is not expected to
-    // take longer than two own runs, fewer than kRoundsPerOwnRun
-    // submissions have rounds queued, and other steps are queued, which
-    // start first.
-    bool holdsRounds(const Task &round) const;
-    // Returns whether task is a round still to run: its submission's rounds
-    // have not decided.
-    bool awaitsItsRound(const Task &task) const;
-    // Returns the slots that the next round's group takes: one for each
-    // submission with rounds queued, up to kRoundsPerOwnRun, and one for
-    // the own run.
-    int groupWidth() const;
-    // Adds to group (a round taken from the queue) queued rounds of other
-    // submissions, the first to start first, up to kRoundsPerOwnRun in all
-    // and while free slots hold them and one own run.
-    void groupRounds(std::vector<Task> &group, int free);
+    // Moves submission i to stage to; a round's queued rounds are skipped
+    // once its rounds decided.
+    void moveTo(size_t i, Stage to);
     // Returns the job of task: for a round, its judged run.
     run::Job jobOf(const Task &task) const;
 
@@ -275,8 +151,8 @@ class Pipeline {
     void ownCompiled(const run::Child &child, const std::string &judge);
     // Takes the project's own projection; queues the probes waiting for it.
     void ownProbed(const run::Child &child);
-    // Takes a run of the project's own judge beside a round into runMs and
-    // referenceOrEstimateMs; the first warns of a time limit too low for it.
+    // Takes a run of the project's own judge beside a round into own_; the
+    // first warns of a time limit too low for it.
     void ownRan(const run::Child &own);
     // Announces when the time limit is too low for a correct solution, given
     // the CPU time of a run of the project's own.
@@ -373,20 +249,15 @@ class Pipeline {
     const std::vector<Submission> &submissions_;
     GradeReport &report_;
     Finished finished_;
+    Slots slots_;
+    OwnRuns own_;
+    Stages stages_;
     std::vector<InFlight> flight_;   // by submission
-    std::vector<Task> queue_;        // steps waiting for slots
     std::vector<Started> started_;   // every task started, in order
     std::vector<ChildOf> children_;  // every child started, by tag
     std::string ownJudge_;
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
-    std::vector<int32_t> ownTimes_;        // benchmark times of the project's own runs beside rounds
-    std::vector<int64_t> ownCpu_;          // and their CPU times
-    int32_t ownTimeMs_ = 0;                // the median of ownTimes_, once any
-    int64_t ownCpuMs_ = 0;                 // the median of ownCpu_, once any
-    int64_t ownProjectedMs_ = 0;           // what the project's own probe projected, once known
     std::vector<size_t> waitingProbe_;     // kAwaitingOwnProbe, in the order they got there
-    int running_ = 0;
-    int64_t runningMs_ = 0;
 };
 
 }  // namespace grading

@@ -1,12 +1,15 @@
 // The grader's pipeline driven by hand: each step's child ended with the
 // judge's own lines (tests/expected) and no process started, so that every
-// transition of a submission's stage is seen with the record it leaves.
+// transition of a submission's stage is seen with the record it leaves:
+// run together (ctest's pipeline.every_transition_is_taken), the tests
+// check at their end that each row of kTransitions was taken by one.
 #include "grading/pipeline.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -105,6 +108,24 @@ const run::Child kMemoryFault = exited(verdicts::kMemoryReportStatus, "Caso arbo
                                        "    #1 0x55dea2a962e6 in linkAndCompare /juez/harness/fixed_cases.cpp:18\n");
 const char kNearTitle[] = "Caso arbol de un nodo con x=5";
 
+// The moves that the tests so far took, by row of kTransitions.
+std::vector<int64_t> movesTaken(std::size(grading::kTransitions));
+
+// At the end of a run of the tests with ASIGNARPREV_EVERY_TRANSITION set,
+// fails naming each row of kTransitions that no test took.
+class EveryTransitionTaken : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (std::getenv("ASIGNARPREV_EVERY_TRANSITION") == nullptr) return;
+        for (size_t row = 0; row < movesTaken.size(); ++row) {
+            const grading::Transition &move = grading::kTransitions[row];
+            EXPECT_GT(movesTaken[row], 0) << "no test moves " << grading::stageName(move.from) << " -> "
+                                          << grading::stageName(move.to) << " (" << move.where << ")";
+        }
+    }
+};
+::testing::Environment *const kEveryTransitionTaken = ::testing::AddGlobalTestEnvironment(new EveryTransitionTaken);
+
 /*
  * A grading of submissions e0.c, e1.c, ... on a number of slots, driven as
  * runQueue would: after each child ends, take fills the free slots. running
@@ -133,6 +154,11 @@ class PipelineTest : public ::testing::Test {
                          [this](size_t i, const grading::Pipeline &) { finished.push_back(i); });
         pipeline->start(pending);
         refill();
+    }
+
+    void TearDown() override {
+        if (!pipeline) return;
+        for (size_t row = 0; row < movesTaken.size(); ++row) movesTaken[row] += pipeline->stages().taken()[row];
     }
 
     // Starts what the pipeline gives on the free slots.
@@ -691,6 +717,21 @@ TEST_F(PipelineTest, AFarProbeGoesToTwoRoundsAtOnceThatAreItsFirstRunToo) {
     EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(18300, 5100)) << "the lower of the two";
     EXPECT_FALSE(record.firstOverheadPct);
     EXPECT_TRUE(record.stoppedEarly);
+    EXPECT_EQ(finished, std::vector<size_t>{0});
+    EXPECT_TRUE(running.empty());
+}
+
+TEST_F(PipelineTest, AFarProbesFirstRoundThatCrashesIsItsVerdictAndTheOtherRoundIsIgnored) {
+    probed(4, probe(300));
+    endRound(0, killed(SIGSEGV, judgeOut(3000, 0, 0)), plain(5000));
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kRoundsDecided);
+    EXPECT_EQ(roundsRunning(0), 1u);
+    endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
+    // A crash: its memory check starts with the verdict.
+    endMemoryCheck(0);
+    const grading::GradeRecord &record = report.submissions[0];
+    EXPECT_EQ(record.verdict, verdicts::Verdict::kErrorDeEjecucion);
+    EXPECT_TRUE(record.rounds.empty());
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_TRUE(running.empty());
 }

@@ -1,0 +1,164 @@
+#include "grading/slots.h"
+
+#include <algorithm>
+
+namespace grading {
+namespace {
+
+// Returns whether step is one of Step's values: the compiler names a step
+// that this switch lacks.
+constexpr bool isStep(Step step) {
+    switch (step) {
+        case Step::kOwnCompile:
+        case Step::kOwnProbe:
+        case Step::kCompile:
+        case Step::kSymbols:
+        case Step::kProbe:
+        case Step::kExtraBuild:
+        case Step::kMemoryBuild:
+        case Step::kFirstRun:
+        case Step::kRound:
+        case Step::kExtraRun:
+        case Step::kMemoryRun:
+            return true;
+    }
+    return false;
+}
+
+// Returns how many times kStartsFirst and kRuns name step.
+constexpr int placesOf(Step step) {
+    int places = 0;
+    for (Step first : kStartsFirst) places += first == step;
+    for (Step run : kRuns) places += run == step;
+    return places;
+}
+
+// Returns whether every step has exactly one place in the order.
+constexpr bool ordersEveryStepOnce() {
+    for (int value = 0; value < 64; ++value) {
+        if (isStep(static_cast<Step>(value)) && placesOf(static_cast<Step>(value)) != 1) return false;
+    }
+    return true;
+}
+static_assert(ordersEveryStepOnce(), "each step starts either first, in kStartsFirst's order, or as a run");
+
+// Returns step's place in kStartsFirst, or kStartsFirst.size() for a run.
+size_t rankOf(Step step) {
+    return static_cast<size_t>(std::find(kStartsFirst.begin(), kStartsFirst.end(), step) - kStartsFirst.begin());
+}
+
+}  // namespace
+
+bool startsBefore(const Task &a, const Task &b) {
+    size_t aRank = rankOf(a.step), bRank = rankOf(b.step);
+    if (aRank != bRank) return aRank < bRank;
+    if (aRank < kStartsFirst.size()) return false;
+    if (a.settled != b.settled) return a.settled;
+    return a.expectedMs > b.expectedMs;
+}
+
+bool isCheckStep(Step step) {
+    return step == Step::kExtraBuild || step == Step::kExtraRun || step == Step::kMemoryBuild ||
+           step == Step::kMemoryRun;
+}
+
+std::optional<Taken> Slots::next(int free, int64_t ownRunMs) {
+    if (free <= 0 || queue_.empty()) return std::nullopt;
+    auto best = std::min_element(queue_.begin(), queue_.end(), startsBefore);
+    if (best->step == Step::kRound && holdsRounds(*best, ownRunMs)) {
+        best = std::min_element(queue_.begin(), queue_.end(), [](const Task &a, const Task &b) {
+            bool aRound = a.step == Step::kRound, bRound = b.step == Step::kRound;
+            return aRound != bRound ? bRound : startsBefore(a, b);
+        });
+    }
+    // A round waits for the slots of its group: two, so that its runs see
+    // the same cores and load, and one more for each queued round of
+    // another submission that may share its own run (at -j 1 it takes the
+    // one slot and runs both).
+    bool round = best->step == Step::kRound;
+    if (round && free < std::min(groupWidth(), jobs_)) return std::nullopt;
+    Taken taken{{*best}};
+    queue_.erase(best);
+    if (round && !awaitsItsRound(taken.tasks[0])) {
+        taken.skipped = true;
+        return taken;
+    }
+    if (round) groupRounds(taken.tasks, free);
+    return taken;
+}
+
+void Slots::started(int64_t expectedMs) {
+    ++running_;
+    runningMs_ += expectedMs;
+}
+
+void Slots::ended(int64_t expectedMs) {
+    --running_;
+    runningMs_ -= expectedMs;
+}
+
+void Slots::roundsDecided(size_t submission) {
+    if (decided_.size() <= submission) decided_.resize(submission + 1);
+    decided_[submission] = true;
+}
+
+void Slots::settle(size_t submission) {
+    for (Task &task : queue_) task.settled = task.settled || (task.submission == submission && isCheckStep(task.step));
+}
+
+void Slots::dropChecks(size_t submission) {
+    queue_.erase(
+        std::remove_if(queue_.begin(), queue_.end(),
+                       [&](const Task &task) { return task.submission == submission && isCheckStep(task.step); }),
+        queue_.end());
+}
+
+int64_t Slots::queuedMs(int64_t firstTimingMs) const {
+    int64_t ms = 0;
+    for (const Task &task : queue_) {
+        ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
+        // A compile or a probe is short, but a first run or round follows it.
+        if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) {
+            ms += firstTimingMs;
+        }
+    }
+    return ms + runningMs_;
+}
+
+bool Slots::holdsRounds(const Task &round, int64_t ownRunMs) const {
+    if (round.expectedMs > 2 * ownRunMs || groupWidth() > static_cast<int>(kRoundsPerOwnRun)) return false;
+    return std::any_of(queue_.begin(), queue_.end(), [](const Task &task) { return task.step != Step::kRound; });
+}
+
+bool Slots::awaitsItsRound(const Task &task) const {
+    return task.step == Step::kRound && (*task.submission >= decided_.size() || !decided_[*task.submission]);
+}
+
+int Slots::groupWidth() const {
+    std::vector<size_t> submissions;
+    for (const Task &task : queue_) {
+        if (!awaitsItsRound(task)) continue;
+        if (std::find(submissions.begin(), submissions.end(), *task.submission) == submissions.end()) {
+            submissions.push_back(*task.submission);
+        }
+        if (submissions.size() == kRoundsPerOwnRun) break;
+    }
+    return static_cast<int>(std::max<size_t>(submissions.size(), 1)) + 1;
+}
+
+void Slots::groupRounds(std::vector<Task> &group, int free) {
+    while (group.size() < kRoundsPerOwnRun && static_cast<int>(group.size()) + 2 <= free) {
+        auto next = queue_.end();
+        for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+            if (!awaitsItsRound(*it)) continue;
+            bool grouped = std::any_of(group.begin(), group.end(),
+                                       [&](const Task &member) { return member.submission == it->submission; });
+            if (!grouped && (next == queue_.end() || startsBefore(*it, *next))) next = it;
+        }
+        if (next == queue_.end()) return;
+        group.push_back(*next);
+        queue_.erase(next);
+    }
+}
+
+}  // namespace grading
