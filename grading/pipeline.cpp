@@ -267,8 +267,9 @@ void Pipeline::ownProbed(const Child &child) {
 
 void Pipeline::ownRan(const Child &own) {
     if (own.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
+    // The first run's CPU time is the median of one.
     bool first = own_.ran(verdicts::printedTimeMs(own.out), run::cpuMs(own));
-    if (first && !options_.refMs) warnOfLimit(own_.runMs());
+    if (first && !options_.refMs) warnOfLimit(run::cpuMs(own));
 }
 
 void Pipeline::warnOfLimit(int64_t ownCpuMs) const {
@@ -360,7 +361,7 @@ void Pipeline::timeOnceChecked(size_t i) {
     if (flight.extras == Extras::kRunning || flight.memory == Extras::kRunning) {
         if (stages_.of(i) != Stage::kFirstRun) return;
         moveTo(i, Stage::kAwaitingChecks);
-        settle(i);
+        slots_.settle(i);
         return;
     }
     if (faultFound(i)) return afterVerdict(i);
@@ -487,7 +488,7 @@ void Pipeline::afterVerdict(size_t i) {
     if (record.rounds.empty() && record.verdictReferenceMs == 0) record.verdictReferenceMs = report_.referenceMs;
     if (awaitsChecks(i)) {
         moveTo(i, Stage::kAwaitingExtras);
-        settle(i);
+        slots_.settle(i);
         return;
     }
     finish(i);
@@ -511,8 +512,6 @@ void Pipeline::checkEnded(size_t i) {
     if (stage == Stage::kAwaitingExtras && !awaitsChecks(i)) finish(i);
     if (stage == Stage::kChecking || stage == Stage::kAwaitingChecks) timeOnceChecked(i);
 }
-
-void Pipeline::settle(size_t i) { slots_.settle(i); }
 
 void Pipeline::queueCheck(size_t i, Step step, int64_t expectedMs) {
     Stage stage = stages_.of(i);

@@ -215,9 +215,6 @@ class Pipeline {
     void afterVerdict(size_t i);
     // Queues submission i's extended checks, once.
     void startExtras(size_t i);
-    // Marks submission i's checks still queued as settled: its record, or
-    // its single run's rounds, wait for them alone.
-    void settle(size_t i);
     // Queues step of submission i, expected to take expectedMs, settled when
     // its record, or its time, waits for it alone.
     void queueCheck(size_t i, Step step, int64_t expectedMs);

@@ -119,7 +119,8 @@ class Slots {
     // Marks submission's rounds as decided.
     void roundsDecided(size_t submission);
 
-    // Marks submission's checks still queued as settled.
+    // Marks submission's checks still queued as settled: its record, or its
+    // single run's rounds, wait for them alone.
     void settle(size_t submission);
 
     // Drops submission's checks still queued.
