@@ -112,6 +112,48 @@ std::string parse(CLI::App &app, const std::vector<std::string> &args, const std
     return "";
 }
 
+// The similarity pass's own options, their names after prefix: the
+// threshold (whose text is kept in threshold, to be checked) and the base.
+CLI::Option *addSimilarityOptions(CLI::App &app, const std::string &prefix, CommandLine &line, std::string &threshold) {
+    app.add_option("--" + prefix + "base", line.similarity.base,
+                   "Código que el curso dio a todos, que no cuenta (por omisión, el ejemplo del README y "
+                   "asignar_prev.h); puede repetirse")
+        ->type_name("ARCHIVO")
+        ->group("Similitud");
+    return app.add_option("--" + prefix + "umbral", threshold, "Similitud desde la que se muestra un par (por omisión 45)")
+        ->type_name("PCT")
+        ->group("Similitud");
+}
+
+// Checks the threshold given as text, if any, and sets it in line.
+void applySimilarityThreshold(const CLI::Option *given, const std::string &name, const std::string &text,
+                              CommandLine &line) {
+    if (given->count() > 0) line.similarity.threshold = static_cast<double>(wholeOption(name, text, 1, 100, " %")) / 100;
+}
+
+CommandLine parseSimilarity(const std::vector<std::string> &args, const GradeOptions &defaults) {
+    CommandLine line;
+    line.similarityOnly = true;
+    line.similarity.asked = true;
+    line.options = defaults;
+    CLI::App app{
+        "Compara las entregas de CARPETA, o las de los informes JSON de una calificación con --similitud, "
+        "y muestra los pares parecidos: una persona mira, no decide ninguna nota.",
+        "asignarprev-grade similitud"};
+    speakSpanish(app);
+    std::string threshold, jobs;
+    app.add_option("ENTRADA", line.inputs, "Carpeta de entregas, o informes JSON")->type_name("")->required();
+    option(app, "--json", line.files.json, "ARCHIVO", "Informe JSON");
+    option(app, "--html", line.files.html, "ARCHIVO", "Informe HTML, una página para abrir en el navegador");
+    CLI::Option *jobsGiven = option(app, "-j,--jobs", jobs, "N", "Lectores a la vez (por omisión, uno por núcleo)");
+    CLI::Option *thresholdGiven = addSimilarityOptions(app, "", line, threshold);
+    line.help = parse(app, args, "Falta la carpeta de entregas o los informes; vea asignarprev-grade similitud --help");
+    if (!line.help.empty()) return line;
+    applySimilarityThreshold(thresholdGiven, "--umbral", threshold, line);
+    if (jobsGiven->count() > 0) line.options.jobs = static_cast<int>(wholeOption("-j", jobs, 1, kMostJobs, ""));
+    return line;
+}
+
 CommandLine parseMerge(const std::vector<std::string> &args) {
     CommandLine line;
     line.merge = true;
@@ -159,6 +201,7 @@ CommandLine parseGradescope(const std::vector<std::string> &args, const GradeOpt
 
 CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOptions &defaults) {
     if (!args.empty() && args[0] == "merge") return parseMerge({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "similitud") return parseSimilarity({args.begin() + 1, args.end()}, defaults);
     if (!args.empty() && args[0] == "gradescope") return parseGradescope({args.begin() + 1, args.end()}, defaults);
     if (args.size() == 1 && args[0] == "--id") {
         CommandLine line;
@@ -175,7 +218,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     app.footer(
         "Para unir los informes JSON de las partes (--shard):\n"
         "  asignarprev-grade merge INFORME.json ... [--json|--csv|--junit|--html ARCHIVO]\n"
-        "  (asignarprev-grade merge --help lo explica)");
+        "  (asignarprev-grade merge --help lo explica)\n"
+        "Para comparar las entregas de una carpeta, o de informes, sin calificar:\n"
+        "  asignarprev-grade similitud CARPETA|INFORME.json ... [--json|--html ARCHIVO]");
     speakSpanish(app);
     std::string shard;
     JudgingTexts texts;
@@ -190,6 +235,11 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
            "Carpeta de los resultados guardados (\"\": no guarda nada)");
     app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")
         ->group("Opciones");
+    app.add_flag("--similitud", line.similarity.asked,
+                 "Compara además las entregas entre sí, para los informes (no decide ninguna nota)")
+        ->group("Similitud");
+    std::string threshold;
+    CLI::Option *thresholdGiven = addSimilarityOptions(app, "similitud-", line, threshold);
     app.add_flag("--solo-comprobar", line.checkOnly,
                  "Solo comprueba los argumentos, la carpeta y los informes (y crea sus carpetas), sin calificar")
         ->group("Opciones");
@@ -197,6 +247,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
     if (!line.help.empty()) return line;
     if (line.options.dir.empty()) throw UsageError("La carpeta de entregas no puede ser un texto vacío");
     applyJudgingOptions(texts, line);
+    applySimilarityThreshold(thresholdGiven, "--similitud-umbral", threshold, line);
     if (shardGiven->count() > 0) {
         char slash = 0, rest = 0;
         GradeOptions &o = line.options;

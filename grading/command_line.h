@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grading/grade.h"
+#include "grading/similarity_pass.h"
 
 namespace grading {
 
@@ -36,8 +37,10 @@ struct CommandLine {
     bool checkOnly = false;           // --solo-comprobar: check the usage and the reports, grade nothing
     std::string policyFile;           // --puntos, or "" for the default policy
     GradeOptions options;             // grading: the folder and its settings
-    std::vector<std::string> inputs;  // merge: the shards' JSON reports
+    std::vector<std::string> inputs;  // merge: the shards' JSON reports; similitud: a folder or reports
     ReportFiles files;
+    bool similarityOnly = false;    // similitud: the similarity pass alone
+    SimilarityOptions similarity;  // grading (--similitud) and similitud
 };
 
 // Thrown for a command line that cannot be used; what() is its one line.

@@ -14,6 +14,7 @@
 
 #include "grading/command_line.h"
 #include "grading/grade.h"
+#include "grading/similarity_pass.h"
 #include "grading/submissions.h"
 #include "grading/unpack.h"
 #include "reports/csv.h"
@@ -25,6 +26,7 @@
 #include "reports/marks.h"
 #include "reports/merge.h"
 #include "reports/record.h"
+#include "reports/similarity_report.h"
 #include "reports/table.h"
 #include "reports/text.h"
 #include "run/files.h"
@@ -227,6 +229,12 @@ grading::GradeReport readReport(const std::string &path) {
     }
 }
 
+// Prints report's table, and its similarity's line where it has one.
+void printTable(const grading::GradeReport &report) {
+    std::fputs(grading::toTable(report).c_str(), stdout);
+    if (report.similarity) std::fputs(grading::similarityLine(*report.similarity).c_str(), stdout);
+}
+
 // asignarprev-grade merge A.json B.json ...: one report from the shards'.
 // Reports that cannot be merged are refused with one line and status 2.
 int merge(const grading::CommandLine &line) {
@@ -256,8 +264,54 @@ int merge(const grading::CommandLine &line) {
     }
     // The shards' marks stand unless a policy is given.
     if (!line.policyFile.empty()) grading::applyPolicy(*policy, merged);
-    std::fputs(grading::toTable(merged).c_str(), stdout);
+    printTable(merged);
     return writeReports(merged, line.files, *downloads, grading::noSubmissionMark(*policy));
+}
+
+// asignarprev-grade similitud CARPETA | INFORME.json ...: the similarity
+// pass alone, over a folder's submissions or over the documents that
+// reports graded with --similitud hold (their shares merged); its reports
+// hold no verdict of a folder, and the reports' verdicts stay as they were.
+int similarityCommand(const grading::CommandLine &line) {
+    if (std::string problem = prepareReports(line.files); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    grading::GradeReport report;
+    std::error_code error;
+    try {
+        if (line.inputs.size() == 1 && fs::is_directory(line.inputs[0], error)) {
+            report.similarity =
+                grading::compareSubmissions(grading::findSubmissions(line.inputs[0]), line.similarity, line.options.jobs);
+        } else {
+            std::vector<grading::GradeReport> reports;
+            for (const std::string &input : line.inputs) reports.push_back(readReport(input));
+            report = reports.size() == 1 ? reports[0] : grading::mergeReports(reports, true);
+            if (!report.similarity) {
+                throw grading::UsageError("los informes no tienen similitud: califique con --similitud");
+            }
+            similarity::Comparison &c = *report.similarity;
+            similarity::Params params = c.params;
+            params.threshold = line.similarity.threshold;
+            std::vector<similarity::Document> base = c.base;
+            if (!line.similarity.base.empty()) base = grading::compareSubmissions({}, line.similarity, 1).base;
+            std::vector<std::pair<std::string, std::string>> unread = c.unread;
+            c = similarity::compareDocuments(c.documents, base, params);
+            c.unread = unread;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "asignarprev-grade similitud: %s\n", grading::printable(e.what()).c_str());
+        return 2;
+    }
+    std::fputs(grading::similarityLine(*report.similarity).c_str(), stdout);
+    std::vector<std::pair<std::string, std::string>> contents;
+    if (!line.files.json.empty()) contents.emplace_back(line.files.json, grading::toJson(report));
+    if (!line.files.html.empty()) contents.emplace_back(line.files.html, grading::toHtml(report));
+    std::string failed = run::writeAllOrNone(contents);
+    if (failed.empty()) return 0;
+    std::fprintf(stderr, "No se puede escribir %s: %s\n", grading::printable(failed).c_str(),
+                 spanishError(errno).c_str());
+    return 1;
 }
 
 // asignarprev-grade --id: what every report of this build must match.
@@ -427,6 +481,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (line.merge) return merge(line);
+    if (line.similarityOnly) return similarityCommand(line);
     if (line.gradescope) return gradescope(line);
     if (line.identity) return identity(line.options.kit);
     std::optional<grading::MarkPolicy> policy = policyFrom(line.policyFile);
@@ -471,7 +526,19 @@ int main(int argc, char **argv) {
     if (line.checkOnly) return 0;
     grading::GradeReport report;
     if (int status = gradeInto(options, report); status != 0) return status;
+    if (line.similarity.asked) {
+        std::vector<grading::Submission> shared;
+        for (const grading::Submission &s : grading::findSubmissions(options.dir)) {
+            if (grading::inShard(s.name, options.shardIndex, options.shardCount)) shared.push_back(s);
+        }
+        try {
+            report.similarity = grading::compareSubmissions(shared, line.similarity, options.jobs);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "asignarprev-grade: similitud: %s\n", grading::printable(e.what()).c_str());
+            return 1;
+        }
+    }
     grading::applyPolicy(*policy, report);
-    std::fputs(grading::toTable(report).c_str(), stdout);
+    printTable(report);
     return writeReports(report, line.files, *downloads, grading::noSubmissionMark(*policy));
 }

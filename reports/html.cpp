@@ -7,7 +7,9 @@
 #include "harness/verdict.h"
 #include "reports/marks.h"
 #include "reports/merge.h"
+#include "reports/similarity_report.h"
 #include "reports/page_script.h"
+#include "reports/page_similarity_style.h"
 #include "reports/page_style.h"
 #include "reports/table.h"
 #include "reports/text.h"
@@ -152,6 +154,7 @@ std::string toHtml(const GradeReport &report) {
         "<title>Calificación de asignarPrev</title>\n<style>\n";
     html += kPageStyle;  // reports/page.css, built in
     html += colourRules();
+    if (report.similarity) html += kPageSimilarityStyle;  // reports/page_similarity.css, built in
     html += "</style>\n</head>\n<body>\n<h1>Calificación de asignarPrev</h1>\n<p class=\"contexto\">";
     html += std::to_string(report.submissions.size()) + " entregas, " + htmlText(gradedWhenAndWhere(report));
     html += "; referencia: ";
@@ -207,7 +210,9 @@ std::string toHtml(const GradeReport &report) {
                 figureCell(r.growthExponent) + figureCell(markShown(r), r.mark ? format("%.6f", *r.mark) : "") +
                 "<td><noscript>" + details(r) + "</noscript></td></tr>\n";
     }
-    html += "</tbody>\n</table>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
+    html += "</tbody>\n</table>\n";
+    if (report.similarity) html += similaritySection(*report.similarity);
+    html += "<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
             "</footer>\n<script data-umbral=\"" + threshold + "\">\n";
     html += kPageScript;  // reports/page.js, built in; it reads the threshold from data-umbral
     html += "</script>\n</body>\n</html>\n";

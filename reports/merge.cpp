@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "reports/similarity_report.h"
+
 namespace grading {
 namespace {
 
@@ -77,6 +79,12 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
               [](const GradeRecord &a, const GradeRecord &b) { return a.name < b.name; });
     merged.referenceMs = commonReference(merged.submissions);
     for (const std::string &host : hosts) merged.host += (merged.host.empty() ? "" : ", ") + host;
+    // The similarity of the whole class, from the documents of every share.
+    std::vector<similarity::Comparison> compared;
+    for (const GradeReport &report : reports) {
+        if (report.similarity) compared.push_back(*report.similarity);
+    }
+    if (!compared.empty()) merged.similarity = mergeSimilarity(compared);
     return merged;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "reports/similarity_report.h"
 #include "reports/text.h"
 #include "verdicts/classify.h"
 
@@ -188,6 +189,7 @@ std::string toJson(const GradeReport &report) {
                  {"shards", {{"count", report.shardCount}, {"held", report.shards}}},
                  {"partial", report.partial},
                  {"submissions", submissions}};
+    if (report.similarity) root["similarity"] = similarityJson(*report.similarity);
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -214,6 +216,7 @@ GradeReport fromJson(const std::string &text) {
         }
         report.partial = root.value("partial", false);
         for (const json &s : root.at("submissions")) report.submissions.push_back(recordFrom(s));
+        if (root.contains("similarity")) report.similarity = similarityFrom(root.at("similarity"));
     } catch (const json::parse_error &e) {
         throw std::runtime_error("no es JSON (error en el byte " + std::to_string(e.byte) + ")");
     } catch (const json::exception &) {

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "similarity/compare.h"
 #include "verdicts/classes.h"
 #include "verdicts/classify.h"
 #include "verdicts/rounds.h"
@@ -90,6 +91,9 @@ struct GradeReport {
     std::vector<int> shards = {1};  // the shares held
     bool partial = false;           // merged with shares missing
     std::vector<GradeRecord> submissions;
+    // "similarity": which submissions look copied, where it was asked for;
+    // it never reaches a student's feedback, and decides no mark.
+    std::optional<similarity::Comparison> similarity;
 };
 
 // The kinds of a record's fields: each names its member and says how the

@@ -1,0 +1,437 @@
+#!/usr/bin/env python3
+"""Writes a class of asignarPrev submissions with planted copies, and its truth.
+
+Each independent student picks one of ten ways to solve the task and, at a
+dozen places where students differ (names, tests against NULL, the order of
+the linking statements, a helper or not, for or while, comments, C or C++),
+a choice of their own. Some build on the README's example instead. A copy
+takes another student's choices and changes what a student hiding a copy
+changes: every name, the order of the functions, a helper inlined or
+extracted (a lambda made a function), for turned into while, dead code and
+debug prints added, C made C++; a copy of a copy does it twice.
+
+  similarity_class.py DIR [--students N] [--seed S]
+
+writes DIR/*.c|*.cpp and DIR/../truth.tsv (or --truth FILE): one line per
+planted copy pair, "a<TAB>b<TAB>how", names sorted. Every pair not in it is
+independent. The default (--students 67) plants 24 copy pairs, 4 of them in
+clusters of three, and 5 students who build on the README's example.
+"""
+import argparse
+import os
+import random
+
+NODE = ["n", "nodo", "actual", "cur", "raiz", "p", "x", "a", "node", "arbol", "r", "q", "it", "elem"]
+PREV = ["pv", "prev", "ant", "anterior", "last", "ultimo", "pp", "previo", "u", "lst", "pr", "tail"]
+HELPER = ["enlazar", "visitar", "link", "unir", "procesar", "conectar", "pegar", "visit", "attach", "encadenar"]
+WALK = ["recorrer", "inorden", "walk", "aux", "go", "rec", "helper", "dfs", "bajar", "hacer"]
+STACK = ["pila", "stack", "st", "s", "pendientes", "porVisitar", "cola", "lista"]
+COMMENTS = [
+    "// recorrido en inorden", "/* enlaza los nodos en orden */", "// primero el subarbol izquierdo",
+    "// el ultimo nodo queda en *pv", "/* version iterativa */", "// TODO revisar casos borde",
+    "// caso base", "/* O(n) en tiempo */", "// in-order traversal", "// link the current node",
+]
+FAMILIES = ["recursive_return", "recursive_static", "stack_array", "stack_linked", "morris",
+            "collect_array", "divide_conquer", "recursive_helper", "lambda", "parent_stack"]
+README = """#include "asignar_prev.h"
+
+#include <stddef.h>
+
+void asignarPrev(Node *t, Node **pv) {
+    if (t == NULL) return;
+    asignarPrev(t->left, pv);
+    t->prev = *pv;
+    t->next = NULL;
+    if (*pv != NULL) (*pv)->next = t;
+    *pv = t;
+    asignarPrev(t->right, pv);
+}
+"""
+
+
+def pick(rng, pool, avoid=()):
+    choices = [x for x in pool if x not in avoid]
+    return rng.choice(choices)
+
+
+def fresh_choices(rng, family, lang=None):
+    node = pick(rng, NODE)
+    prev = pick(rng, PREV)
+    return {
+        "family": family,
+        "lang": lang or rng.choice(["c", "c", "cpp"]),
+        "node": node, "prev": prev, "other": pick(rng, NODE, [node]), "helper": pick(rng, HELPER),
+        "walk": pick(rng, WALK), "stack": pick(rng, STACK), "size": rng.choice(["1000", "4096", "100000", "MAX"]),
+        "null": rng.choice(["== NULL", "!", "== 0"]),
+        "link": rng.choice(["v1", "v2", "v3", "v4"]),
+        "set_next": rng.choice([True, False]),
+        "use_helper": rng.choice([True, False]),
+        "loop": rng.choice(["for", "while"]),
+        "helper_first": rng.choice([True, False]),
+        "comments": rng.sample(COMMENTS, rng.randint(0, 3)),
+        "early": rng.choice(["return", "braces"]),
+        "debug": False, "dead": False,
+        "stdlib": rng.choice([True, False]),
+    }
+
+
+class Writer:
+    def __init__(self, s):
+        self.s = s
+        self.cpp = s["lang"] == "cpp"
+
+    def null(self):
+        return "nullptr" if self.cpp else "NULL"
+
+    def is_null(self, e):
+        kind = self.s["null"]
+        if kind == "!":
+            return "!" + e
+        return "%s %s" % (e, kind.replace("NULL", self.null()) if kind == "== NULL" else kind)
+
+    def not_null(self, e):
+        kind = self.s["null"]
+        if kind == "!":
+            return e
+        return "%s != %s" % (e, self.null() if kind == "== NULL" else "0")
+
+    def link(self, n, p):
+        """The statements that put n after p, p then n."""
+        s = self.s
+        nn = ["%s->next = %s;" % (n, self.null())] if s["set_next"] else []
+        pp = p if p.isidentifier() else "(%s)" % p
+        v = s["link"]
+        if v == "v1":
+            return ["%s->prev = %s;" % (n, p)] + nn + ["if (%s) %s->next = %s;" % (self.not_null(p), pp, n),
+                                                      "%s = %s;" % (p, n)]
+        if v == "v2":
+            return ["if (%s) %s->next = %s;" % (self.not_null(p), pp, n), "%s->prev = %s;" % (n, p)] + nn + [
+                "%s = %s;" % (p, n)]
+        if v == "v3":
+            return ["%s->prev = %s;" % (n, p)] + nn + ["if (%s) {" % self.not_null(p),
+                                                      "    %s->next = %s;" % (pp, n), "}", "%s = %s;" % (p, n)]
+        return nn + ["if (%s) {" % self.is_null(p), "    %s->prev = %s;" % (n, self.null()), "} else {",
+                     "    %s->next = %s;" % (pp, n), "    %s->prev = %s;" % (n, p), "}", "%s = %s;" % (p, n)]
+
+    def visit(self, n, pv_expr, helper_args):
+        """Linking n: a call of the helper or the statements themselves."""
+        if self.s["use_helper"]:
+            return ["%s(%s);" % (self.s["helper"], helper_args)]
+        return self.link(n, pv_expr)
+
+    def helper_fn(self, param_prev_ptr=True):
+        s = self.s
+        n, p = s["other"], s["prev"]
+        sig = "static void %s(Node *%s, Node **%s)" % (s["helper"], n, p)
+        return [sig + " {"] + indent(self.link(n, "*" + p)) + ["}"]
+
+    def early_return(self, n):
+        if self.s["early"] == "return":
+            return ["if (%s) return;" % self.is_null(n)]
+        return ["if (%s) {" % self.is_null(n), "    return;", "}"]
+
+    def debug(self, what):
+        if not self.s["debug"]:
+            return []
+        if self.cpp:
+            return ['std::cout << "visitando " << %s->x << std::endl;' % what]
+        return ['printf("visitando %%d\\n", %s->x);' % what]
+
+    def dead(self):
+        if not self.s["dead"]:
+            return []
+        return ["int contador = 0;", "if (contador > 1000000) {", "    contador = 0;", "}"]
+
+
+def indent(lines, by=1):
+    return ["    " * by + l if l else l for l in lines]
+
+
+def loop(w, init, cond, step, body):
+    """A counting loop as for or as while."""
+    if w.s["loop"] == "for":
+        return ["for (%s; %s; %s) {" % (init, cond, step)] + indent(body) + ["}"]
+    return [init + ";", "while (%s) {" % cond] + indent(body + [step + ";"]) + ["}"]
+
+
+def family_code(w):
+    """Returns (functions, main): helper functions and asignarPrev's own lines."""
+    s = w.s
+    n, p, o = s["node"], s["prev"], s["other"]
+    fam = s["family"]
+    fns = []
+    if s["use_helper"] and fam not in ("lambda",):
+        fns.append(w.helper_fn())
+    if fam == "recursive_return":
+        walk = s["walk"]
+        body = ["static Node *%s(Node *%s, Node *%s) {" % (walk, n, p)] + indent(
+            ["if (%s) return %s;" % (w.is_null(n), p), "%s = %s(%s->left, %s);" % (p, walk, n, p)] + w.debug(n) +
+            (["%s(%s, &%s);" % (s["helper"], n, p)] if s["use_helper"] else w.link(n, p)) +
+            ["return %s(%s->right, %s);" % (walk, n, p)]) + ["}"]
+        fns.append(body)
+        main = ["*pv = %s(t, *pv);" % walk]
+    elif fam == "recursive_static":
+        g = "g_" + p
+        fns.insert(0, ["static Node *%s = %s;" % (g, w.null())])
+        walk = s["walk"]
+        body = ["static void %s(Node *%s) {" % (walk, n)] + indent(
+            w.early_return(n) + ["%s(%s->left);" % (walk, n)] + w.debug(n) +
+            (["%s(%s, &%s);" % (s["helper"], n, g)] if s["use_helper"] else w.link(n, g)) +
+            ["%s(%s->right);" % (walk, n)]) + ["}"]
+        fns.append(body)
+        main = ["%s = *pv;" % g, "%s(t);" % walk, "*pv = %s;" % g]
+    elif fam == "stack_array":
+        st, size = s["stack"], s["size"]
+        if size == "MAX":
+            fns.insert(0, ["#define MAX 100000"])
+        top = "tope" if s["link"] in ("v1", "v3") else "top"
+        main = ["static Node *%s[%s];" % (st, size), "int %s = 0;" % top, "Node *%s = t;" % n] + w.dead() + [
+            "while (%s || %s > 0) {" % (w.not_null(n), top)] + indent(
+            ["while (%s) {" % w.not_null(n), "    %s[%s++] = %s;" % (st, top, n), "    %s = %s->left;" % (n, n), "}",
+             "%s = %s[--%s];" % (n, st, top)] + w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) +
+            ["%s = %s->right;" % (n, n)]) + ["}"]
+    elif fam == "stack_linked":
+        st = s["stack"]
+        fns.insert(0, ["typedef struct Celda {", "    Node *nodo;", "    struct Celda *sig;", "} Celda;"])
+        alloc = "(Celda *)malloc(sizeof(Celda))" if not w.cpp else "new Celda"
+        free_ = "free(%s);" if not w.cpp else "delete %s;"
+        main = ["Celda *%s = %s;" % (st, w.null()), "Node *%s = t;" % n] + w.dead() + [
+            "while (%s || %s) {" % (w.not_null(n), w.not_null(st))] + indent(
+            ["while (%s) {" % w.not_null(n), "    Celda *c = %s;" % alloc, "    c->nodo = %s;" % n,
+             "    c->sig = %s;" % st, "    %s = c;" % st, "    %s = %s->left;" % (n, n), "}",
+             "Celda *tope = %s;" % st, "%s = tope->nodo;" % n, "%s = tope->sig;" % st, free_ % "tope"] +
+            w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) + ["%s = %s->right;" % (n, n)]) + ["}"]
+    elif fam == "morris":
+        main = ["Node *%s = t;" % n] + w.dead() + ["while (%s) {" % w.not_null(n)] + indent(
+            ["if (%s) {" % w.is_null(n + "->left")] + indent(w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) + [
+                "%s = %s->right;" % (n, n)]) + ["} else {"] + indent(
+                ["Node *%s = %s->left;" % (o, n),
+                 "while (%s && %s->right != %s) %s = %s->right;" % (w.not_null(o + "->right"), o, n, o, o),
+                 "if (%s) {" % w.is_null(o + "->right"), "    %s->right = %s;" % (o, n),
+                 "    %s = %s->left;" % (n, n), "} else {", "    %s->right = %s;" % (o, w.null())] + indent(
+                    w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) + ["%s = %s->right;" % (n, n)]) + ["}"]) +
+            ["}"]) + ["}"]
+    elif fam == "collect_array":
+        walk, st = s["walk"], s["stack"]
+        fns.append(["static void %s(Node *%s, Node **%s, int *k) {" % (walk, n, st)] + indent(
+            w.early_return(n) + ["%s(%s->left, %s, k);" % (walk, n, st), "%s[(*k)++] = %s;" % (st, n),
+                                 "%s(%s->right, %s, k);" % (walk, n, st)]) + ["}"])
+        size = s["size"] if s["size"] != "MAX" else "100000"
+        main = ["static Node *%s[%s];" % (st, size), "int k = 0;", "%s(t, %s, &k);" % (walk, st)] + w.dead() + loop(
+            w, "int i = 0", "i < k", "i++", w.debug("%s[i]" % st) + w.visit("%s[i]" % st, "*pv", "%s[i], pv" % st))
+    elif fam == "divide_conquer":
+        walk = s["walk"]
+        fns.append(["static Node *%s(Node *%s, Node **primero) {" % (walk, n)] + indent(
+            ["if (%s) {" % w.is_null(n), "    *primero = %s;" % w.null(), "    return %s;" % w.null(), "}",
+             "Node *%s, *finIzq, *iniDer;" % o, "finIzq = %s(%s->left, &%s);" % (walk, n, o),
+             "Node *finDer = %s(%s->right, &iniDer);" % (walk, n)] + w.debug(n) +
+            ["%s->prev = finIzq;" % n, "if (%s) finIzq->next = %s;" % (w.not_null("finIzq"), n),
+             "%s->next = iniDer;" % n, "if (%s) iniDer->prev = %s;" % (w.not_null("iniDer"), n),
+             "*primero = %s ? %s : %s;" % (w.not_null(o), o, n), "return %s ? finDer : %s;" % (
+                 w.not_null("finDer"), n)]) + ["}"])
+        main = ["if (%s) return;" % w.is_null("t"), "Node *ini;", "Node *fin = %s(t, &ini);" % walk] + w.dead() + [
+            "ini->prev = *pv;", "if (%s) (*pv)->next = ini;" % w.not_null("*pv"), "*pv = fin;"]
+    elif fam == "recursive_helper":
+        walk = s["walk"]
+        fns.append(["static void %s(Node *%s, Node **%s) {" % (walk, n, p)] + indent(
+            w.early_return(n) + ["%s(%s->left, %s);" % (walk, n, p)] + w.debug(n) +
+            w.visit(n, "*" + p, "%s, %s" % (n, p)) + ["%s(%s->right, %s);" % (walk, n, p)]) + ["}"])
+        main = w.dead() + ["%s(t, pv);" % walk]
+    elif fam == "lambda":
+        # A C++ student's: a recursive lambda, or (made a function) a helper.
+        walk = s["walk"]
+        if s["use_helper"]:
+            fns.append(["static void %s(Node *%s, Node **%s) {" % (walk, n, p)] + indent(
+                w.early_return(n) + ["%s(%s->left, %s);" % (walk, n, p)] + w.debug(n) + w.link(n, "*" + p) +
+                ["%s(%s->right, %s);" % (walk, n, p)]) + ["}"])
+            main = w.dead() + ["%s(t, pv);" % walk]
+        else:
+            main = ["std::function<void(Node *)> %s = [&](Node *%s) {" % (walk, n)] + indent(
+                w.early_return(n) + ["%s(%s->left);" % (walk, n)] + w.debug(n) + w.link(n, "*pv") +
+                ["%s(%s->right);" % (walk, n)]) + ["};"] + w.dead() + ["%s(t);" % walk]
+    elif fam == "parent_stack":
+        # An explicit stack of (node, visited) pairs.
+        st = s["stack"]
+        size = s["size"] if s["size"] != "MAX" else "100000"
+        main = ["static Node *%s[%s];" % (st, size), "static int visto[%s];" % size, "int h = 0;"] + w.dead() + [
+            "if (%s) {" % w.not_null("t"), "    %s[h] = t;" % st, "    visto[h++] = 0;", "}",
+            "while (h > 0) {"] + indent(
+            ["Node *%s = %s[h - 1];" % (n, st), "int v = visto[--h];", "if (v) {"] + indent(
+                w.debug(n) + w.visit(n, "*pv", "%s, pv" % n)) + ["    continue;", "}",
+             "if (%s) {" % w.not_null(n + "->right"), "    %s[h] = %s->right;" % (st, n), "    visto[h++] = 0;", "}",
+             "%s[h] = %s;" % (st, n), "visto[h++] = 1;",
+             "if (%s) {" % w.not_null(n + "->left"), "    %s[h] = %s->left;" % (st, n), "    visto[h++] = 0;", "}"]) + [
+            "}"]
+    else:
+        raise ValueError(fam)
+    return fns, main
+
+
+def render(s):
+    w = Writer(s)
+    fns, main = family_code(w)
+    out = []
+    out += s["comments"][:1]
+    out.append('#include "asignar_prev.h"')
+    out.append("")
+    if w.cpp:
+        out.append("#include <cstddef>")
+        if s["family"] == "lambda":
+            out.append("#include <functional>")
+        if s["debug"]:
+            out.append("#include <iostream>")
+    else:
+        out.append("#include <stddef.h>")
+        if s["family"] == "stack_linked" or s["stdlib"]:
+            out.append("#include <stdlib.h>")
+        if s["debug"]:
+            out.append("#include <stdio.h>")
+    out.append("")
+    ordered = list(fns)
+    prototypes = []
+    if not s["helper_first"] and len(ordered) > 0:
+        # Helpers after asignarPrev, declared before it.
+        for f in ordered:
+            if f[0].startswith("static") and f[0].endswith("{"):
+                prototypes.append(f[0][:-2] + ";")
+    defs = [f for f in ordered if not (f[0].startswith("static") and f[0].endswith("{"))]
+    funcs = [f for f in ordered if f[0].startswith("static") and f[0].endswith("{")]
+    for d in defs:
+        out += d + [""]
+    if prototypes:
+        out += prototypes + [""]
+    body = (s["comments"][1:2]) + main
+    asig = ["void asignarPrev(Node *t, Node **pv) {"] + indent(body) + ["}"]
+    if s["helper_first"]:
+        for f in funcs:
+            out += f + [""]
+        out += asig
+    else:
+        out += asig
+        for f in funcs:
+            out += [""] + f
+    out += s["comments"][2:3]
+    return "\n".join(out) + "\n"
+
+
+def starter_builder(rng, lang):
+    """The README's example with what a student adds around it."""
+    cpp = lang == "cpp"
+    lines = README.splitlines()
+    extra = rng.choice([
+        ["", "/* Un nodo suelto: sin vecinos. */", "static int esHoja(Node *n) { return n->left == %s && n->right == %s; }"
+         % (("nullptr",) * 2 if cpp else ("NULL",) * 2)],
+        ["", "// contar nodos (no usado)", "static int contar(Node *n) {", "    if (n == NULL) return 0;",
+         "    return 1 + contar(n->left) + contar(n->right);", "}"],
+        ["", "// altura del arbol", "static int altura(Node *n) {", "    if (!n) return 0;",
+         "    int a = altura(n->left), b = altura(n->right);", "    return 1 + (a > b ? a : b);", "}"],
+        [],
+    ])
+    comment = rng.choice(["// Mi solucion, basada en el ejemplo", "/* Tarea 3: asignarPrev */", ""])
+    out = ([comment] if comment else []) + lines[:4] + extra + [""] + lines[4:]
+    text = "\n".join(out) + "\n"
+    if rng.random() < 0.5:
+        text = text.replace("if (t == NULL) return;", "if (!t) return;")
+    if cpp:
+        text = text.replace("NULL", "nullptr").replace("<stddef.h>", "<cstddef>")
+    return text
+
+
+TRANSFORMS = ["reorder", "helper", "loop", "debug_dead", "to_cpp"]
+
+
+def copy_of(rng, s):
+    """A copy of the student with choices s, as one who hides it would make it."""
+    c = dict(s)
+    c["node"] = pick(rng, NODE, [s["node"]])
+    c["prev"] = pick(rng, PREV, [s["prev"]])
+    c["other"] = pick(rng, NODE, [c["node"], s["other"]])
+    c["helper"] = pick(rng, HELPER, [s["helper"]])
+    c["walk"] = pick(rng, WALK, [s["walk"]])
+    c["stack"] = pick(rng, STACK, [s["stack"]])
+    c["comments"] = rng.sample(COMMENTS, rng.randint(0, 3))
+    how = ["rename"]
+    for t in rng.sample(TRANSFORMS, rng.randint(1, 3)):
+        if t == "reorder":
+            c["helper_first"] = not c["helper_first"]
+        elif t == "helper":
+            c["use_helper"] = not c["use_helper"]
+        elif t == "loop":
+            c["loop"] = "while" if c["loop"] == "for" else "for"
+        elif t == "debug_dead":
+            c["debug"] = c["dead"] = True
+        elif t == "to_cpp":
+            if c["lang"] == "cpp":
+                continue
+            c["lang"] = "cpp"
+        how.append(t)
+    return c, "+".join(how)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("dir")
+    ap.add_argument("--students", type=int, default=67)
+    ap.add_argument("--seed", type=int, default=39)
+    ap.add_argument("--truth")
+    a = ap.parse_args()
+    rng = random.Random(a.seed)
+    n = a.students
+    # In a class of 67: 24 copy pairs (12 alone, 4 clusters of three), 5 on
+    # the README's example; the same shares of a class of any size.
+    single = max(1, round(n * 12 / 67))
+    triple = max(1, round(n * 4 / 67))
+    starters = max(1, round(n * 5 / 67))
+    independents = n - 2 * triple - single - starters
+    students = []  # (name, text, choices)
+    originals = []
+    for i in range(independents):
+        family = FAMILIES[i % len(FAMILIES)] if i < 2 * len(FAMILIES) else rng.choice(FAMILIES)
+        s = fresh_choices(rng, family, "cpp" if family == "lambda" else None)
+        originals.append(s)
+        students.append(s)
+    truth = []
+    names = {}
+    os.makedirs(a.dir, exist_ok=True)
+
+    def name_of(idx, s):
+        return "alumno%04d.%s" % (idx, "cpp" if s["lang"] == "cpp" else "c")
+
+    texts = []
+    for idx, s in enumerate(students):
+        texts.append((name_of(idx, s), render(s)))
+    sources = rng.sample(range(len(originals)), single + triple)
+    idx = len(texts)
+    for j, src in enumerate(sources):
+        c, how = copy_of(rng, originals[src])
+        cname = name_of(idx, c)
+        idx += 1
+        texts.append((cname, render(c)))
+        truth.append((texts[src][0], cname, how))
+        if j >= single:
+            cc, how2 = copy_of(rng, c)
+            ccname = name_of(idx, cc)
+            idx += 1
+            texts.append((ccname, render(cc)))
+            truth.append((cname, ccname, how2))
+            truth.append((texts[src][0], ccname, how + " then " + how2))
+    for _ in range(starters):
+        lang = rng.choice(["c", "c", "cpp"])
+        nm = "alumno%04d.%s" % (idx, lang)
+        idx += 1
+        texts.append((nm, starter_builder(rng, lang)))
+    # Names say nothing of who copied whom: shuffled.
+    order = list(range(len(texts)))
+    rng.shuffle(order)
+    renamed = {texts[i][0]: "alumno%04d%s" % (k, os.path.splitext(texts[i][0])[1]) for k, i in enumerate(order)}
+    for old, text in texts:
+        with open(os.path.join(a.dir, renamed[old]), "w") as f:
+            f.write(text)
+    truth_path = a.truth or os.path.join(os.path.dirname(os.path.abspath(a.dir)), "truth.tsv")
+    with open(truth_path, "w") as f:
+        for x, y, how in sorted(tuple(sorted((renamed[x], renamed[y]))) + (how,) for x, y, how in truth):
+            f.write("%s\t%s\t%s\n" % (x, y, how))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,77 @@
+#include "similarity/lex.h"
+
+#include <clang/Basic/IdentifierTable.h>
+#include <clang/Basic/LangOptions.h>
+#include <clang/Basic/TokenKinds.h>
+#include <clang/Lex/Lexer.h>
+#include <clang/Lex/Token.h>
+
+#include <algorithm>
+
+namespace similarity {
+namespace {
+
+// Every literal takes this code, and every identifier tok::identifier's.
+constexpr clang::tok::TokenKind kLiteral = clang::tok::numeric_constant;
+
+clang::LangOptions cxx17() {
+    clang::LangOptions options;
+    options.CPlusPlus = options.CPlusPlus11 = options.CPlusPlus14 = options.CPlusPlus17 = 1;
+    options.Bool = options.LineComment = options.Digraphs = 1;
+    return options;
+}
+
+// Returns kind as a copy would be told apart by it: C's and C++'s spellings
+// of the same thing (NULL and nullptr, a bool of <stdbool.h>) are one, and
+// `struct` before a type's name, which C needs and C++ does not, is none
+// (tok::unknown's code is never returned for it: it is dropped).
+clang::tok::TokenKind normalised(clang::tok::TokenKind kind) {
+    switch (kind) {
+        case clang::tok::kw_nullptr:
+        case clang::tok::kw_true:
+        case clang::tok::kw_false:
+        case clang::tok::kw_bool:
+        case clang::tok::kw__Bool:
+            return clang::tok::identifier;
+        default:
+            break;
+    }
+    if (clang::tok::isLiteral(kind)) return kLiteral;
+    return kind;
+}
+
+}  // namespace
+
+std::vector<Token> lexSource(const std::string &source) {
+    static const clang::LangOptions options = cxx17();
+    clang::IdentifierTable words(options);
+    // The raw lexer needs the byte after the buffer to be 0: a std::string's is.
+    const char *begin = source.c_str();
+    clang::Lexer lexer(clang::SourceLocation(), options, begin, begin, begin + source.size());
+    std::vector<size_t> lineStarts = {0};
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n') lineStarts.push_back(i + 1);
+    }
+    std::vector<Token> tokens;
+    bool inDirective = false;
+    clang::Token token;
+    for (bool last = false; !last;) {
+        last = lexer.LexFromRawLexer(token);
+        if (token.is(clang::tok::eof)) break;
+        // A directive runs from a # that starts a line to the next line
+        // that does not continue it.
+        if (token.isAtStartOfLine()) inDirective = token.is(clang::tok::hash);
+        if (inDirective) continue;
+        clang::tok::TokenKind kind = token.getKind();
+        if (kind == clang::tok::comment) continue;
+        if (kind == clang::tok::raw_identifier) kind = words.get(token.getRawIdentifier()).getTokenID();
+        if (kind == clang::tok::kw_struct) continue;
+        // A raw lexer's locations are offsets from its file's, here 0.
+        size_t offset = token.getLocation().getRawEncoding();
+        auto line = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin();
+        tokens.push_back({static_cast<uint16_t>(normalised(kind)), static_cast<uint32_t>(line)});
+    }
+    return tokens;
+}
+
+}  // namespace similarity
