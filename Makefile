@@ -15,6 +15,7 @@
 #   make bench-grade-busy the grader's verdicts with 0, 6 and 14 judges busy beside it
 #   make bench-profile the extended checks' profile over repeated runs
 #   make bench-sandbox what the sandbox costs a judge run
+#   make bench-similarity the similarity pass, sim_c and Dolos on a planted class; 2000 files timed
 #   make bench-ssh   the GNU parallel recipe on two ssh hosts of this machine
 #   make bench-slurm the Slurm recipe on a one-node cluster of this machine
 # Variables:
@@ -45,7 +46,7 @@ TEST_PRESET := $(if $(filter default,$(PRESET)),test,$(PRESET))
 TEST_SANITIZE_PRESET := $(if $(filter ci,$(PRESET)),ci-sanitize,test-sanitize)
 
 .PHONY: run ref judge extra sanitize grade merge grade-id test bench bench-busy bench-grade bench-grade-class bench-grade-busy \
-	bench-profile bench-sandbox bench-ssh bench-slurm clean
+	bench-profile bench-sandbox bench-similarity bench-ssh bench-slurm clean
 
 run ref judge extra:
 	@tools/install-deps judge
@@ -98,6 +99,11 @@ bench-grade-busy: tested-$(TEST_PRESET)
 
 bench-profile: tested-$(TEST_PRESET)
 	bench/profile_spread.sh $(call build_dir,$(TEST_PRESET))
+
+# STUDENTS=N and SEED=S choose the planted class; Dolos is installed by npm
+# outside the project (DOLOS_DIR).
+bench-similarity: tested-$(TEST_PRESET)
+	bench/similarity_peers.sh $(call build_dir,$(TEST_PRESET)) "$${STUDENTS:-67}" "$${SEED:-39}"
 
 bench-ssh bench-slurm:
 	@tools/install-deps cluster

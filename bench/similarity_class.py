@@ -12,8 +12,8 @@ debug prints added, C made C++; a copy of a copy does it twice.
 
   similarity_class.py DIR [--students N] [--seed S]
 
-writes DIR/*.c|*.cpp and DIR/../truth.tsv (or --truth FILE): one line per
-planted copy pair, "a<TAB>b<TAB>how", names sorted. Every pair not in it is
+writes DIR/*.c|*.cpp, DIR/../truth.tsv (or --truth FILE): one line per
+planted copy pair, "a<TAB>b<TAB>how", names sorted, and names.txt beside it. Every pair not in it is
 independent. The default (--students 67) plants 24 copy pairs, 4 of them in
 clusters of three, and 5 students who build on the README's example.
 """
@@ -22,7 +22,7 @@ import os
 import random
 
 NODE = ["n", "nodo", "actual", "cur", "raiz", "p", "x", "a", "node", "arbol", "r", "q", "it", "elem"]
-PREV = ["pv", "prev", "ant", "anterior", "last", "ultimo", "pp", "previo", "u", "lst", "pr", "tail"]
+PREV = ["prev", "ant", "anterior", "last", "ultimo", "pp", "previo", "u", "lst", "pr", "tail"]
 HELPER = ["enlazar", "visitar", "link", "unir", "procesar", "conectar", "pegar", "visit", "attach", "encadenar"]
 WALK = ["recorrer", "inorden", "walk", "aux", "go", "rec", "helper", "dfs", "bajar", "hacer"]
 STACK = ["pila", "stack", "st", "s", "pendientes", "porVisitar", "cola", "lista"]
@@ -70,6 +70,18 @@ def fresh_choices(rng, family, lang=None):
         "helper_first": rng.choice([True, False]),
         "comments": rng.sample(COMMENTS, rng.randint(0, 3)),
         "early": rng.choice(["return", "braces"]),
+        "braces": rng.choice([True, False]),
+        "push": rng.choice(["post", "split", "pre"]),
+        "outer": rng.choice(["or", "swapped", "forever"]),
+        "next_at": rng.choice(["first", "last"]),
+        "cast": rng.choice([True, False]),
+        "decl": rng.choice(["init", "apart"]),
+        "pair_link": rng.choice(["visit", "index"]),
+        "local_prev": rng.choice([True, False]),
+        "right_first": rng.choice([True, False]),
+        "ternary": rng.choice([True, False]),
+        "guard": rng.choice([True, False]),
+        "dc_struct": rng.choice([True, False]),
         "debug": False, "dead": False,
         "stdlib": rng.choice([True, False]),
     }
@@ -95,18 +107,30 @@ class Writer:
             return e
         return "%s != %s" % (e, self.null() if kind == "== NULL" else "0")
 
+    def if_(self, cond, body):
+        """An if around body, braced as this student braces one statement."""
+        if len(body) == 1 and not self.s["braces"]:
+            return ["if (%s) %s" % (cond, body[0])]
+        return ["if (%s) {" % cond] + indent(body) + ["}"]
+
+    def decl(self, typ, name, value):
+        if self.s["decl"] == "init":
+            return ["%s%s = %s;" % (typ, name, value)]
+        return ["%s%s;" % (typ, name), "%s = %s;" % (name, value)]
+
     def link(self, n, p):
         """The statements that put n after p, p then n."""
         s = self.s
         nn = ["%s->next = %s;" % (n, self.null())] if s["set_next"] else []
         pp = p if p.isidentifier() else "(%s)" % p
         v = s["link"]
+        first, last = (nn, []) if s["next_at"] == "first" else ([], nn)
         if v == "v1":
-            return ["%s->prev = %s;" % (n, p)] + nn + ["if (%s) %s->next = %s;" % (self.not_null(p), pp, n),
-                                                      "%s = %s;" % (p, n)]
+            return first + ["%s->prev = %s;" % (n, p)] + self.if_(self.not_null(p), ["%s->next = %s;" % (pp, n)]) + [
+                "%s = %s;" % (p, n)] + last
         if v == "v2":
-            return ["if (%s) %s->next = %s;" % (self.not_null(p), pp, n), "%s->prev = %s;" % (n, p)] + nn + [
-                "%s = %s;" % (p, n)]
+            return first + self.if_(self.not_null(p), ["%s->next = %s;" % (pp, n)]) + [
+                "%s->prev = %s;" % (n, p), "%s = %s;" % (p, n)] + last
         if v == "v3":
             return ["%s->prev = %s;" % (n, p)] + nn + ["if (%s) {" % self.not_null(p),
                                                       "    %s->next = %s;" % (pp, n), "}", "%s = %s;" % (p, n)]
@@ -125,10 +149,41 @@ class Writer:
         sig = "static void %s(Node *%s, Node **%s)" % (s["helper"], n, p)
         return [sig + " {"] + indent(self.link(n, "*" + p)) + ["}"]
 
+    def last(self):
+        """Where an iterative walk keeps the last node: *pv, or a local copy
+        written back at the end. Returns (before, expr, pointer, after)."""
+        if self.s["local_prev"]:
+            name = self.s["prev"]
+            return ["Node *%s = *pv;" % name], name, "&" + name, ["*pv = %s;" % name]
+        return [], "*pv", "pv", []
+
     def early_return(self, n):
-        if self.s["early"] == "return":
-            return ["if (%s) return;" % self.is_null(n)]
-        return ["if (%s) {" % self.is_null(n), "    return;", "}"]
+        return self.if_(self.is_null(n), ["return;"])
+
+    def push(self, st, top, n):
+        form = self.s["push"]
+        if form == "post":
+            return ["%s[%s++] = %s;" % (st, top, n)]
+        if form == "split":
+            return ["%s[%s] = %s;" % (st, top, n), "%s++;" % top]
+        return ["%s++;" % top, "%s[%s] = %s;" % (st, top, n)]
+
+    def pop(self, st, top, n):
+        form = self.s["push"]
+        if form == "post":
+            return ["%s = %s[--%s];" % (n, st, top)]
+        if form == "split":
+            return ["%s--;" % top, "%s = %s[%s];" % (n, st, top)]
+        return ["%s = %s[%s];" % (n, st, top), "%s--;" % top]
+
+    def outer(self, more, body):
+        """A loop while more (a list of conditions, any true) with body."""
+        form = self.s["outer"]
+        if form == "or":
+            return ["while (%s) {" % " || ".join(more)] + indent(body) + ["}"]
+        if form == "swapped":
+            return ["while (%s) {" % " || ".join(reversed(more))] + indent(body) + ["}"]
+        return ["for (;;) {"] + indent(self.if_(" && ".join("!(%s)" % m for m in more), ["break;"]) + body) + ["}"]
 
     def debug(self, what):
         if not self.s["debug"]:
@@ -160,6 +215,7 @@ def family_code(w):
     n, p, o = s["node"], s["prev"], s["other"]
     fam = s["family"]
     fns = []
+    before, last_expr, last_ptr, after = w.last()
     if s["use_helper"] and fam not in ("lambda",):
         fns.append(w.helper_fn())
     if fam == "recursive_return":
@@ -174,10 +230,13 @@ def family_code(w):
         g = "g_" + p
         fns.insert(0, ["static Node *%s = %s;" % (g, w.null())])
         walk = s["walk"]
-        body = ["static void %s(Node *%s) {" % (walk, n)] + indent(
-            w.early_return(n) + ["%s(%s->left);" % (walk, n)] + w.debug(n) +
-            (["%s(%s, &%s);" % (s["helper"], n, g)] if s["use_helper"] else w.link(n, g)) +
-            ["%s(%s->right);" % (walk, n)]) + ["}"]
+        inner = ["%s(%s->left);" % (walk, n)] + w.debug(n) + (
+            ["%s(%s, &%s);" % (s["helper"], n, g)] if s["use_helper"] else w.link(n, g)) + ["%s(%s->right);" % (walk, n)]
+        if s["early"] == "return":
+            inner = w.early_return(n) + inner
+        else:
+            inner = ["if (%s) {" % w.not_null(n)] + indent(inner) + ["}"]
+        body = ["static void %s(Node *%s) {" % (walk, n)] + indent(inner) + ["}"]
         fns.append(body)
         main = ["%s = *pv;" % g, "%s(t);" % walk, "*pv = %s;" % g]
     elif fam == "stack_array":
@@ -185,85 +244,154 @@ def family_code(w):
         if size == "MAX":
             fns.insert(0, ["#define MAX 100000"])
         top = "tope" if s["link"] in ("v1", "v3") else "top"
-        main = ["static Node *%s[%s];" % (st, size), "int %s = 0;" % top, "Node *%s = t;" % n] + w.dead() + [
-            "while (%s || %s > 0) {" % (w.not_null(n), top)] + indent(
-            ["while (%s) {" % w.not_null(n), "    %s[%s++] = %s;" % (st, top, n), "    %s = %s->left;" % (n, n), "}",
-             "%s = %s[--%s];" % (n, st, top)] + w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) +
-            ["%s = %s->right;" % (n, n)]) + ["}"]
+        empty = "%s > %s" % (top, "0" if s["push"] != "pre" else "-1")
+        start = "0" if s["push"] != "pre" else "-1"
+        main = ["static Node *%s[%s];" % (st, size), "int %s = %s;" % (top, start)] + w.decl("Node *", n, "t") + \
+            w.dead() + w.outer([w.not_null(n), empty], (
+                ["while (%s) {" % w.not_null(n)] + indent(w.push(st, top, n) + ["%s = %s->left;" % (n, n)]) + ["}"] +
+                w.pop(st, top, n) + w.debug(n) + w.visit(n, last_expr, "%s, %s" % (n, last_ptr)) +
+                ["%s = %s->right;" % (n, n)]))
+        main = before + main + after
     elif fam == "stack_linked":
         st = s["stack"]
-        fns.insert(0, ["typedef struct Celda {", "    Node *nodo;", "    struct Celda *sig;", "} Celda;"])
-        alloc = "(Celda *)malloc(sizeof(Celda))" if not w.cpp else "new Celda"
+        fields = ["    Node *nodo;", "    struct Celda *sig;"]
+        if s["push"] == "pre":
+            fields.reverse()
+        fns.insert(0, ["typedef struct Celda {"] + fields + ["} Celda;"])
+        size = "sizeof(Celda)" if s["cast"] else "sizeof *c"
+        alloc = ("(Celda *)malloc(%s)" if s["cast"] else "malloc(%s)") % size if not w.cpp else "new Celda"
         free_ = "free(%s);" if not w.cpp else "delete %s;"
-        main = ["Celda *%s = %s;" % (st, w.null()), "Node *%s = t;" % n] + w.dead() + [
-            "while (%s || %s) {" % (w.not_null(n), w.not_null(st))] + indent(
-            ["while (%s) {" % w.not_null(n), "    Celda *c = %s;" % alloc, "    c->nodo = %s;" % n,
-             "    c->sig = %s;" % st, "    %s = c;" % st, "    %s = %s->left;" % (n, n), "}",
-             "Celda *tope = %s;" % st, "%s = tope->nodo;" % n, "%s = tope->sig;" % st, free_ % "tope"] +
-            w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) + ["%s = %s->right;" % (n, n)]) + ["}"]
+        fill = ["c->nodo = %s;" % n, "c->sig = %s;" % st]
+        if s["push"] == "split":
+            fill.reverse()
+        pop = ["%s = %s->nodo;" % (n, "tope"), "%s = tope->sig;" % st]
+        if s["next_at"] == "last":
+            pop.reverse()
+        main = ["Celda *%s = %s;" % (st, w.null())] + w.decl("Node *", n, "t") + w.dead() + w.outer(
+            [w.not_null(n), w.not_null(st)],
+            ["while (%s) {" % w.not_null(n)] + indent(["Celda *c = %s;" % alloc] + fill + [
+                "%s = c;" % st, "%s = %s->left;" % (n, n)]) + ["}", "Celda *tope = %s;" % st] + pop +
+            [free_ % "tope"] + w.debug(n) + w.visit(n, last_expr, "%s, %s" % (n, last_ptr)) + ["%s = %s->right;" % (n, n)])
+        main = before + main + after
     elif fam == "morris":
         main = ["Node *%s = t;" % n] + w.dead() + ["while (%s) {" % w.not_null(n)] + indent(
-            ["if (%s) {" % w.is_null(n + "->left")] + indent(w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) + [
+            ["if (%s) {" % w.is_null(n + "->left")] + indent(w.debug(n) + w.visit(n, last_expr, "%s, %s" % (n, last_ptr)) + [
                 "%s = %s->right;" % (n, n)]) + ["} else {"] + indent(
                 ["Node *%s = %s->left;" % (o, n),
-                 "while (%s && %s->right != %s) %s = %s->right;" % (w.not_null(o + "->right"), o, n, o, o),
+                 "while (%s && %s->right != %s) %s%s = %s->right;%s" % (
+                     w.not_null(o + "->right"), o, n, "{ " if s["braces"] else "", o, o, " }" if s["braces"] else ""),
                  "if (%s) {" % w.is_null(o + "->right"), "    %s->right = %s;" % (o, n),
                  "    %s = %s->left;" % (n, n), "} else {", "    %s->right = %s;" % (o, w.null())] + indent(
-                    w.debug(n) + w.visit(n, "*pv", "%s, pv" % n) + ["%s = %s->right;" % (n, n)]) + ["}"]) +
+                    w.debug(n) + w.visit(n, last_expr, "%s, %s" % (n, last_ptr)) + ["%s = %s->right;" % (n, n)]) + ["}"]) +
             ["}"]) + ["}"]
+        main = before + main + after
     elif fam == "collect_array":
         walk, st = s["walk"], s["stack"]
         fns.append(["static void %s(Node *%s, Node **%s, int *k) {" % (walk, n, st)] + indent(
             w.early_return(n) + ["%s(%s->left, %s, k);" % (walk, n, st), "%s[(*k)++] = %s;" % (st, n),
                                  "%s(%s->right, %s, k);" % (walk, n, st)]) + ["}"])
         size = s["size"] if s["size"] != "MAX" else "100000"
+        if s["pair_link"] == "visit":
+            body = w.debug("%s[i]" % st) + w.visit("%s[i]" % st, "*pv", "%s[i], pv" % st)
+            tail = []
+        else:
+            body = ["%s[i]->prev = i > 0 ? %s[i - 1] : *pv;" % (st, st),
+                    "%s[i]->next = i + 1 < k ? %s[i + 1] : %s;" % (st, st, w.null())]
+            tail = w.if_("k > 0", w.if_(w.not_null("*pv"), ["(*pv)->next = %s[0];" % st]) +
+                         ["*pv = %s[k - 1];" % st])
         main = ["static Node *%s[%s];" % (st, size), "int k = 0;", "%s(t, %s, &k);" % (walk, st)] + w.dead() + loop(
-            w, "int i = 0", "i < k", "i++", w.debug("%s[i]" % st) + w.visit("%s[i]" % st, "*pv", "%s[i], pv" % st))
+            w, "int i = 0", "i < k", "i++", body) + tail
     elif fam == "divide_conquer":
         walk = s["walk"]
+        calls = ["finIzq = %s(%s->left, &%s);" % (walk, n, o), "finDer = %s(%s->right, &iniDer);" % (walk, n)]
+        if s["right_first"]:
+            calls.reverse()
+        links = [["%s->prev = finIzq;" % n] + w.if_(w.not_null("finIzq"), ["finIzq->next = %s;" % n]),
+                 ["%s->next = iniDer;" % n] + w.if_(w.not_null("iniDer"), ["iniDer->prev = %s;" % n])]
+        if s["next_at"] == "last":
+            links.reverse()
+        if s["ternary"]:
+            ends = ["*primero = %s ? %s : %s;" % (w.not_null(o), o, n),
+                    "return %s ? finDer : %s;" % (w.not_null("finDer"), n)]
+        else:
+            ends = w.if_(w.is_null(o), ["%s = %s;" % (o, n)]) + ["*primero = %s;" % o] + w.if_(
+                w.is_null("finDer"), ["finDer = %s;" % n]) + ["return finDer;"]
+        if s["dc_struct"]:
+            fns.insert(0, ["typedef struct {", "    Node *ini;", "    Node *fin;", "} Tramo;"])
+            fns.append(["static Tramo %s(Node *%s) {" % (walk, n)] + indent(
+                ["Tramo r = {%s, %s};" % (w.null(), w.null())] + w.if_(w.is_null(n), ["return r;"]) +
+                ["Tramo izq = %s(%s->left);" % (walk, n), "Tramo der = %s(%s->right);" % (walk, n)] + w.debug(n) +
+                ["%s->prev = izq.fin;" % n] + w.if_(w.not_null("izq.fin"), ["izq.fin->next = %s;" % n]) +
+                ["%s->next = der.ini;" % n] + w.if_(w.not_null("der.ini"), ["der.ini->prev = %s;" % n]) +
+                ["r.ini = %s ? izq.ini : %s;" % (w.not_null("izq.ini"), n),
+                 "r.fin = %s ? der.fin : %s;" % (w.not_null("der.fin"), n), "return r;"]) + ["}"])
+            main = w.early_return("t") + ["Tramo todo = %s(t);" % walk] + w.dead() + [
+                "todo.ini->prev = *pv;"] + w.if_(w.not_null("*pv"), ["(*pv)->next = todo.ini;"]) + ["*pv = todo.fin;"]
+            return fns, main
         fns.append(["static Node *%s(Node *%s, Node **primero) {" % (walk, n)] + indent(
-            ["if (%s) {" % w.is_null(n), "    *primero = %s;" % w.null(), "    return %s;" % w.null(), "}",
-             "Node *%s, *finIzq, *iniDer;" % o, "finIzq = %s(%s->left, &%s);" % (walk, n, o),
-             "Node *finDer = %s(%s->right, &iniDer);" % (walk, n)] + w.debug(n) +
-            ["%s->prev = finIzq;" % n, "if (%s) finIzq->next = %s;" % (w.not_null("finIzq"), n),
-             "%s->next = iniDer;" % n, "if (%s) iniDer->prev = %s;" % (w.not_null("iniDer"), n),
-             "*primero = %s ? %s : %s;" % (w.not_null(o), o, n), "return %s ? finDer : %s;" % (
-                 w.not_null("finDer"), n)]) + ["}"])
-        main = ["if (%s) return;" % w.is_null("t"), "Node *ini;", "Node *fin = %s(t, &ini);" % walk] + w.dead() + [
-            "ini->prev = *pv;", "if (%s) (*pv)->next = ini;" % w.not_null("*pv"), "*pv = fin;"]
+            ["if (%s) {" % w.is_null(n), "    *primero = %s;" % w.null(), "    return %s;" % w.null(), "}"] +
+            (["Node *%s, *finIzq, *iniDer, *finDer;" % o] if s["decl"] == "init" else
+             ["Node *%s;" % o, "Node *finIzq;", "Node *iniDer;", "Node *finDer;"]) +
+            calls + w.debug(n) + links[0] + links[1] + ends) + ["}"])
+        main = w.early_return("t") + ["Node *ini;", "Node *fin = %s(t, &ini);" % walk] + w.dead() + [
+            "ini->prev = *pv;"] + w.if_(w.not_null("*pv"), ["(*pv)->next = ini;"]) + ["*pv = fin;"]
     elif fam == "recursive_helper":
         walk = s["walk"]
-        fns.append(["static void %s(Node *%s, Node **%s) {" % (walk, n, p)] + indent(
-            w.early_return(n) + ["%s(%s->left, %s);" % (walk, n, p)] + w.debug(n) +
-            w.visit(n, "*" + p, "%s, %s" % (n, p)) + ["%s(%s->right, %s);" % (walk, n, p)]) + ["}"])
+        inner = ["%s(%s->left, %s);" % (walk, n, p)] + w.debug(n) + w.visit(n, "*" + p, "%s, %s" % (n, p)) + [
+            "%s(%s->right, %s);" % (walk, n, p)]
+        if s["early"] == "return":
+            inner = w.early_return(n) + inner
+        else:
+            inner = ["if (%s) {" % w.not_null(n)] + indent(inner) + ["}"]
+        fns.append(["static void %s(Node *%s, Node **%s) {" % (walk, n, p)] + indent(inner) + ["}"])
         main = w.dead() + ["%s(t, pv);" % walk]
     elif fam == "lambda":
-        # A C++ student's: a recursive lambda, or (made a function) a helper.
-        walk = s["walk"]
+        # A C++ student's: a recursive lambda that keeps the last node in a
+        # local, or (made a function) a helper that takes it by reference.
+        walk, u = s["walk"], s["prev"]
+        inner = ["%s(%s->left%s);" % (walk, n, "" if not s["use_helper"] else ", " + u)] + w.debug(n) + w.link(n, u) + [
+            "%s(%s->right%s);" % (walk, n, "" if not s["use_helper"] else ", " + u)]
+        inner = w.early_return(n) + inner
+        tail = w.if_(w.not_null(u), ["%s->next = nullptr;" % u]) if not s["set_next"] else []
         if s["use_helper"]:
-            fns.append(["static void %s(Node *%s, Node **%s) {" % (walk, n, p)] + indent(
-                w.early_return(n) + ["%s(%s->left, %s);" % (walk, n, p)] + w.debug(n) + w.link(n, "*" + p) +
-                ["%s(%s->right, %s);" % (walk, n, p)]) + ["}"])
-            main = w.dead() + ["%s(t, pv);" % walk]
+            fns.append(["static void %s(Node *%s, Node *&%s) {" % (walk, n, u)] + indent(inner) + ["}"])
+            main = ["Node *%s = *pv;" % u] + w.dead() + ["%s(t, %s);" % (walk, u)] + tail + ["*pv = %s;" % u]
         else:
-            main = ["std::function<void(Node *)> %s = [&](Node *%s) {" % (walk, n)] + indent(
-                w.early_return(n) + ["%s(%s->left);" % (walk, n)] + w.debug(n) + w.link(n, "*pv") +
-                ["%s(%s->right);" % (walk, n)]) + ["};"] + w.dead() + ["%s(t);" % walk]
+            main = ["Node *%s = *pv;" % u, "std::function<void(Node *)> %s = [&](Node *%s) {" % (walk, n)] + indent(
+                inner) + ["};"] + w.dead() + ["%s(t);" % walk] + tail + ["*pv = %s;" % u]
     elif fam == "parent_stack":
-        # An explicit stack of (node, visited) pairs.
+        # An explicit stack of (node, visited) entries: two arrays, or one
+        # array of a struct of both.
         st = s["stack"]
         size = s["size"] if s["size"] != "MAX" else "100000"
-        main = ["static Node *%s[%s];" % (st, size), "static int visto[%s];" % size, "int h = 0;"] + w.dead() + [
-            "if (%s) {" % w.not_null("t"), "    %s[h] = t;" % st, "    visto[h++] = 0;", "}",
+        if s["cast"]:
+            entry = lambda i: ("%s[%s]" % (st, i), "visto[%s]" % i)
+            decls = ["static Node *%s[%s];" % (st, size), "static int visto[%s];" % size]
+        else:
+            fns.insert(0, ["typedef struct {", "    Node *nodo;", "    int visto;", "} Entrada;"])
+            entry = lambda i: ("%s[%s].nodo" % (st, i), "%s[%s].visto" % (st, i))
+            decls = ["static Entrada %s[%s];" % (st, size)]
+
+        def push(what, seen):
+            node, flag = entry("h")
+            if s["push"] == "post":
+                return ["%s = %s;" % (node, what), "%s = %s;" % (flag, seen), "h++;"]
+            return ["%s = %s;" % (flag, seen), "%s = %s;" % (node, what), "h++;"]
+
+        top_node, top_flag = entry("h - 1")
+        take = ["Node *%s = %s;" % (n, top_node), "int v = %s;" % top_flag, "h--;"]
+        if s["next_at"] == "last":
+            take = ["h--;", "Node *%s = %s;" % (n, entry("h")[0]), "int v = %s;" % entry("h")[1]]
+        main = decls + ["int h = 0;"] + w.dead() + w.if_(w.not_null("t"), push("t", "0")) + [
             "while (h > 0) {"] + indent(
-            ["Node *%s = %s[h - 1];" % (n, st), "int v = visto[--h];", "if (v) {"] + indent(
-                w.debug(n) + w.visit(n, "*pv", "%s, pv" % n)) + ["    continue;", "}",
-             "if (%s) {" % w.not_null(n + "->right"), "    %s[h] = %s->right;" % (st, n), "    visto[h++] = 0;", "}",
-             "%s[h] = %s;" % (st, n), "visto[h++] = 1;",
-             "if (%s) {" % w.not_null(n + "->left"), "    %s[h] = %s->left;" % (st, n), "    visto[h++] = 0;", "}"]) + [
-            "}"]
+            take + ["if (v) {"] + indent(w.debug(n) + w.visit(n, last_expr, "%s, %s" % (n, last_ptr)) + ["continue;"]) +
+            ["}"] + w.if_(w.not_null(n + "->right"), push(n + "->right", "0")) + push(n, "1") +
+            w.if_(w.not_null(n + "->left"), push(n + "->left", "0"))) + ["}"]
+        main = before + main + after
     else:
         raise ValueError(fam)
+    if s["guard"] and fam in ("stack_array", "stack_linked", "morris", "collect_array", "parent_stack"):
+        main = w.early_return("t") + main
     return fns, main
 
 
@@ -314,11 +442,12 @@ def render(s):
     return "\n".join(out) + "\n"
 
 
-def starter_builder(rng, lang):
-    """The README's example with what a student adds around it."""
+def starter_builder(rng, lang, which):
+    """The README's example with what a student adds around it: the
+    which-th of the additions, each student's own."""
     cpp = lang == "cpp"
     lines = README.splitlines()
-    extra = rng.choice([
+    extra = ([
         ["", "/* Un nodo suelto: sin vecinos. */", "static int esHoja(Node *n) { return n->left == %s && n->right == %s; }"
          % (("nullptr",) * 2 if cpp else ("NULL",) * 2)],
         ["", "// contar nodos (no usado)", "static int contar(Node *n) {", "    if (n == NULL) return 0;",
@@ -326,7 +455,10 @@ def starter_builder(rng, lang):
         ["", "// altura del arbol", "static int altura(Node *n) {", "    if (!n) return 0;",
          "    int a = altura(n->left), b = altura(n->right);", "    return 1 + (a > b ? a : b);", "}"],
         [],
-    ])
+        ["", "// el minimo esta a la izquierda", "static Node *minimo(Node *n) {",
+         "    while (n->left != NULL) n = n->left;", "    return n;", "}"],
+        ["", "static void vaciar(Node **pv) {", "    if (pv != NULL) {", "        *pv = NULL;", "    }", "}"],
+    ])[which % 6]
     comment = rng.choice(["// Mi solucion, basada en el ejemplo", "/* Tarea 3: asignarPrev */", ""])
     out = ([comment] if comment else []) + lines[:4] + extra + [""] + lines[4:]
     text = "\n".join(out) + "\n"
@@ -400,7 +532,11 @@ def main():
     texts = []
     for idx, s in enumerate(students):
         texts.append((name_of(idx, s), render(s)))
-    sources = rng.sample(range(len(originals)), single + triple)
+    # A copy of a student whose code is the README's example with a wrapper
+    # could not be told from two students who both built on it: such
+    # students are never copied.
+    copiable = [i for i, s in enumerate(originals) if s["family"] != "recursive_helper"]
+    sources = rng.sample(copiable, single + triple)
     idx = len(texts)
     for j, src in enumerate(sources):
         c, how = copy_of(rng, originals[src])
@@ -415,11 +551,11 @@ def main():
             texts.append((ccname, render(cc)))
             truth.append((cname, ccname, how2))
             truth.append((texts[src][0], ccname, how + " then " + how2))
-    for _ in range(starters):
+    for which in range(starters):
         lang = rng.choice(["c", "c", "cpp"])
         nm = "alumno%04d.%s" % (idx, lang)
         idx += 1
-        texts.append((nm, starter_builder(rng, lang)))
+        texts.append((nm, starter_builder(rng, lang, which)))
     # Names say nothing of who copied whom: shuffled.
     order = list(range(len(texts)))
     rng.shuffle(order)
@@ -428,6 +564,8 @@ def main():
         with open(os.path.join(a.dir, renamed[old]), "w") as f:
             f.write(text)
     truth_path = a.truth or os.path.join(os.path.dirname(os.path.abspath(a.dir)), "truth.tsv")
+    with open(truth_path.replace("truth.tsv", "names.txt"), "w") as f:
+        f.write("".join(n + "\n" for n in sorted(renamed.values())))
     with open(truth_path, "w") as f:
         for x, y, how in sorted(tuple(sorted((renamed[x], renamed[y]))) + (how,) for x, y, how in truth):
             f.write("%s\t%s\t%s\n" % (x, y, how))

@@ -120,7 +120,8 @@ CLI::Option *addSimilarityOptions(CLI::App &app, const std::string &prefix, Comm
                    "asignar_prev.h); puede repetirse")
         ->type_name("ARCHIVO")
         ->group("Similitud");
-    return app.add_option("--" + prefix + "umbral", threshold, "Similitud desde la que se muestra un par (por omisión 45)")
+    return app
+        .add_option("--" + prefix + "umbral", threshold, "Similitud desde la que se muestra un par (por omisión 45)")
         ->type_name("PCT")
         ->group("Similitud");
 }
@@ -128,7 +129,8 @@ CLI::Option *addSimilarityOptions(CLI::App &app, const std::string &prefix, Comm
 // Checks the threshold given as text, if any, and sets it in line.
 void applySimilarityThreshold(const CLI::Option *given, const std::string &name, const std::string &text,
                               CommandLine &line) {
-    if (given->count() > 0) line.similarity.threshold = static_cast<double>(wholeOption(name, text, 1, 100, " %")) / 100;
+    if (given->count() > 0)
+        line.similarity.threshold = static_cast<double>(wholeOption(name, text, 1, 100, " %")) / 100;
 }
 
 CommandLine parseSimilarity(const std::vector<std::string> &args, const GradeOptions &defaults) {

@@ -39,7 +39,7 @@ struct CommandLine {
     GradeOptions options;             // grading: the folder and its settings
     std::vector<std::string> inputs;  // merge: the shards' JSON reports; similitud: a folder or reports
     ReportFiles files;
-    bool similarityOnly = false;    // similitud: the similarity pass alone
+    bool similarityOnly = false;   // similitud: the similarity pass alone
     SimilarityOptions similarity;  // grading (--similitud) and similitud
 };
 

@@ -35,8 +35,8 @@ std::vector<similarity::Document> baseDocuments(const std::vector<std::string> &
 
 }  // namespace
 
-similarity::Comparison compareSubmissions(const std::vector<Submission> &submissions,
-                                          const SimilarityOptions &options, int jobs) {
+similarity::Comparison compareSubmissions(const std::vector<Submission> &submissions, const SimilarityOptions &options,
+                                          int jobs) {
     run::TempFolder temp("asignarprev-similitud");
     if (temp.path.empty()) throw std::runtime_error("no hay carpeta temporal para la similitud");
     std::string lexer = run::programFolder() + "/asignarprev-tokens";

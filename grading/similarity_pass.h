@@ -26,7 +26,7 @@ struct SimilarityOptions {
 // against options' base, read with the lexer beside this program, at most
 // jobs children at once; throws std::runtime_error when a base file cannot
 // be read.
-similarity::Comparison compareSubmissions(const std::vector<Submission> &submissions,
-                                          const SimilarityOptions &options, int jobs);
+similarity::Comparison compareSubmissions(const std::vector<Submission> &submissions, const SimilarityOptions &options,
+                                          int jobs);
 
 }  // namespace grading

@@ -7,10 +7,10 @@
 #include "harness/verdict.h"
 #include "reports/marks.h"
 #include "reports/merge.h"
-#include "reports/similarity_report.h"
 #include "reports/page_script.h"
 #include "reports/page_similarity_style.h"
 #include "reports/page_style.h"
+#include "reports/similarity_report.h"
 #include "reports/table.h"
 #include "reports/text.h"
 
@@ -212,8 +212,8 @@ std::string toHtml(const GradeReport &report) {
     }
     html += "</tbody>\n</table>\n";
     if (report.similarity) html += similaritySection(*report.similarity);
-    html += "<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
-            "</footer>\n<script data-umbral=\"" + threshold + "\">\n";
+    html += "<footer>Compilación del juez: " + htmlText(report.judgeBuild) + "</footer>\n<script data-umbral=\"" +
+            threshold + "\">\n";
     html += kPageScript;  // reports/page.js, built in; it reads the threshold from data-umbral
     html += "</script>\n</body>\n</html>\n";
     return html;

@@ -86,9 +86,8 @@ similarity::Comparison similarityFrom(const json &object) {
         c.unread.emplace_back(u.at("name").get<std::string>(), u.at("reason").get<std::string>());
     }
     for (const json &p : object.at("pairs")) {
-        similarity::Pair pair{p.at("a").get<std::string>(), p.at("b").get<std::string>(),
-                              p.at("score").get<double>(),  p.at("cover_a").get<double>(),
-                              p.at("cover_b").get<double>(), {}};
+        similarity::Pair pair{p.at("a").get<std::string>(),  p.at("b").get<std::string>(),  p.at("score").get<double>(),
+                              p.at("cover_a").get<double>(), p.at("cover_b").get<double>(), {}};
         for (const json &f : p.at("fragments")) {
             pair.fragments.push_back({f.at("lines_a").at(0).get<uint32_t>(), f.at("lines_a").at(1).get<uint32_t>(),
                                       f.at("lines_b").at(0).get<uint32_t>(), f.at("lines_b").at(1).get<uint32_t>(),
@@ -124,8 +123,8 @@ similarity::Comparison mergeSimilarity(const std::vector<similarity::Comparison>
 }
 
 std::string similarityLine(const similarity::Comparison &c) {
-    std::string line = "Similitud: " + std::to_string(c.pairs.size()) +
-                       (c.pairs.size() == 1 ? " par" : " pares") + " con " + percent(c.params.threshold) + " o más";
+    std::string line = "Similitud: " + std::to_string(c.pairs.size()) + (c.pairs.size() == 1 ? " par" : " pares") +
+                       " con " + percent(c.params.threshold) + " o más";
     if (!c.pairs.empty()) {
         const similarity::Pair &top = c.pairs.front();
         line += " (el más alto, " + printable(top.a) + " y " + printable(top.b) + ": " + percent(top.score) + ")";

@@ -118,8 +118,8 @@ Pair pairOf(const Document &a, const Document &b, const Prepared &pa, const Prep
     for (const auto &[diagonal, list] : runs) {
         for (const auto &[from, to] : list) {
             auto fromB = static_cast<uint32_t>(from + diagonal), toB = static_cast<uint32_t>(to + diagonal);
-            pair.fragments.push_back({a.tokens[from].line, a.tokens[to - 1].line, b.tokens[fromB].line,
-                                      b.tokens[toB - 1].line, to - from});
+            pair.fragments.push_back(
+                {a.tokens[from].line, a.tokens[to - 1].line, b.tokens[fromB].line, b.tokens[toB - 1].line, to - from});
         }
     }
     std::sort(pair.fragments.begin(), pair.fragments.end(), [](const Fragment &x, const Fragment &y) {

@@ -22,7 +22,7 @@ struct Fingerprint {
 // (every match of at least k + w - 1 tokens is found), and the score from
 // which a pair is reported.
 struct Params {
-    int k = 9;
+    int k = 12;
     int w = 4;
     double threshold = 0.45;
 };

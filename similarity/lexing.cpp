@@ -43,8 +43,7 @@ std::string failure(const run::Child &child, size_t count) {
 
 }  // namespace
 
-Read readSources(const std::vector<Source> &sources, const std::string &lexer, const std::string &tempRoot,
-                 int jobs) {
+Read readSources(const std::vector<Source> &sources, const std::string &lexer, const std::string &tempRoot, int jobs) {
     size_t perChild = std::clamp<size_t>(sources.size() / std::max(1, 2 * jobs) + 1, 1, kBatch);
     // Batches first; then each file of a batch that failed, alone.
     std::vector<std::vector<size_t>> batches;

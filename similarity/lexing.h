@@ -31,8 +31,7 @@ struct Read {
 
 // Reads sources with the lexer program at lexer, at most jobs children at
 // once, each in a folder below tempRoot.
-Read readSources(const std::vector<Source> &sources, const std::string &lexer, const std::string &tempRoot,
-                 int jobs);
+Read readSources(const std::vector<Source> &sources, const std::string &lexer, const std::string &tempRoot, int jobs);
 
 // Returns the lines of the first ```c block of markdown (the README's
 // example solution), or "" when it has none.

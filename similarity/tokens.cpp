@@ -22,8 +22,8 @@ std::vector<Token> readTokens(const std::string &line) {
     while (words >> word) {
         unsigned code = 0, at = 0;
         char comma = 0, rest = 0;
-        if (std::sscanf(word.c_str(), "%u%c%u%c", &code, &comma, &at, &rest) != 3 || comma != ',' ||
-            code > kMostCode || at == 0) {
+        if (std::sscanf(word.c_str(), "%u%c%u%c", &code, &comma, &at, &rest) != 3 || comma != ',' || code > kMostCode ||
+            at == 0) {
             throw std::runtime_error("no es una lista de símbolos: " + word);
         }
         tokens.push_back({static_cast<uint16_t>(code), at});

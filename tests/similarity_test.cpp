@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "reports/record.h"
+#include "reports/similarity_report.h"
+#include "similarity/compare.h"
+#include "similarity/lex.h"
+#include "similarity/lexing.h"
+
+namespace {
+
+using similarity::Comparison;
+using similarity::Document;
+
+std::vector<uint16_t> codes(const std::string &source) {
+    std::vector<uint16_t> out;
+    for (const similarity::Token &t : similarity::lexSource(source)) out.push_back(t.code);
+    return out;
+}
+
+Document document(const std::string &name, const std::string &source) {
+    return {name, similarity::lexSource(source), source};
+}
+
+// A stack walk that a student wrote, and the same with every name changed,
+// comments added, the layout changed and the helper moved after its caller.
+const char kWalk[] =
+    "#include \"asignar_prev.h\"\n"
+    "static void enlazar(Node *n, Node **pv) {\n"
+    "    n->prev = *pv;\n"
+    "    if (*pv != NULL) (*pv)->next = n;\n"
+    "    *pv = n;\n"
+    "}\n"
+    "void asignarPrev(Node *t, Node **pv) {\n"
+    "    static Node *pila[4096];\n"
+    "    int tope = 0;\n"
+    "    Node *actual = t;\n"
+    "    while (actual != NULL || tope > 0) {\n"
+    "        while (actual != NULL) {\n"
+    "            pila[tope++] = actual;\n"
+    "            actual = actual->left;\n"
+    "        }\n"
+    "        actual = pila[--tope];\n"
+    "        enlazar(actual, pv);\n"
+    "        actual = actual->right;\n"
+    "    }\n"
+    "}\n";
+const char kWalkRenamed[] =
+    "// mi version\n"
+    "#include \"asignar_prev.h\"\n"
+    "static void link(Node *x, Node **last);\n"
+    "void asignarPrev(Node *t, Node **pv)\n"
+    "{\n"
+    "  static Node *s[100];  /* la pila */\n"
+    "  int k = 0; Node *cur = t;\n"
+    "  while (cur != nullptr || k > 0) {\n"
+    "    while (cur != nullptr) { s[k++] = cur; cur = cur->left; }\n"
+    "    cur = s[--k];\n"
+    "    link(cur, pv);\n"
+    "    cur = cur->right;\n"
+    "  }\n"
+    "}\n"
+    "static void link(Node *x, Node **last) {\n"
+    "  x->prev = *last;\n"
+    "  if (*last != nullptr) (*last)->next = x;\n"
+    "  *last = x;\n"
+    "}\n";
+// An independent solution: a Morris walk.
+const char kMorris[] =
+    "void asignarPrev(Node *t, Node **pv) {\n"
+    "    while (t) {\n"
+    "        if (!t->left) { t->prev = *pv; if (*pv) (*pv)->next = t; *pv = t; t = t->right; continue; }\n"
+    "        Node *p = t->left;\n"
+    "        while (p->right && p->right != t) p = p->right;\n"
+    "        if (!p->right) { p->right = t; t = t->left; }\n"
+    "        else { p->right = 0; t->prev = *pv; if (*pv) (*pv)->next = t; *pv = t; t = t->right; }\n"
+    "    }\n"
+    "}\n";
+
+TEST(SimilarityLex, NamesLiteralsCommentsAndLayoutLeaveNoTrace) {
+    EXPECT_EQ(codes("int a = 1; // uno\n"), codes("int  zeta=0x7f;/* otro */"));
+    EXPECT_EQ(codes("p = NULL; q = true;"), codes("p = nullptr; q = false;"));
+    EXPECT_EQ(codes("struct Node *n;"), codes("Node *n;"));
+    EXPECT_NE(codes("while (a) b;"), codes("if (a) b;"));
+}
+
+TEST(SimilarityLex, DirectivesAreDroppedAndNeverFollowed) {
+    // Nothing a directive names is opened: the lexer reads the bytes alone.
+    std::vector<similarity::Token> tokens = similarity::lexSource(
+        "#include \"/etc/passwd\"\n#include </etc/shadow>\n#define X \\\n  1\nint y;\n#if __has_include(\"/x\")\n#endif\n");
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].line, 5u);
+}
+
+TEST(SimilarityLex, HostileBytesLexWithoutFault) {
+    std::string hostile = "\"unterminated\n'\x01\xff\xfe/* never closed \\\n";
+    hostile += std::string(10000, '(') + std::string(1, '\0') + "?\?/\n";
+    EXPECT_FALSE(similarity::lexSource(hostile).empty());
+}
+
+TEST(SimilarityTokens, LineReadsBackAndRefusesOtherText) {
+    std::vector<similarity::Token> tokens = similarity::lexSource(kWalk);
+    std::vector<similarity::Token> back = similarity::readTokens(similarity::writeTokens(tokens));
+    ASSERT_EQ(back.size(), tokens.size());
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), tokens.begin(), [](auto &x, auto &y) {
+        return x.code == y.code && x.line == y.line;
+    }));
+    EXPECT_THROW(similarity::readTokens("1,2 3"), std::runtime_error);
+    EXPECT_THROW(similarity::readTokens("1,0"), std::runtime_error);
+}
+
+TEST(SimilarityWinnow, KeepsTheLeastOfEveryWindowOnce) {
+    std::vector<uint64_t> hashes = {77, 74, 42, 17, 98, 50, 17, 98, 8, 88, 67, 39, 77, 74, 42, 17, 98};
+    std::vector<similarity::Fingerprint> chosen = similarity::winnow(hashes, 4);
+    std::vector<uint32_t> starts;
+    for (const auto &f : chosen) starts.push_back(f.start);
+    EXPECT_EQ(starts, (std::vector<uint32_t>{3, 6, 8, 11, 15}));
+    // Every window holds a chosen one.
+    for (size_t end = 4; end <= hashes.size(); ++end) {
+        EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [&](uint32_t s) { return s + 4 >= end && s < end; }));
+    }
+}
+
+TEST(SimilarityWeight, FallsFromOneToNothingAsTheClassSharesIt) {
+    EXPECT_EQ(similarity::rarityWeight(2, 100), 1);
+    EXPECT_EQ(similarity::rarityWeight(3, 100), 1);
+    EXPECT_GT(similarity::rarityWeight(10, 100), similarity::rarityWeight(30, 100));
+    EXPECT_EQ(similarity::rarityWeight(50, 100), 0);
+    EXPECT_EQ(similarity::rarityWeight(3, 4), 1);  // a copy of a copy in a tiny class
+}
+
+TEST(SimilarityCompare, FindsARenamedReorderedCopyAndNotAnIndependentOne) {
+    Comparison c = similarity::compareDocuments(
+        {document("b.c", kWalkRenamed), document("a.c", kWalk), document("m.c", kMorris)}, {}, {});
+    ASSERT_EQ(c.pairs.size(), 1u);
+    EXPECT_EQ(c.pairs[0].a, "a.c");
+    EXPECT_EQ(c.pairs[0].b, "b.c");
+    EXPECT_GT(c.pairs[0].score, 0.8);
+    ASSERT_FALSE(c.pairs[0].fragments.empty());
+    for (const similarity::Fragment &f : c.pairs[0].fragments) {
+        EXPECT_LE(f.fromA, f.toA);
+        EXPECT_LE(f.fromB, f.toB);
+    }
+}
+
+TEST(SimilarityCompare, TheCoursesCodeCountsForNothing) {
+    Comparison c = similarity::compareDocuments({document("a.c", kWalk), document("b.c", kWalkRenamed)},
+                                                {document("base.c", kWalk)}, {});
+    EXPECT_TRUE(c.pairs.empty());
+}
+
+TEST(SimilarityCompare, TheSameWhateverTheOrderAndTheSharesMergeToTheWhole) {
+    std::vector<Document> all = {document("a.c", kWalk), document("b.c", kWalkRenamed), document("m.c", kMorris),
+                                 document("c.c", kWalkRenamed)};
+    similarity::Params params;
+    params.threshold = 0.01;
+    Comparison whole = similarity::compareDocuments(all, {}, params);
+    std::reverse(all.begin(), all.end());
+    Comparison reversed = similarity::compareDocuments(all, {}, params);
+    Comparison first = similarity::compareDocuments({all[0], all[1]}, {}, params);
+    Comparison second = similarity::compareDocuments({all[2], all[3]}, {}, params);
+    Comparison merged = grading::mergeSimilarity({second, first});
+    for (const Comparison *other : {&reversed, &merged}) {
+        EXPECT_EQ(grading::similarityJson(*other), grading::similarityJson(whole));
+    }
+    ASSERT_EQ(whole.clusters.size(), 1u);
+    EXPECT_EQ(whole.clusters[0], (std::vector<std::string>{"a.c", "b.c", "c.c"}));
+    EXPECT_THROW(grading::mergeSimilarity({first, first}), std::runtime_error);
+}
+
+TEST(SimilarityReport, ReadsBackFromTheJsonReport) {
+    grading::GradeReport report;
+    report.similarity = similarity::compareDocuments({document("a.c", kWalk), document("b.c", kWalkRenamed)}, {}, {});
+    report.similarity->unread = {{"x.c", "no se puede leer"}};
+    grading::GradeReport back = grading::fromJson(grading::toJson(report));
+    ASSERT_TRUE(back.similarity);
+    EXPECT_EQ(grading::similarityJson(*back.similarity), grading::similarityJson(*report.similarity));
+    EXPECT_FALSE(grading::fromJson(grading::toJson(grading::GradeReport{})).similarity);
+}
+
+TEST(SimilarityReport, ThePageEscapesEveryTextOfAFile) {
+    std::string hostile = std::string(kWalk) + "// </script><script>alert(1)</script> & <b>\n";
+    Comparison c = similarity::compareDocuments(
+        {document("<img src=x onerror=alert(1)>.c", hostile), document("b.c", kWalkRenamed)}, {}, {});
+    std::string section = grading::similaritySection(c);
+    EXPECT_EQ(section.find("<img"), std::string::npos);
+    EXPECT_EQ(section.find("</script><script>alert"), std::string::npos);
+    EXPECT_NE(section.find("&lt;img"), std::string::npos);
+    EXPECT_NE(grading::similarityLine(c).find("1 par "), std::string::npos);
+}
+
+TEST(SimilarityStarter, TheReadmesExampleIsItsFirstCBlock) {
+    EXPECT_EQ(similarity::firstCodeBlock("texto\n```sh\nmake\n```\n```c\nint a;\nint b;\n```\n```c\nint c;\n```\n"),
+              "int a;\nint b;\n");
+    EXPECT_EQ(similarity::firstCodeBlock("```c\nsin fin\n"), "");
+}
+
+}  // namespace
