@@ -90,7 +90,8 @@ TEST(SimilarityLex, NamesLiteralsCommentsAndLayoutLeaveNoTrace) {
 TEST(SimilarityLex, DirectivesAreDroppedAndNeverFollowed) {
     // Nothing a directive names is opened: the lexer reads the bytes alone.
     std::vector<similarity::Token> tokens = similarity::lexSource(
-        "#include \"/etc/passwd\"\n#include </etc/shadow>\n#define X \\\n  1\nint y;\n#if __has_include(\"/x\")\n#endif\n");
+        "#include \"/etc/passwd\"\n#include </etc/shadow>\n#define X \\\n  1\nint y;\n#if "
+        "__has_include(\"/x\")\n#endif\n");
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[0].line, 5u);
 }
@@ -105,9 +106,8 @@ TEST(SimilarityTokens, LineReadsBackAndRefusesOtherText) {
     std::vector<similarity::Token> tokens = similarity::lexSource(kWalk);
     std::vector<similarity::Token> back = similarity::readTokens(similarity::writeTokens(tokens));
     ASSERT_EQ(back.size(), tokens.size());
-    EXPECT_TRUE(std::equal(back.begin(), back.end(), tokens.begin(), [](auto &x, auto &y) {
-        return x.code == y.code && x.line == y.line;
-    }));
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), tokens.begin(),
+                           [](auto &x, auto &y) { return x.code == y.code && x.line == y.line; }));
     EXPECT_THROW(similarity::readTokens("1,2 3"), std::runtime_error);
     EXPECT_THROW(similarity::readTokens("1,0"), std::runtime_error);
 }
