@@ -33,20 +33,20 @@ COMMENTS = [
 ]
 FAMILIES = ["recursive_return", "recursive_static", "stack_array", "stack_linked", "morris",
             "collect_array", "divide_conquer", "recursive_helper", "lambda", "parent_stack"]
-README = """#include "asignar_prev.h"
 
-#include <stddef.h>
 
-void asignarPrev(Node *t, Node **pv) {
-    if (t == NULL) return;
-    asignarPrev(t->left, pv);
-    t->prev = *pv;
-    t->next = NULL;
-    if (*pv != NULL) (*pv)->next = t;
-    *pv = t;
-    asignarPrev(t->right, pv);
-}
-"""
+def readme_example():
+    """The README's example solution: its first C block."""
+    lines, inside = [], False
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")) as readme:
+        for line in readme:
+            if not inside and line.rstrip("\n") == "```c":
+                inside = True
+            elif inside and line.rstrip("\n") == "```":
+                break
+            elif inside:
+                lines.append(line)
+    return "".join(lines)
 
 
 def pick(rng, pool, avoid=()):
@@ -446,7 +446,7 @@ def starter_builder(rng, lang, which):
     """The README's example with what a student adds around it: the
     which-th of the additions, each student's own."""
     cpp = lang == "cpp"
-    lines = README.splitlines()
+    lines = readme_example().splitlines()
     extra = ([
         ["", "/* Un nodo suelto: sin vecinos. */", "static int esHoja(Node *n) { return n->left == %s && n->right == %s; }"
          % (("nullptr",) * 2 if cpp else ("NULL",) * 2)],

@@ -52,8 +52,8 @@ def main():
     thresholds = {}
     if "--threshold" in args:
         i = args.index("--threshold")
-        for spec in args[i + 1:]:
-            name, share = spec.split("=")
+        for given in args[i + 1:]:
+            name, share = given.split("=")
             thresholds[name] = float(share)
         args = args[:i]
     truth_path, tools = args[0], [a.split("=", 1) for a in args[1:]]

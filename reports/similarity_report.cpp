@@ -1,5 +1,6 @@
 #include "reports/similarity_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>

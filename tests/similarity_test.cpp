@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "reports/record.h"
 #include "reports/similarity_report.h"
+#include "run/files.h"
 #include "similarity/compare.h"
 #include "similarity/lex.h"
 #include "similarity/lexing.h"
@@ -190,6 +193,27 @@ TEST(SimilarityReport, ThePageEscapesEveryTextOfAFile) {
     EXPECT_EQ(section.find("</script><script>alert"), std::string::npos);
     EXPECT_NE(section.find("&lt;img"), std::string::npos);
     EXPECT_NE(grading::similarityLine(c).find("1 par "), std::string::npos);
+}
+
+TEST(SimilarityRead, ALexerThatFailsLosesOnlyTheFileThatStoppedIt) {
+    run::TempFolder temp("similarity-test");
+    // A lexer that dies on a file named crash.c and reads every other.
+    std::string lexer = temp.path + "/lexer.sh";
+    std::ofstream(lexer) << "#!/bin/sh\nfor f; do case $f in *crash.c) kill -SEGV $$;; esac; echo \"+ 1,1\"; done\n";
+    std::filesystem::permissions(lexer, std::filesystem::perms::owner_all);
+    std::vector<similarity::Source> sources;
+    for (const char *name : {"a.c", "crash.c", "b.c"}) {
+        std::ofstream(temp.path + "/" + name) << "int x;\n";
+        sources.push_back({name, temp.path + "/" + name});
+    }
+    similarity::Read read = similarity::readSources(sources, lexer, temp.path, 1);
+    ASSERT_EQ(read.documents.size(), 2u);
+    EXPECT_EQ(read.documents[0].name, "a.c");
+    EXPECT_EQ(read.documents[1].name, "b.c");
+    EXPECT_EQ(read.documents[1].source, "int x;\n");
+    ASSERT_EQ(read.unread.size(), 1u);
+    EXPECT_EQ(read.unread[0].first, "crash.c");
+    EXPECT_EQ(read.unread[0].second, "el lector termino con la senal 11");
 }
 
 TEST(SimilarityStarter, TheReadmesExampleIsItsFirstCBlock) {
