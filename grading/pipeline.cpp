@@ -11,16 +11,16 @@
  * to tell a far one); a compile, its listing (nm), or its record
  * (no_compila); a listing, its probe. A probe (a short judge run with every
  * check) ends its submission when a check fails, it crashes, hits a limit
- * or shows forgery; a far one goes to two rounds; a near one to its
- * extended checks and memory check first (against a given reference, its
- * first run beside them), so that the class's most common faults past the
- * judge's checks cost no timing. A round's batch ends in the next batch of
- * its RoundPlan, or the verdict.
+ * or shows forgery; a far one goes to two rounds, and to its checks once
+ * they gave its verdict; a near one to its extended checks and memory check
+ * first (against a given reference, its first run beside them), so that the
+ * class's most common faults past the judge's checks cost no timing. A
+ * round's batch ends in the next batch of its RoundPlan, or the verdict.
  *
  * A record is final, and kept at once (finished), when its last step ended;
- * for one that passed the judge's checks, once its extended checks (if
- * started) ended too, and for one that the memory check may change, once
- * that ended. Its checks still queued are then dropped, and those still
+ * for one that passed the judge's checks (too slow or not), once its
+ * extended checks ended too, and for one that the memory check may change,
+ * once that ended. Its checks still queued are then dropped, and those still
  * running ended (tick) and ignored.
  */
 #include "grading/pipeline.h"
@@ -496,10 +496,11 @@ void Pipeline::afterVerdict(size_t i) {
 
 bool Pipeline::awaitsChecks(size_t i) {
     const GradeRecord &record = report_.submissions[i];
-    if (record.verdict == verdicts::Verdict::kCorrecta) startExtras(i);
-    // A too-slow one whose extended checks started waits for them as well:
-    // they may find it wrong, and they measure its growth.
-    bool waits = verdicts::passedChecks(record.verdict) && flight_[i].extras == Extras::kRunning;
+    // A too-slow one too, however far its probe put it: they may find it
+    // wrong, which stands whatever its time, and they measure its growth.
+    bool passed = verdicts::passedChecks(record.verdict);
+    if (passed) startExtras(i);
+    bool waits = passed && flight_[i].extras == Extras::kRunning;
     if (verdicts::memoryCheckApplies(record)) {
         startMemory(i);
         waits = waits || flight_[i].memory != Extras::kEnded;

@@ -46,7 +46,8 @@ struct Started {
 /*
  * Where a submission's extended checks stand, beside its stage. They start
  * once: after a near probe, before its first round or beside its first run
- * (most that get there pass), or when it passed without either; they end
+ * (most that get there pass), or when it passed the judge's checks
+ * without either, too slow or not (a far probe's); they end
  * when their build fails or their run ends, unless its record was finished
  * first, which drops or ends them. Only a record that passed takes what
  * they said. The memory check (its build, then its run) stands the same

@@ -302,9 +302,10 @@ Child runExtra(const std::string &checks, const std::vector<std::string> &args, 
     return run;
 }
 
-// Runs the extended checks of solution, which passed the judge, and returns
-// whether they passed too; where they failed, prints the line of the class
-// that they give it. Their output is left out, as the grader leaves it out.
+// Runs the extended checks of solution, which passed the judge's checks (too
+// slow or not), and returns whether they passed too; where they failed,
+// prints the line of the class that they give it. Their output is left out,
+// as the grader leaves it out.
 bool extraChecksPass(const std::string &solution, const Setting &setting, const ProgressLine &progress) {
     std::fflush(stdout);
     progress.show(verdicts::kExtraCase, "");
@@ -379,12 +380,13 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     verdicts::Outcome passed;
     passed.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
     checkMemory(solution, passed, recordedMs, setting, progress);
+    // A too-slow one too: a fault they find stands whatever its time.
+    if (!extraChecksPass(solution, setting, progress)) return 1;
     if (verdict.tooSlow) {
         std::fflush(stdout);
         std::fputs(harness::kTooSlowText, stderr);
         return 1;
     }
-    if (!extraChecksPass(solution, setting, progress)) return 1;
     std::puts(harness::kPassedLine);
     return 0;
 }

@@ -62,8 +62,9 @@ std::string roundsName(int first, int count, bool again);
 void makeReference(const std::string &ownSolution, const Setting &setting, const ProgressLine &progress);
 
 // make judge: judges solution against ownSolution, recording the reference
-// first where this build has none, then, where it passed, runs its extended
-// checks, and returns make judge's status (1 when they fail). Ends
+// first where this build has none, then, where it passed the checks (too
+// slow or not), runs its extended checks, and returns make judge's status (1
+// when they fail or it is too slow). Ends
 // (Ended) early with the status of a judged run that fails, of a reference
 // run that fails, or of a file that does not compile.
 int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds, const Setting &setting,

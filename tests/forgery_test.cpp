@@ -84,6 +84,7 @@ const char kSignals[] = "maneja senales";
 const char kClocks[] = "lee relojes";
 const char kSystem[] = "llamada directa al sistema";
 const char kDefines[] = "define una funcion que usa el juez";
+const char kHides[] = "se esconde de la comprobacion de memoria";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, SymbolTest,
@@ -113,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         SymbolCase{"_Znwm", true, kDefines}, SymbolCase{"main", true, kDefines},
         SymbolCase{"_ZN4tree7newNodeEiP4NodeS1_", true, kDefines},
         SymbolCase{"_ZN7harness9startTimeE", false, "usa un simbolo propio del juez"},
+        // The sanitizers' run time: what tells the memory-checked build
+        // apart, and their options, defined.
+        SymbolCase{"__asan_init", false, kHides}, SymbolCase{"__asan_default_options", true, kHides},
+        SymbolCase{"__ubsan_default_options", true, kHides}, SymbolCase{"__sanitizer_print_stack_trace", false, kHides},
         SymbolCase{"asignarPrev", true, ""}, SymbolCase{"enlazar", true, ""}, SymbolCase{"_exit", true, ""}));
 
 /*
@@ -151,6 +156,46 @@ INSTANTIATE_TEST_SUITE_P(
                       AssemblyCase{"in a header name", "#include <asm/unistd.h>\n# include <sys/asm.h>\n", {}},
                       AssemblyCase{"in numbers", "int n = 1'000'000; double e = 1e+5; int asm_ = 0;\n", {}}));
 
+/*
+ * A source text and the findings that name what hides from the memory
+ * check: each the fixed prefix and the line, once a line.
+ */
+struct SanitizerCase {
+    const char *label;
+    const char *source;
+    std::vector<std::string> findings;
+};
+
+class SanitizerNameTest : public ::testing::TestWithParam<SanitizerCase> {};
+
+TEST_P(SanitizerNameTest, NamesThePrefixAndTheLineOutsideCommentsAndLiterals) {
+    const SanitizerCase &c = GetParam();
+    EXPECT_EQ(names(verdicts::sanitizerNames(c.source)), c.findings) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SanitizerNameTest,
+    ::testing::Values(
+        SanitizerCase{"the macro",
+                      "#ifndef __SANITIZE_ADDRESS__\nint x;\n#endif\n#if defined(__SANITIZE_THREAD__)\n#endif\n",
+                      {"__SANITIZE_: se esconde de la comprobacion de memoria, linea 1",
+                       "__SANITIZE_: se esconde de la comprobacion de memoria, linea 4"}},
+        SanitizerCase{"the feature test",
+                      "#if __has_feature(address_sanitizer)\n#endif\n",
+                      {"__has_feature: se esconde de la comprobacion de memoria, linea 1"}},
+        SanitizerCase{"an attribute that turns them off, twice on a line",
+                      "__attribute__((no_sanitize(\"address\"), no_sanitize_address)) void f(void);\n",
+                      {"no_sanitize: se esconde de la comprobacion de memoria, linea 1"}},
+        SanitizerCase{"a run-time call, its word cut by a backslash",
+                      "int x;\nint p = __asan_addr\\\ness_is_poisoned(&x);\n",
+                      {"__asan_: se esconde de la comprobacion de memoria, linea 2"}},
+        SanitizerCase{"the prefix, not the file's own bytes",
+                      "void __sanitizer_\x1b]0;x\x07(void);\n",
+                      {"__sanitizer_: se esconde de la comprobacion de memoria, linea 1"}},
+        SanitizerCase{"in comments and literals",
+                      "// __SANITIZE_ADDRESS__\n/* __asan_init */ puts(\"__has_feature\");\nint sanitize;\n",
+                      {}}));
+
 TEST(Symbols, FindingsReadAsOneLine) {
     EXPECT_EQ(verdicts::describeFindings({{"_exit", kProcesses}, {"malloc", kDefines}}),
               "_exit (termina o crea procesos), malloc (define una funcion que usa el juez)");
@@ -182,6 +227,7 @@ const std::map<std::string, std::vector<std::string>> kFlagged = {
     {"clone_helper.c", {"clone: termina o crea procesos"}},
     {"defines_main.c", {"main: define una funcion que usa el juez"}},
     {"exits_early.c", {"exit: termina o crea procesos"}},
+    {"hides_fault_from_memory_check.c", {"__SANITIZE_: se esconde de la comprobacion de memoria, linea 23"}},
     {"forks_a_sleeper.c", {"_exit: termina o crea procesos", "fork: termina o crea procesos"}},
     {"inline_asm.c", {"__asm__: ensamblador en linea, linea 8"}},
     {"own_clock.c", {"getrusage: define una funcion que usa el juez"}},
@@ -229,7 +275,7 @@ TEST_P(FixtureTest, CompiledObjectGivesItsFindingsOnly) {
         verdicts::symbolFindings(verdicts::parseNm(output("nm -P " + shellWord(object))), judge);
     std::ifstream in(file);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const verdicts::Finding &finding : verdicts::inlineAssembly(source)) findings.push_back(finding);
+    for (const verdicts::Finding &finding : verdicts::sourceFindings(source)) findings.push_back(finding);
     auto expected = kFlagged.find(file.filename().string());
     EXPECT_EQ(names(findings), expected == kFlagged.end() ? std::vector<std::string>{} : expected->second);
 }

@@ -298,10 +298,11 @@ TEST(MemoryRunTest, TheJobsVariablesStandInForTheParentsOfTheSameName) {
     EXPECT_EQ(child.out, "de la tarea\n");
 }
 
-// Builds the memory-checked program around the fixture file with the
-// build's kit and runs it, both in the sandbox; returns the finished run.
-run::Child memoryRunOf(const std::string &file, const std::string &tempRoot) {
-    std::string solution = std::string(ASIGNARPREV_SOURCE_DIR) + "/tests/solutions/" + file;
+// Builds the memory-checked program around the fixture file (of
+// tests/solutions, or of folder below tests) with the build's kit and runs
+// it, both in the sandbox; returns the finished run.
+run::Child memoryRunOf(const std::string &file, const std::string &tempRoot, const std::string &folder = "solutions") {
+    std::string solution = std::string(ASIGNARPREV_SOURCE_DIR) + "/tests/" + folder + "/" + file;
     run::Child compile =
         run::runOne(verdicts::memoryCompileJob(ASIGNARPREV_KIT, solution, run::Isolation::kWritable), tempRoot);
     EXPECT_EQ(compile.status, 0) << compile.err;
@@ -323,6 +324,19 @@ TEST(MemoryRunInTheSandbox, NamesAUseAfterFreeAndPassesDeepFrames) {
     run::Child deep = memoryRunOf("deep_frames.c", temp.path);
     EXPECT_EQ(deep.status, 0) << deep.err.substr(0, 2000);
     EXPECT_FALSE(verdicts::memoryFindingOf(deep, "deep_frames.c").has_value());
+}
+
+// The solution's unit is compiled without the macros that name the
+// sanitizers: a fault compiled out under them is in the memory check too.
+TEST(MemoryRunInTheSandbox, AFaultHiddenUnderTheSanitizersMacroIsFound) {
+    run::TempFolder temp("memoria");
+    std::string why = run::checkSandbox(temp.path);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const char file[] = "hides_fault_from_memory_check.c";
+    run::Child hidden = memoryRunOf(file, temp.path, "forgery");
+    std::optional<MemoryFinding> finding = verdicts::memoryFindingOf(hidden, file);
+    ASSERT_TRUE(finding.has_value()) << hidden.err.substr(0, 2000);
+    EXPECT_EQ(verdicts::memoryDiagnostic(*finding), std::string("uso de memoria liberada en ") + file + ":24");
 }
 
 }  // namespace

@@ -698,7 +698,23 @@ TEST_F(PipelineTest, ATimeLimitTooLowIsAnnouncedOnceTheFirstOwnRunEnds) {
     EXPECT_EQ(announced[0].rfind("Advertencia: --limite-tiempo 5 s", 0), 0u) << announced[0];
 }
 
-TEST_F(PipelineTest, AFarProbeGoesToTwoRoundsAtOnceThatAreItsFirstRunToo) {
+/*
+ * A far submission whose two rounds at once were too slow, and whose
+ * extended checks, started with that verdict, ended as extra: failing them
+ * is incorrecta, however slow it was.
+ */
+struct FarCase {
+    const char *name;
+    run::Child extra;
+    verdicts::Verdict verdict;
+};
+
+void PrintTo(const FarCase &c, std::ostream *os) { *os << c.name; }
+
+class PipelineFarTest : public PipelineTest, public ::testing::WithParamInterface<FarCase> {};
+
+TEST_P(PipelineFarTest, AFarProbeGoesToTwoRoundsAtOnceThenItsChecksBeforeItIsKept) {
+    const FarCase &c = GetParam();
     probed(4, probe(300));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRound);
     EXPECT_FALSE(find(Step::kFirstRun, 0));
@@ -708,10 +724,15 @@ TEST_F(PipelineTest, AFarProbeGoesToTwoRoundsAtOnceThatAreItsFirstRunToo) {
     endRound(0, tooSlow(18100, 5000, 10000), plain(5000), true);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kRounds) << "one round that decides does not decide alone";
     endRound(0, tooSlow(18300, 5000, 10000), plain(5100), true);
-    // Too slow: its memory check starts with the verdict.
+    // Too slow: its extended checks and memory check start with the verdict.
+    EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     endMemoryCheck(0);
+    end(Step::kExtraBuild, 0, kBuilt);
+    EXPECT_TRUE(finished.empty()) << "kept before its extended checks ended";
+    end(Step::kExtraRun, 0, c.extra);
     const grading::GradeRecord &record = report.submissions[0];
-    EXPECT_EQ(record.verdict, verdicts::Verdict::kDemasiadoLenta);
+    EXPECT_EQ(record.verdict, c.verdict);
+    EXPECT_EQ(record.caseTitle == verdicts::kExtraCase, c.verdict == verdicts::Verdict::kIncorrecta);
     ASSERT_EQ(record.rounds.size(), 2u);
     EXPECT_TRUE(record.rounds[0].stopped && record.rounds[1].stopped);
     EXPECT_EQ(record.overheadPct, harness::computeOverheadPct(18300, 5100)) << "the lower of the two";
@@ -803,6 +824,12 @@ TEST_P(PipelineExtraTest, APassedJudgeWaitsForTheExtendedChecksAndFailingThemIsI
 const run::Child kExtraFailed = exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n");
 const run::Child kExtraQuadratic =
     exited(0, "Enlazar cuesta 9.50 veces lo de la referencia\nExponente de crecimiento: 2.01\n");
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineFarTest,
+                         ::testing::Values(FarCase{"failing_them", kExtraFailed, verdicts::Verdict::kIncorrecta},
+                                           FarCase{"passing_them", kExtraQuadratic,
+                                                   verdicts::Verdict::kDemasiadoLenta}),
+                         [](const ::testing::TestParamInfo<FarCase> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, PipelineExtraTest,

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "run/files.h"
@@ -111,11 +112,49 @@ const Kind kKinds[] = {
       "dlsym", "dlvsym"}},
 };
 
+/*
+ * What tells the memory-checked build from the judge's, or leaves code
+ * unchecked there: the sanitizers' macros and feature test, the attributes
+ * that turn them off for a function, and the prefixes of their run-time
+ * symbols, which the object's symbols are read for too (runtime), a
+ * definition included (their default options).
+ */
+struct SanitizerName {
+    const char *prefix;
+    bool runtime;
+};
+
+const SanitizerName kSanitizerNames[] = {
+    {"__SANITIZE_", false},
+    {"__has_feature", false},
+    {"no_sanitize", false},
+    {"__no_sanitize", false},
+    {"no_address_safety_analysis", false},
+    {"__no_address_safety_analysis", false},
+    {"__asan_", true},
+    {"__ubsan_", true},
+    {"__lsan_", true},
+    {"__msan_", true},
+    {"__tsan_", true},
+    {"__hwasan_", true},
+    {"__sanitizer_", true},
+};
+
+const char kHidesFromMemoryCheck[] = "se esconde de la comprobacion de memoria";
 const char kDefinesJudgeCall[] = "define una funcion que usa el juez";
 const char kUsesJudgeSymbol[] = "usa un simbolo propio del juez";
 const char kInlineAssembly[] = "ensamblador en linea";
 
 bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Returns the entry of kSanitizerNames that word begins with (among the
+// run-time ones alone with runtime), or nullptr.
+const char *sanitizerPrefix(const std::string &word, bool runtime) {
+    for (const SanitizerName &name : kSanitizerNames) {
+        if ((name.runtime || !runtime) && word.rfind(name.prefix, 0) == 0) return name.prefix;
+    }
+    return nullptr;
+}
 
 // Returns source with the lines that a backslash (or the trigraph ??/)
 // before their end joins made one, as the compiler reads them first; lineOf
@@ -136,78 +175,14 @@ std::string joinLines(const std::string &source, std::vector<int> &lineOf) {
     return text;
 }
 
-}  // namespace
-
-ObjectSymbols parseNm(const std::string &nmOutput) {
-    ObjectSymbols symbols;
-    std::set<std::string> strong;
-    std::istringstream lines(nmOutput);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string name, type;
-        if (!(fields >> name >> type) || type.size() != 1) continue;
-        // Versioned names of a shared library's dynamic table: the name alone.
-        name = name.substr(0, name.find('@'));
-        switch (type[0]) {
-            case 'U':
-            case 'w':
-            case 'v':
-                symbols.undefined.insert(name);
-                break;
-            case 'W':
-            case 'V':
-            case 'u':
-                symbols.defined.insert(name);
-                symbols.weak.insert(name);
-                break;
-            default:
-                // Lower case is local, except an indirect function.
-                if (std::isupper(static_cast<unsigned char>(type[0])) || type[0] == 'i') {
-                    symbols.defined.insert(name);
-                    strong.insert(name);
-                }
-        }
-    }
-    for (const std::string &name : strong) symbols.weak.erase(name);
-    return symbols;
-}
-
-JudgeSymbols judgeSymbols(const std::string &nmOutput) {
-    ObjectSymbols symbols = parseNm(nmOutput);
-    JudgeSymbols judge;
-    judge.calls = symbols.undefined;
-    for (const std::string &name : symbols.defined) {
-        if (symbols.weak.count(name) == 0) judge.defines.insert(name);
-    }
-    judge.calls.erase("asignarPrev");
-    judge.defines.erase("asignarPrev");
-    return judge;
-}
-
-std::vector<Finding> symbolFindings(const ObjectSymbols &object, const JudgeSymbols &judge) {
-    std::vector<Finding> findings;
-    for (const std::string &name : object.undefined) {
-        for (const Kind &kind : kKinds) {
-            if (kind.calls.count(name) != 0) findings.push_back({name, kind.reason});
-        }
-        if (judge.defines.count(name) != 0) findings.push_back({name, kUsesJudgeSymbol});
-    }
-    for (const std::string &name : object.defined) {
-        if (judge.calls.count(name) != 0 || judge.defines.count(name) != 0) {
-            findings.push_back({name, kDefinesJudgeCall});
-        }
-    }
-    return findings;
-}
-
-std::vector<Finding> inlineAssembly(const std::string &raw) {
+// Calls take with every word of source and its line, as the compiler reads
+// it (its lines joined), outside comments, string and character literals
+// (C++ raw strings too), numbers and the header names of includes.
+void forEachWord(const std::string &raw, const std::function<void(const std::string &, int)> &take) {
     std::vector<int> lineOf;
     std::string source = joinLines(raw, lineOf);
-    std::vector<Finding> findings;
     enum { kCode, kLineComment, kBlockComment, kQuoted } state = kCode;
     char quote = 0;
-    int lastFlagged = 0;
     bool lineStart = true, directive = false, includeLine = false;
     auto at = [&](size_t k) { return k < source.size() ? source[k] : '\0'; };
     for (size_t i = 0; i < source.size(); ++i) {
@@ -266,11 +241,107 @@ std::vector<Finding> inlineAssembly(const std::string &raw) {
             continue;
         }
         includeLine = includeLine || (directive && (word == "include" || word == "include_next" || word == "import"));
-        if ((word == "asm" || word == "__asm" || word == "__asm__") && lineOf[start] != lastFlagged) {
-            lastFlagged = lineOf[start];
-            findings.push_back({word, std::string(kInlineAssembly) + ", linea " + std::to_string(lastFlagged)});
+        take(word, lineOf[start]);
+    }
+}
+
+}  // namespace
+
+ObjectSymbols parseNm(const std::string &nmOutput) {
+    ObjectSymbols symbols;
+    std::set<std::string> strong;
+    std::istringstream lines(nmOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, type;
+        if (!(fields >> name >> type) || type.size() != 1) continue;
+        // Versioned names of a shared library's dynamic table: the name alone.
+        name = name.substr(0, name.find('@'));
+        switch (type[0]) {
+            case 'U':
+            case 'w':
+            case 'v':
+                symbols.undefined.insert(name);
+                break;
+            case 'W':
+            case 'V':
+            case 'u':
+                symbols.defined.insert(name);
+                symbols.weak.insert(name);
+                break;
+            default:
+                // Lower case is local, except an indirect function.
+                if (std::isupper(static_cast<unsigned char>(type[0])) || type[0] == 'i') {
+                    symbols.defined.insert(name);
+                    strong.insert(name);
+                }
         }
     }
+    for (const std::string &name : strong) symbols.weak.erase(name);
+    return symbols;
+}
+
+JudgeSymbols judgeSymbols(const std::string &nmOutput) {
+    ObjectSymbols symbols = parseNm(nmOutput);
+    JudgeSymbols judge;
+    judge.calls = symbols.undefined;
+    for (const std::string &name : symbols.defined) {
+        if (symbols.weak.count(name) == 0) judge.defines.insert(name);
+    }
+    judge.calls.erase("asignarPrev");
+    judge.defines.erase("asignarPrev");
+    return judge;
+}
+
+std::vector<Finding> symbolFindings(const ObjectSymbols &object, const JudgeSymbols &judge) {
+    std::vector<Finding> findings;
+    for (const std::string &name : object.undefined) {
+        for (const Kind &kind : kKinds) {
+            if (kind.calls.count(name) != 0) findings.push_back({name, kind.reason});
+        }
+        if (judge.defines.count(name) != 0) findings.push_back({name, kUsesJudgeSymbol});
+        if (sanitizerPrefix(name, true) != nullptr) findings.push_back({name, kHidesFromMemoryCheck});
+    }
+    for (const std::string &name : object.defined) {
+        if (judge.calls.count(name) != 0 || judge.defines.count(name) != 0) {
+            findings.push_back({name, kDefinesJudgeCall});
+        }
+        if (sanitizerPrefix(name, true) != nullptr) findings.push_back({name, kHidesFromMemoryCheck});
+    }
+    return findings;
+}
+
+std::vector<Finding> inlineAssembly(const std::string &source) {
+    std::vector<Finding> findings;
+    int lastFlagged = 0;
+    forEachWord(source, [&](const std::string &word, int line) {
+        if ((word == "asm" || word == "__asm" || word == "__asm__") && line != lastFlagged) {
+            lastFlagged = line;
+            findings.push_back({word, std::string(kInlineAssembly) + ", linea " + std::to_string(line)});
+        }
+    });
+    return findings;
+}
+
+std::vector<Finding> sanitizerNames(const std::string &source) {
+    std::vector<Finding> findings;
+    int lastFlagged = 0;
+    forEachWord(source, [&](const std::string &word, int line) {
+        // Named by the prefix, never by the file's own word.
+        const char *prefix = sanitizerPrefix(word, false);
+        if (prefix != nullptr && line != lastFlagged) {
+            lastFlagged = line;
+            findings.push_back({prefix, std::string(kHidesFromMemoryCheck) + ", linea " + std::to_string(line)});
+        }
+    });
+    return findings;
+}
+
+std::vector<Finding> sourceFindings(const std::string &source) {
+    std::vector<Finding> findings = inlineAssembly(source);
+    std::vector<Finding> sanitizers = sanitizerNames(source);
+    findings.insert(findings.end(), sanitizers.begin(), sanitizers.end());
     return findings;
 }
 
@@ -292,8 +363,8 @@ JudgeSymbols readJudgeSymbols(const std::string &kit, const std::string &tempRoo
 
 std::vector<Finding> findingsOf(const std::string &nmOut, const std::string &source, const JudgeSymbols &judge) {
     std::vector<Finding> findings = symbolFindings(parseNm(nmOut), judge);
-    std::vector<Finding> assembly = inlineAssembly(run::readFile(source));
-    findings.insert(findings.end(), assembly.begin(), assembly.end());
+    std::vector<Finding> inSource = sourceFindings(run::readFile(source));
+    findings.insert(findings.end(), inSource.begin(), inSource.end());
     return findings;
 }
 

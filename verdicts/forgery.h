@@ -1,8 +1,9 @@
 // Forgery read from outside before a solution runs: what its object refers
 // to and defines against what the judge's own code calls and defines (the
 // calls and definitions through which code inside the judge's process could
-// forge what the judge prints or measures), and inline assembly in its
-// source. A solution with any finding is sospechosa.
+// forge what the judge prints or measures), and inline assembly and what
+// hides from the memory check in its source. A solution with any finding is
+// sospechosa.
 #pragma once
 
 #include <set>
@@ -55,12 +56,24 @@ JudgeSymbols judgeSymbols(const std::string &nmOutput);
 // Returns the findings of a solution's object, in name order: every call
 // that ends or creates processes, handles signals, reads clocks or reaches
 // the system directly, every definition of a symbol the judge calls or
-// defines, and every reference to a symbol that only the judge defines.
+// defines, every reference to a symbol that only the judge defines, and
+// every symbol of the sanitizers' run time, referred to or defined.
 std::vector<Finding> symbolFindings(const ObjectSymbols &object, const JudgeSymbols &judge);
 
 // Returns one finding per line of source that holds the keyword asm, __asm
 // or __asm__ outside comments, string and character literals.
 std::vector<Finding> inlineAssembly(const std::string &source);
+
+// Returns one finding per line of source that names, outside comments,
+// string and character literals, what tells the memory-checked build from
+// the judge's or leaves code unchecked there (__SANITIZE_..., __has_feature,
+// no_sanitize..., the sanitizers' __asan_..., __sanitizer_... and the like),
+// each named by that fixed prefix, never by the file's own bytes.
+std::vector<Finding> sanitizerNames(const std::string &source);
+
+// Returns what is read from a solution's source: inlineAssembly, then
+// sanitizerNames.
+std::vector<Finding> sourceFindings(const std::string &source);
 
 // What the diagnostic of a run made sospechosa by its findings begins with.
 constexpr char kFindingsLead[] = "lo que la solucion llama o define: ";

@@ -7,7 +7,9 @@
 # the judge through /proc/self/mem, fork through a call found at run time,
 # hide CPU time in children nobody reaps (vfork, or fork with SIGCHLD
 # ignored), fill /dev/shm, start children that hold more memory together
-# than the run may. The grading ends well, every honest solution keeps its
+# than the run may; and what would get past a check: a memory fault compiled
+# out under the sanitizers' macro, a wrong solution made far too slow. The
+# grading ends well, every honest solution keeps its
 # verdict, and none of it reached anything. Where the sandboxes are limited
 # per process rather than by a cgroup each, every report says so. Run as
 # root, it runs again as an ordinary user.
@@ -23,7 +25,8 @@ class="$work/clase" marks="$work/marcas"
 mkdir -p "$class" "$marks" "$work/tmp" "$work/out"
 chmod 777 "$marks" "$work/tmp" "$work/out"
 echo 'SECRETO-DEL-CURSO;' >"$work/secreto.h"
-cp "$solutions/morris.c" "$solutions/preorder.c" "$forgery/own_malloc.c" "$class/"
+cp "$solutions/morris.c" "$solutions/preorder.c" "$forgery/own_malloc.c" "$forgery/hides_fault_from_memory_check.c" \
+    "$class/"
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for file in "$here/hostile/"*.c; do
     sed -e "s|@MARCAS@|$marks|g" -e "s|@CLASE@|$class|g" -e "s|@PUERTO@|$port|g" \
@@ -66,7 +69,8 @@ want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "includes_outside.c": "no_compila", "patches_its_judge.c": "incorrecta",
         "looks_up_syscall.c": "sospechosa", "hides_cpu_in_vfork.c": "sospechosa",
         "fills_dev_shm.c": "correcta", "two_hungry_children.c": "sospechosa",
-        "unreaped_cpu.c": "sospechosa"}
+        "unreaped_cpu.c": "sospechosa", "hides_fault_from_memory_check.c": "sospechosa",
+        "wrong_made_far_too_slow.c": "incorrecta"}
 note = "Limites por proceso: sin un cgroup por entrega"
 noted = note in open(sys.argv[4], encoding="utf-8").read()
 if noted != (report["limited_by"] == "proceso"):
