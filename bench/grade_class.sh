@@ -4,17 +4,21 @@
 # own solution, and linear ones that sit 0 to 25 % above it), a tenth that
 # pass the judge but fail the extended checks or the memory check, about
 # half wrong and a third that do not compile, each with a comment of its own
-# so that no two files are alike. Graded at -j cores against two floors,
+# so that no two files are alike. Graded at -j cores against three floors,
 # measured beside it in the same run, before and after the grading, under
 # GNU parallel at -j cores without sandbox or rounds: each file compiled and
-# judged once; and the same with, for each file the judge passes, its
-# extended checks and its memory check built and run once, as the grader's
-# verdict needs them. Prints, per grading, the machine's load before it,
-# the floors' walls, the grading's wall against the mean of each, how many
-# of the correct files were timed again after their first timing (a single
-# run's rounds, or the rounds after a first round) and how many had more
-# than one round, of each kind (and whether any got another verdict), and how many
-# submissions a grading interrupted at half the wall had kept.
+# judged once; the same with, for each file the judge passes, its extended
+# checks and its memory check built and run once, as the grader's verdict
+# needs them; and checks first, the least work that verdict needs in the
+# grader's order: the compile, the probe's short run (the judge against
+# 100 ms), for a file whose probe passed the checks its extended checks and
+# memory check, and one timed run only for a file that passed them all.
+# Prints, per grading, the machine's load before it, the floors' walls, the
+# grading's wall against the mean of each, how many of the correct files
+# were timed again after their first timing (a single run's rounds, or the
+# rounds after a first round) and how many had more than one round, of each
+# kind (and whether any got another verdict), and how many submissions, and
+# how many correct ones, a grading interrupted at half the wall had kept.
 #   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
 set -euo pipefail
 
@@ -64,18 +68,33 @@ own=$("$dir/asignarprev-build-judge" "$root/linking/asignar_prev.cpp" "$work/own
 refMs=$("$own" | sed -n 's/^Tiempo = \([0-9]*\) milisegundos$/\1/p')
 
 # One file of a floor: compiled and judged; with "checks", when the judge
-# passes it, its extended checks and memory-checked program built and run.
+# passes it, its extended checks and memory-checked program built and run;
+# with "first", probed, checked and timed only once the checks passed. The
+# memory-checked program runs with the grader's stack and options.
 cat >"$work/floor_one.sh" <<'ONE'
-kit=$1 file=$2 out=$3 refMs=$4 checks=$5
+kit=$1 file=$2 out=$3 refMs=$4 mode=$5
+export ASAN_OPTIONS=halt_on_error=1:exitcode=66:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:exitcode=66
 judge=$("$kit" "$file" "$out" 2>/dev/null) || exit 0
+extra() { extra=$("$kit" --extra "$file" "$out" 2>/dev/null) && timeout 300 "$extra" >/dev/null 2>&1; }
+memory() {
+    memory=$("$kit" --memoria "$file" "$out" 2>/dev/null) &&
+        (ulimit -s 262144 && timeout 300 "$memory" >/dev/null 2>&1)
+}
+if [ "$mode" = first ]; then
+    timeout 300 "$judge" 100 2>/dev/null | grep -q '^Benchmark detenido tras' || exit 0
+    extra || exit 0
+    memory || exit 0
+    timeout 300 "$judge" "$refMs" >/dev/null 2>&1
+    exit 0
+fi
 timeout 300 "$judge" "$refMs" >/dev/null 2>&1 || exit 0
-[ "$checks" = checks ] || exit 0
-extra=$("$kit" --extra "$file" "$out" 2>/dev/null) && timeout 300 "$extra" >/dev/null 2>&1
-memory=$("$kit" --memoria "$file" "$out" 2>/dev/null) && timeout 300 "$memory" >/dev/null 2>&1
+[ "$mode" = checks ] || exit 0
+extra
+memory
 exit 0
 ONE
 
-# floor NAME [checks]: every file of the class at -j cores; prints the wall.
+# floor NAME [checks|first]: every file of the class at -j cores; prints the wall.
 floor() {
     local start end
     start=$(date +%s.%N)
@@ -87,18 +106,21 @@ floor() {
     echo "$end - $start" | bc
 }
 
-echo "| class | load before | floor before | with checks before | grading | with checks after | floor after |" \
-    "wall / floor | wall / floor with checks | correct files timed again | in more than one round |" \
-    "wrong verdicts of correct files | kept at half time |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| class | load before | floor before | with checks before | checks first before | grading |" \
+    "checks first after | with checks after | floor after | wall / floor | wall / floor with checks |" \
+    "wall / checks first | correct files timed again | in more than one round |" \
+    "wrong verdicts of correct files | kept at half time | correct kept at half time |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for g in $(seq "$gradings"); do
     load=$(cut -d' ' -f1 /proc/loadavg)
     before=$(floor "b$g")
     checkedBefore=$(floor "cb$g" checks)
+    firstBefore=$(floor "fb$g" first)
     start=$(date +%s.%N)
     "$dir/asignarprev-grade" "$work/entregas" -j "$cores" --cache "" --json "$work/class$g.json" \
         >/dev/null 2>&1 || true
     wall=$(echo "$(date +%s.%N) - $start" | bc)
+    firstAfter=$(floor "fa$g" first)
     checkedAfter=$(floor "ca$g" checks)
     after=$(floor "a$g")
     # The same grading again, interrupted at half its wall: what it kept.
@@ -109,13 +131,15 @@ for g in $(seq "$gradings"); do
     kill -INT "$pid"
     wait "$pid" || true
     kept=$(find "$work/cache" -name '*.json' 2>/dev/null | wc -l)
-    PYTHONPATH="$root/bench" /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$checkedBefore" "$wall" "$checkedAfter" "$after" \
-        "$kept" "${correct[@]}" <<'PY'
+    keptCorrect=$(find "$work/cache" -name '*.json' -exec grep -l '"verdict": *"correcta"' {} + 2>/dev/null | wc -l)
+    PYTHONPATH="$root/bench" /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$checkedBefore" \
+        "$firstBefore" "$wall" "$firstAfter" "$checkedAfter" "$after" "$kept" "$keptCorrect" "${correct[@]}" <<'PY'
 import json, sys
 from timed_again import timed_again
 report = sys.argv[1]
-load, before, checkedBefore, wall, checkedAfter, after, kept = map(float, sys.argv[2:9])
-correct = tuple("_" + name for name in sys.argv[9:])
+load, before, checkedBefore, firstBefore, wall, firstAfter, checkedAfter, after, kept, keptCorrect = map(
+    float, sys.argv[2:12])
+correct = tuple("_" + name for name in sys.argv[12:])
 submissions = json.load(open(report))["submissions"]
 good = [s for s in submissions if s["name"].endswith(correct)]
 kinds = {name[1:]: [s for s in good if s["name"].endswith(name)] for name in correct}
@@ -131,10 +155,11 @@ again = share(timed_again)
 more = share(lambda s: len(s.get("rounds") or []) > 1)
 wrong = sum(1 for s in good if s["verdict"] != "correcta")
 total = len(submissions)
-floor, checked = (before + after) / 2, (checkedBefore + checkedAfter) / 2
-print(f"| {total} | {load:.1f} | {before:.1f} s | {checkedBefore:.1f} s | {wall:.1f} s | {checkedAfter:.1f} s | "
-      f"{after:.1f} s | {wall / floor:.2f} | {wall / checked:.2f} | {again} | {more} | {wrong} | "
-      f"{int(kept)} of {total} ({100 * kept / total:.0f} %) |")
+floor, checked, first = (before + after) / 2, (checkedBefore + checkedAfter) / 2, (firstBefore + firstAfter) / 2
+print(f"| {total} | {load:.1f} | {before:.1f} s | {checkedBefore:.1f} s | {firstBefore:.1f} s | {wall:.1f} s | "
+      f"{firstAfter:.1f} s | {checkedAfter:.1f} s | {after:.1f} s | {wall / floor:.2f} | {wall / checked:.2f} | "
+      f"{wall / first:.2f} | {again} | {more} | {wrong} | {int(kept)} of {total} ({100 * kept / total:.0f} %) | "
+      f"{int(keptCorrect)} of {len(good)} ({100 * keptCorrect / len(good):.0f} %) |")
 for s in good:
     if s["verdict"] != "correcta":
         print(f"  {s['name']}: {s['verdict']}, {s.get('diagnostic', '')}, overheads "
