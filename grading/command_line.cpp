@@ -235,6 +235,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOp
         option(app, "--shard", shard, "I/N", "Califica solo la parte I de N, la misma en toda máquina");
     option(app, "--cache", line.options.cacheDir, "CARPETA",
            "Carpeta de los resultados guardados (\"\": no guarda nada)");
+    option(app, "--registro", line.options.stepLog, "ARCHIVO",
+           "Registro CSV de cada paso: paso, entrega, inicio, fin y ranura");
     app.add_flag("--de-nuevo", line.options.fresh, "Califica todo de nuevo, sin los resultados guardados")
         ->group("Opciones");
     app.add_flag("--similitud", line.similarity.asked,

@@ -144,18 +144,30 @@ std::string feedbackProblem(const std::string &dir) {
     return dir.empty() ? "" : folderProblem(dir, "la retroalimentación en " + grading::printable(dir));
 }
 
-// Makes the folder of every report asked for, before any grading, so that a
-// grading never ends unable to write them; returns the one line saying why
-// one cannot be written, or "".
-std::string prepareReports(const grading::ReportFiles &files) {
+// Returns the one line that says why the file at path (what names it)
+// cannot be written, making its folder first, or "" when it can.
+std::string fileProblem(const std::string &path, const std::string &what) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return "No se puede escribir " + what + ": es una carpeta";
+    fs::path folder = fs::path(path).parent_path();
+    return folderProblem(folder.empty() ? "." : folder.string(), what);
+}
+
+// Makes the folder of every report asked for, and of the step log, before
+// any grading, so that a grading never ends unable to write them; returns
+// the one line saying why one cannot be written, or "".
+std::string prepareReports(const grading::ReportFiles &files, const std::string &stepLog = "") {
     for (const std::string *path : {&files.json, &files.csv, &files.junit, &files.html, &files.moodle, &files.canvas}) {
         if (path->empty()) continue;
-        std::string what = "el informe " + grading::printable(*path);
-        std::error_code error;
-        if (fs::is_directory(*path, error)) return "No se puede escribir " + what + ": es una carpeta";
-        fs::path folder = fs::path(*path).parent_path();
-        std::string problem = folderProblem(folder.empty() ? "." : folder.string(), what);
-        if (!problem.empty()) return problem;
+        if (std::string problem = fileProblem(*path, "el informe " + grading::printable(*path)); !problem.empty()) {
+            return problem;
+        }
+    }
+    if (!stepLog.empty()) {
+        if (std::string problem = fileProblem(stepLog, "el registro " + grading::printable(stepLog));
+            !problem.empty()) {
+            return problem;
+        }
     }
     return feedbackProblem(files.feedbackDir);
 }
@@ -519,7 +531,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: %s\n", grading::printable(options.dir).c_str(), grading::printable(e.what()).c_str());
         return 2;
     }
-    if (std::string problem = prepareReports(line.files); !problem.empty()) {
+    if (std::string problem = prepareReports(line.files, options.stepLog); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 2;
     }

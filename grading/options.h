@@ -28,6 +28,7 @@ struct GradeOptions {
     std::string cacheDir;                                  // where results are kept, or "" for none
     bool fresh = false;                                    // ignore the results kept (--de-nuevo)
     run::Isolation isolation = run::Isolation::kReadOnly;  // kNone: --sin-aislamiento
+    std::string stepLog;                                   // --registro: where each child is logged, or ""
     std::function<void(const std::string &)> announce;     // hears each phase begin
 };
 

@@ -26,11 +26,14 @@
 #include "grading/pipeline.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "reports/compile_log.h"
 #include "reports/record.h"
+#include "run/files.h"
 #include "verdicts/classify.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
@@ -112,12 +115,31 @@ Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, con
 
 void Pipeline::run(const std::vector<size_t> &pending) {
     start(pending);
-    run::runQueue(
-        options_.jobs, tempRoot_, [&](int free) { return take(free); },
-        [&](size_t tag, Child &child) { done(tag, child); }, [&](const run::Running &running) { tick(running); });
+    try {
+        run::runQueue(
+            options_.jobs, tempRoot_, [&](int free) { return take(free); },
+            [&](size_t tag, Child &child) { done(tag, child); }, [&](const run::Running &running) { tick(running); });
+    } catch (...) {
+        // An interrupted grading's log says how far it got; its own fault,
+        // if any, is the one to tell.
+        try {
+            writeStepLog();
+        } catch (const GradeError &) {
+        }
+        throw;
+    }
+    writeStepLog();
+}
+
+void Pipeline::writeStepLog() const {
+    if (options_.stepLog.empty()) return;
+    if (!run::writeWhole(options_.stepLog, stepLogCsv(log_))) {
+        throw GradeError("no se puede escribir el registro " + options_.stepLog + ": " + std::strerror(errno));
+    }
 }
 
 void Pipeline::start(const std::vector<size_t> &pending) {
+    startMs_ = run::nowMs();
     slots_.push({Step::kOwnCompile, std::nullopt, 0});
     for (size_t i : pending) {
         moveTo(i, Stage::kCompiling);
@@ -149,13 +171,13 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
         for (const Task &member : taken->tasks) {
             started_.push_back({member, std::nullopt, std::nullopt});
             jobs.push_back({children_.size(), jobOf(member)});
-            children_.push_back({started_.size() - 1, round ? Side::kJudged : Side::kOnly});
+            children_.push_back({started_.size() - 1, round ? Side::kJudged : Side::kOnly, 1, slotNumbers_.take()});
             slots_.started(member.expectedMs);
         }
         if (round) {
             jobs.push_back(
                 {children_.size(), verdicts::ownRoundJob(ownJudge_, own_.referenceOrEstimateMs(), options_.isolation)});
-            children_.push_back({first, Side::kOwn, taken->tasks.size()});
+            children_.push_back({first, Side::kOwn, taken->tasks.size(), slotNumbers_.take()});
             slots_.started(task.expectedMs);
         }
         free -= static_cast<int>(taken->tasks.size()) + (round ? 1 : 0);
@@ -206,6 +228,10 @@ void Pipeline::done(size_t tag, Child &child) {
     const ChildOf of = children_[tag];
     const Task task = started_[of.task].task;
     slots_.ended(task.expectedMs);
+    slotNumbers_.give(of.slot);
+    log_.push_back({of.side == Side::kOwn ? "own_run" : stepName(task.step),
+                    task.submission ? submissions_[*task.submission].name : "", child.startMs - startMs_,
+                    child.startMs + child.wallMs - startMs_, of.slot});
     // A compile that ended well built a judge: it goes into the folder of
     // judges, out of the compile's own.
     bool built = child.status == 0 && !child.collected.empty();

@@ -16,6 +16,7 @@
 #include "grading/own_runs.h"
 #include "grading/slots.h"
 #include "grading/stages.h"
+#include "grading/step_log.h"
 #include "grading/submissions.h"
 #include "reports/record.h"
 #include "run/process.h"
@@ -129,15 +130,24 @@ class Pipeline {
     // Returns how many children run now.
     int running() const { return slots_.running(); }
 
+    // Returns a row for every child that ended so far, in the order they
+    // ended, timed since start.
+    const std::vector<StepRow> &stepLog() const { return log_; }
+
   private:
-    // A started child: its task's place in started_, and which run it is;
-    // an own run is shared by the rounds at started_[task] and the
-    // members - 1 after it.
+    // A started child: its task's place in started_, which run it is, and
+    // its slot; an own run is shared by the rounds at started_[task] and
+    // the members - 1 after it.
     struct ChildOf {
         size_t task;
         Side side;
         size_t members = 1;
+        int slot = 0;
     };
+
+    // Writes the step log to options.stepLog, if it names one; throws
+    // GradeError when it cannot.
+    void writeStepLog() const;
 
     // Moves submission i to stage to; a round's queued rounds are skipped
     // once its rounds decided.
@@ -256,6 +266,9 @@ class Pipeline {
     std::string ownJudge_;
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
     std::vector<size_t> waitingProbe_;     // kAwaitingOwnProbe, in the order they got there
+    SlotNumbers slotNumbers_;              // the slots that running children hold
+    int64_t startMs_ = 0;                  // when start queued the first steps
+    std::vector<StepRow> log_;             // every child that ended
 };
 
 }  // namespace grading

@@ -49,6 +49,34 @@ size_t rankOf(Step step) {
 
 }  // namespace
 
+const char *stepName(Step step) {
+    switch (step) {
+        case Step::kOwnCompile:
+            return "own_compile";
+        case Step::kOwnProbe:
+            return "own_probe";
+        case Step::kCompile:
+            return "compile";
+        case Step::kSymbols:
+            return "symbols";
+        case Step::kProbe:
+            return "probe";
+        case Step::kExtraBuild:
+            return "extra_build";
+        case Step::kMemoryBuild:
+            return "memory_build";
+        case Step::kFirstRun:
+            return "first_run";
+        case Step::kRound:
+            return "round";
+        case Step::kExtraRun:
+            return "extra_run";
+        case Step::kMemoryRun:
+            return "memory_run";
+    }
+    return "";
+}
+
 bool startsBefore(const Task &a, const Task &b) {
     size_t aRank = rankOf(a.step), bRank = rankOf(b.step);
     if (aRank != bRank) return aRank < bRank;

@@ -78,6 +78,11 @@ struct Task {
 // cost of a pair each.
 constexpr size_t kRoundsPerOwnRun = 3;
 
+// Returns step's name in the step log (step_log.h): own_compile, own_probe,
+// compile, symbols, probe, extra_build, memory_build, first_run, round,
+// extra_run or memory_run.
+const char *stepName(Step step);
+
 // Returns whether a should start before b, in the order above.
 bool startsBefore(const Task &a, const Task &b);
 

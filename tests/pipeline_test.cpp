@@ -305,6 +305,22 @@ INSTANTIATE_TEST_SUITE_P(Pipeline, QueueOrderTest,
                                                      true}),
                          [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
+// Every child that ends is a row of the step log, in the order they ended:
+// its step, its submission, and the lowest slot that no running child held.
+TEST_F(PipelineTest, EveryChildThatEndsIsARowOfTheStepLogOnTheLowestFreeSlot) {
+    begin(2, 3, 0);
+    ownSolutionReady();
+    end(Step::kCompile, 0, exited(1, "", "e0.c:1:1: error: falta ;"));
+    end(Step::kCompile, 1, kBuilt);
+    end(Step::kSymbols, 1, exited(0, ""));
+    std::vector<std::string> rows;
+    for (const grading::StepRow &row : pipeline->stepLog()) {
+        rows.push_back(row.step + " " + row.submission + " " + std::to_string(row.slot));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"own_compile  0", "own_probe  0", "compile e0.c 1", "compile e1.c 2",
+                                              "symbols e1.c 0"}));
+}
+
 TEST_F(PipelineTest, APassedSubmissionsChecksRunBeforeTheNextFirstRunSoItIsKeptFirst) {
     // On one slot, each step in turn: both submissions reach their first
     // runs, their checks' builds done and their checks' runs queued.

@@ -57,6 +57,7 @@ echo "int x;" >"$work/clase/a.c"
 cannot="no se puede crear su carpeta, una parte de la ruta no es una carpeta"
 row "No se puede escribir el informe $work/archivo.c/r.html: $cannot" "$work/clase" --html "$work/archivo.c/r.html"
 row "No se puede escribir el informe $work: es una carpeta" "$work/clase" --json "$work"
+row "No se puede escribir el registro $work: es una carpeta" "$work/clase" --registro "$work"
 row "No se puede escribir la retroalimentación en $work/archivo.c/f: $cannot" "$work/clase" \
     --retroalimentacion "$work/archivo.c/f"
 row "No se puede escribir el informe $work/archivo.c/r.csv: $cannot" merge "$work/texto.json" --csv "$work/archivo.c/r.csv"
