@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "grading/slots.h"
+
 namespace grading {
 namespace {
 
@@ -30,7 +32,7 @@ int64_t OwnRuns::runMs() const {
     return givenMs_ ? *givenMs_ : 5000;
 }
 
-int64_t OwnRuns::firstTimingMs() const { return givenMs_ ? runMs() : 2 * runMs(); }
+int64_t OwnRuns::firstTimingMs() const { return givenMs_ ? runMs() : roundCostMs(runMs(), runMs()); }
 
 int32_t OwnRuns::referenceOrEstimateMs() const {
     if (givenMs_) return *givenMs_;

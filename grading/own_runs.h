@@ -41,7 +41,8 @@ class OwnRuns {
     int64_t runMs() const;
 
     // Returns how long a submission's first timing takes on the slots: one
-    // run against a given reference, a round of two runs otherwise.
+    // run against a given reference, otherwise a round: a judged run and its
+    // share of an own run (roundCostMs).
     int64_t firstTimingMs() const;
 
     // Returns the reference that runs are given as their argument and

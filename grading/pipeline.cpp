@@ -153,8 +153,8 @@ void Pipeline::start(const std::vector<size_t> &pending) {
 }
 
 int64_t Pipeline::secondsLeft() const {
-    int64_t ms =
-        slots_.queuedMs(own_.firstTimingMs()) + static_cast<int64_t>(waitingProbe_.size()) * own_.firstTimingMs();
+    int64_t ms = slots_.queuedMs(own_.firstTimingMs(), own_.runMs()) +
+                 static_cast<int64_t>(waitingProbe_.size()) * own_.firstTimingMs();
     return ms / options_.jobs / 1000;
 }
 

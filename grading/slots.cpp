@@ -141,10 +141,10 @@ void Slots::dropChecks(size_t submission) {
         queue_.end());
 }
 
-int64_t Slots::queuedMs(int64_t firstTimingMs) const {
+int64_t Slots::queuedMs(int64_t firstTimingMs, int64_t ownRunMs) const {
     int64_t ms = 0;
     for (const Task &task : queue_) {
-        ms += task.expectedMs * (task.step == Step::kRound ? 2 : 1);
+        ms += task.step == Step::kRound ? roundCostMs(task.expectedMs, ownRunMs) : task.expectedMs;
         // A compile or a probe is short, but a first run or round follows it.
         if (task.step == Step::kCompile || task.step == Step::kSymbols || task.step == Step::kProbe) {
             ms += firstTimingMs;

@@ -83,6 +83,12 @@ constexpr size_t kRoundsPerOwnRun = 3;
 // extra_run or memory_run.
 const char *stepName(Step step);
 
+// Returns what a round costs the slots: its judged run of judgedMs, and its
+// share of the own run of ownRunMs that kRoundsPerOwnRun rounds share.
+constexpr int64_t roundCostMs(int64_t judgedMs, int64_t ownRunMs) {
+    return judgedMs + ownRunMs / static_cast<int64_t>(kRoundsPerOwnRun);
+}
+
 // Returns whether a should start before b, in the order above.
 bool startsBefore(const Task &a, const Task &b);
 
@@ -133,8 +139,9 @@ class Slots {
 
     // Returns the milliseconds that the queued steps are expected to take
     // on the slots, each compile, listing and probe followed by a first
-    // timing of firstTimingMs; with those running.
-    int64_t queuedMs(int64_t firstTimingMs) const;
+    // timing of firstTimingMs, each round costing its share of an own run
+    // of ownRunMs (roundCostMs); with those running.
+    int64_t queuedMs(int64_t firstTimingMs, int64_t ownRunMs) const;
 
     // Returns how many children run now.
     int running() const { return running_; }

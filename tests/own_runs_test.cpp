@@ -11,7 +11,7 @@ TEST(OwnRuns, BeforeAnyRunTheEstimateIsTwiceTheProbesProjection) {
     own.probed(1200);
     EXPECT_EQ(own.referenceOrEstimateMs(), 2400);
     EXPECT_EQ(own.runMs(), 5000);
-    EXPECT_EQ(own.firstTimingMs(), 10000) << "a round of two runs";
+    EXPECT_EQ(own.firstTimingMs(), 5000 + 5000 / 3) << "a judged run and a third of an own run";
 }
 
 TEST(OwnRuns, RunsGiveTheirMediansTheLowerOfTwo) {

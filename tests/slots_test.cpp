@@ -1,0 +1,22 @@
+// The queue of a grading's slots: what its steps still cost them.
+#include "grading/slots.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using grading::Step;
+
+// A round costs its judged run and a third of the own run that three rounds
+// share; a compile, a listing or a probe is followed by a first timing.
+TEST(Slots, QueuedStepsCostARoundItsShareOfAnOwnRun) {
+    grading::Slots slots(4);
+    slots.push({Step::kRound, 0, 4000});
+    slots.push({Step::kCompile, 1, 100});
+    slots.push({Step::kExtraRun, 2, 1500});
+    EXPECT_EQ(slots.queuedMs(6000, 3000), (4000 + 1000) + (100 + 6000) + 1500);
+    slots.started(2000);
+    EXPECT_EQ(slots.queuedMs(6000, 3000), 12600 + 2000) << "with those running";
+}
+
+}  // namespace
