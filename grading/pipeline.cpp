@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -236,6 +237,7 @@ void Pipeline::done(size_t tag, Child &child) {
     // judges, out of the compile's own.
     bool built = child.status == 0 && !child.collected.empty();
     std::string path = built ? verdicts::installJudge(child, judges_) : "";
+    if (built && task.submission) hold(*task.submission, path);
     // A compile that failed with the kit changed is the grading's fault: it
     // stops the grading before the record is kept.
     bool compile = task.step == Step::kOwnCompile || task.step == Step::kCompile || task.step == Step::kExtraBuild ||
@@ -608,7 +610,31 @@ void Pipeline::finish(size_t i) {
     }
     moveTo(i, Stage::kFinished);
     slots_.dropChecks(i);
+    for (const std::string &folder : flight.folders) {
+        if (--holders_[folder] == 0) retire(folder);
+    }
+    flight.folders.clear();
     finished_(i, *this);
+}
+
+void Pipeline::hold(size_t i, const std::string &program) {
+    std::string folder = fs::path(program).parent_path().string();
+    if (stages_.of(i) == Stage::kFinished) {
+        if (holders_[folder] == 0) retire(folder);
+        return;
+    }
+    ++holders_[folder];
+    flight_[i].folders.push_back(folder);
+}
+
+void Pipeline::retire(const std::string &folder) {
+    // A submission whose bytes are the project's own solution's shares its
+    // judge's folder.
+    if (folder == fs::path(ownJudge_).parent_path().string()) return;
+    // Aside first, at once: a later build of the same bytes installs anew
+    // rather than find a folder on its way out.
+    std::string aside = folder + ".retirado" + std::to_string(retired_++);
+    if (std::rename(folder.c_str(), aside.c_str()) == 0) run::removeInBackground(aside);
 }
 
 void Pipeline::cut(const run::Running &running) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ struct InFlight {
     Extras memory = Extras::kNotStarted;                   // where the memory check stands
     std::string memoryProgram;                             // the memory-checked program, once built
     std::optional<verdicts::MemoryFinding> memoryFinding;  // what its run found, if anything
+    std::vector<std::string> folders;                      // the folders of judges that it holds
 };
 
 /*
@@ -242,8 +244,16 @@ class Pipeline {
     // Keeps submission i's record, error_de_memoria when its memory check
     // found a fault and may change its class, with its extended checks'
     // verdict when it passed; drops its extended checks and memory check
-    // still queued.
+    // still queued, and lets go of its folders of judges.
     void finish(size_t i);
+    // Holds the folder of program, which a build of submission i installed
+    // (or found installed by an identical one), until i is finished; one
+    // that ends after i was finished is let go at once.
+    void hold(size_t i, const std::string &program);
+    // Moves folder, a folder of judges that no submission holds any more,
+    // aside and hands it to the remover, so that the grading's end does
+    // not wait for its removal; never the project's own judge's.
+    void retire(const std::string &folder);
 
     // Cuts each round's judged run whose bound already decides against the
     // reference run beside it, once that one has ended.
@@ -267,6 +277,8 @@ class Pipeline {
     verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
     std::vector<size_t> waitingProbe_;     // kAwaitingOwnProbe, in the order they got there
     SlotNumbers slotNumbers_;              // the slots that running children hold
+    std::map<std::string, int> holders_;   // by folder of judges: the submissions not finished that hold it
+    int retired_ = 0;                      // folders of judges retired so far
     int64_t startMs_ = 0;                  // when start queued the first steps
     std::vector<StepRow> log_;             // every child that ended
 };
