@@ -168,16 +168,23 @@ run::Child runForking(const std::string &script, int64_t cpuSeconds) {
 bool grouped() { return run::sandboxLimitsMode() != run::CgroupMode::kNone; }
 
 // Two children of 700 MiB each: under the 2 GiB a process, over the 1 GiB
-// of the whole sandbox.
+// of the whole sandbox. The run ends a moment after both hold theirs at
+// once, as each says through a pipe (a child that the memory limit ends
+// never says it).
 TEST(CgroupRuns, TwoChildrenOverTheSandboxsMemoryTogetherAreTheMemoryLimit) {
     run::Child child = runForking(
         "import os, time\n"
+        "ready, said = os.pipe()\n"
         "for _ in range(2):\n"
         "    if os.fork() == 0:\n"
         "        held = b'x' * (700 << 20)\n"
+        "        os.write(said, b'.')\n"
         "        time.sleep(15)\n"
         "        os._exit(0)\n"
-        "time.sleep(15)\n",
+        "heard = b''\n"
+        "while len(heard) < 2:\n"
+        "    heard += os.read(ready, 2)\n"
+        "time.sleep(0.5)\n",
         20);
     if (grouped()) {
         EXPECT_EQ(child.limit, "memoria");
@@ -191,16 +198,28 @@ TEST(CgroupRuns, TwoChildrenOverTheSandboxsMemoryTogetherAreTheMemoryLimit) {
 }
 
 // Children whose end is ignored: the kernel reaps them, and wait4 never sees
-// their CPU.
+// their CPU. Their parent ends once both have ended, or after the seconds
+// given.
 const char kUnreapedSpinners[] =
     "import os, signal, time\n"
     "signal.signal(signal.SIGCHLD, signal.SIG_IGN)\n"
+    "spinners = []\n"
     "for _ in range(2):\n"
-    "    if os.fork() == 0:\n"
+    "    pid = os.fork()\n"
+    "    if pid == 0:\n"
     "        end = time.process_time() + %s\n"
     "        while time.process_time() < end: sum(range(100000))\n"
     "        os._exit(0)\n"
-    "time.sleep(%s)\n";
+    "    spinners.append(pid)\n"
+    "def spins(pid):\n"
+    "    try:\n"
+    "        os.kill(pid, 0)\n"
+    "        return True\n"
+    "    except ProcessLookupError:\n"
+    "        return False\n"
+    "deadline = time.monotonic() + %s\n"
+    "while time.monotonic() < deadline and any(spins(pid) for pid in spinners):\n"
+    "    time.sleep(0.05)\n";
 
 std::string spinners(const char *seconds, const char *sleep) {
     std::string script = kUnreapedSpinners;
