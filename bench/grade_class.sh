@@ -18,7 +18,9 @@
 # were timed again after their first timing (a single run's rounds, or the
 # rounds after a first round) and how many had more than one round, of each
 # kind (and whether any got another verdict), and how many submissions, and
-# how many correct ones, a grading interrupted at half the wall had kept.
+# how many correct ones, a grading interrupted at half the wall had kept;
+# then, from each grading's step log (--registro), where its time went
+# (bench/step_split.py).
 #   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
 set -euo pipefail
 
@@ -111,6 +113,7 @@ echo "| class | load before | floor before | with checks before | checks first b
     "wall / checks first | correct files timed again | in more than one round |" \
     "wrong verdicts of correct files | kept at half time | correct kept at half time |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+splits=()
 for g in $(seq "$gradings"); do
     load=$(cut -d' ' -f1 /proc/loadavg)
     before=$(floor "b$g")
@@ -118,7 +121,7 @@ for g in $(seq "$gradings"); do
     firstBefore=$(floor "fb$g" first)
     start=$(date +%s.%N)
     "$dir/asignarprev-grade" "$work/entregas" -j "$cores" --cache "" --json "$work/class$g.json" \
-        >/dev/null 2>&1 || true
+        --registro "$work/steps$g.csv" >/dev/null 2>&1 || true
     wall=$(echo "$(date +%s.%N) - $start" | bc)
     firstAfter=$(floor "fa$g" first)
     checkedAfter=$(floor "ca$g" checks)
@@ -131,7 +134,8 @@ for g in $(seq "$gradings"); do
     kill -INT "$pid"
     wait "$pid" || true
     kept=$(find "$work/cache" -name '*.json' 2>/dev/null | wc -l)
-    keptCorrect=$(find "$work/cache" -name '*.json' -exec grep -l '"verdict": *"correcta"' {} + 2>/dev/null | wc -l)
+    keptCorrect=$({ find "$work/cache" -name '*.json' -exec grep -l '"verdict": *"correcta"' {} + 2>/dev/null || true; } |
+        wc -l)
     PYTHONPATH="$root/bench" /usr/bin/python3 - "$work/class$g.json" "$load" "$before" "$checkedBefore" \
         "$firstBefore" "$wall" "$firstAfter" "$checkedAfter" "$after" "$kept" "$keptCorrect" "${correct[@]}" <<'PY'
 import json, sys
@@ -165,4 +169,9 @@ for s in good:
         print(f"  {s['name']}: {s['verdict']}, {s.get('diagnostic', '')}, overheads "
               f"{s.get('first_overhead_pct')} then {s.get('overhead_pct')}, rounds {s.get('rounds')}")
 PY
+    splits+=("$(/usr/bin/python3 "$root/bench/step_split.py" "$work/steps$g.csv" "$cores" "$wall")")
+done
+# Where each grading's time went, from its step log.
+for g in $(seq "$gradings"); do
+    printf '\nGrading %s, by step:\n%s\n' "$g" "${splits[g - 1]}"
 done
