@@ -274,6 +274,7 @@ int merge(const grading::CommandLine &line) {
         std::fprintf(stderr, "%s\n", unmatched.c_str());
         return 2;
     }
+    if (downloads->moodle) grading::readSubmissionTimes(downloads->moodle.value(), merged);
     // The shards' marks stand unless a policy is given.
     if (!line.policyFile.empty()) grading::applyPolicy(*policy, merged);
     printTable(merged);
@@ -539,17 +540,20 @@ int main(int argc, char **argv) {
     grading::GradeReport report;
     if (int status = gradeInto(options, report); status != 0) return status;
     if (line.similarity.asked) {
-        std::vector<grading::Submission> shared;
-        for (const grading::Submission &s : grading::findSubmissions(options.dir)) {
-            if (grading::inShard(s.name, options.shardIndex, options.shardCount)) shared.push_back(s);
-        }
+        // The comparison reads the files of the folder's zips, unpacked again.
+        run::TempFolder unpacked("asignarprev-grade");
         try {
+            std::vector<grading::Submission> shared;
+            for (const grading::Submission &s : grading::findSubmissions(options.dir, unpacked.path)) {
+                if (grading::inShard(s.name, options.shardIndex, options.shardCount)) shared.push_back(s);
+            }
             report.similarity = grading::compareSubmissions(shared, line.similarity, options.jobs);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "asignarprev-grade: similitud: %s\n", grading::printable(e.what()).c_str());
             return 1;
         }
     }
+    if (downloads->moodle) grading::readSubmissionTimes(*downloads->moodle, report);
     grading::applyPolicy(*policy, report);
     printTable(report);
     return writeReports(report, line.files, *downloads, grading::noSubmissionMark(*policy));

@@ -32,7 +32,8 @@ std::string cell(const GradeRecord &r, const field::Lines &f) {
     for (const std::string &line : r.*f.member) lines += (lines.empty() ? "" : "; ") + line;
     return csvField(lines);
 }
-// The kinds that only the JSON holds (references, flags, rounds) have no column.
+std::string cell(const GradeRecord &r, const field::Flag &f) { return r.*f.member ? "true" : "false"; }
+// The kinds that only the JSON holds (references, rounds) have no column.
 template <class Kind>
 std::string cell(const GradeRecord &, const Kind &) {
     return "";

@@ -358,6 +358,7 @@ std::string feedbackText(const GradeRecord &r) {
         text += r.mark ? "Nota: " + markText(*r.mark) + " de " + markText(r.maxMark) + "\n"
                        : "Nota: la pondrá una persona que revise su entrega.\n";
     }
+    if (r.late) text += "Retraso: " + lateText(r) + "\n";
     text += judgeText(r) + measuresText(r) + stderrText(r);
     std::string errors = compileErrors(r.compileLog);
     if (!errors.empty()) text += "\nErrores de compilación:\n" + errors;

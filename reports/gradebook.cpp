@@ -353,6 +353,25 @@ Gradebook fillRoster(const Roster &roster, const GradeReport &report, const Fill
     return book;
 }
 
+void readSubmissionTimes(const Roster &roster, GradeReport &report) {
+    const std::vector<std::string> &header = roster.rows[0];
+    std::optional<size_t> column = columnOf(header, "Last modified (submission)");
+    if (!column) column = columnOf(header, "\xc3\x9altima modificaci\xc3\xb3n (entrega)");
+    if (!column || roster.platform != "moodle") return;
+    std::map<std::string, std::string> times;
+    for (size_t i = roster.firstStudent; i < roster.rows.size(); ++i) {
+        const std::vector<std::string> &row = roster.rows[i];
+        // Moodle writes "-" for no submission.
+        if (*column < row.size() && row[*column] != "-" && !row[*column].empty())
+            times[idOf(roster, row)] = row[*column];
+    }
+    for (GradeRecord &record : report.submissions) {
+        Identity identity = identify(record.name);
+        auto time = times.find(identity.studentId);
+        if (identity.platform == "moodle" && time != times.end()) record.submittedAt = time->second;
+    }
+}
+
 std::string unmatchedLine(const std::string &platform, const Roster *roster, const std::vector<std::string> &names,
                           const std::string &file) {
     std::set<std::string> ids;

@@ -98,6 +98,12 @@ struct Filling {
 // maximum is not the roster's.
 Gradebook fillRoster(const Roster &roster, const GradeReport &report, const Filling &filling, const std::string &file);
 
+// Sets the submission time (submittedAt) of every record of report that is
+// a Moodle student's from roster, Moodle's worksheet, where its column
+// "Last modified (submission)" (a Spanish Moodle's "Última modificación
+// (entrega)") has one.
+void readSubmissionTimes(const Roster &roster, GradeReport &report);
+
 // Returns the one line that stops a grading whose gradebook for platform
 // (the roster downloaded, or none for one written from the submissions)
 // has no row, or would have none, for any of the submissions named names;

@@ -60,6 +60,7 @@ std::string figureCell(const std::optional<double> &value) {
 std::string details(const GradeRecord &r) {
     std::string html = "<details><summary>ver</summary>";
     if (!r.markNote.empty()) html += "<p><b>Nota:</b> " + htmlText(r.markNote) + "</p>";
+    if (r.late) html += "<p><b>Retraso:</b> " + htmlText(lateText(r)) + "</p>";
     if (!r.diagnostic.empty()) html += "<p><b>Diagnóstico:</b> " + htmlText(r.diagnostic) + "</p>";
     if (!r.extraDiagnostic.empty()) {
         html += "<p><b>Pruebas extendidas:</b> " + htmlText(r.extraDiagnostic) + "</p>";

@@ -52,13 +52,14 @@ bool cut(std::string &rest, std::string &field) {
 Identity canvas(const std::string &name) {
     std::string rest = name, sortable, user, attachment;
     if (name.find('/') != std::string::npos || !cut(rest, sortable)) return {};
-    if (rest.rfind("LATE_", 0) == 0) rest.erase(0, 5);
+    bool late = rest.rfind("LATE_", 0) == 0;
+    if (late) rest.erase(0, 5);
     if (!cut(rest, user) || !cut(rest, attachment) || rest.empty()) return {};
     bool plain = !sortable.empty() && std::all_of(sortable.begin(), sortable.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
     });
     if (!plain || !allDigits(user) || !allDigits(attachment)) return {};
-    return {"canvas", sortable, user, {uploadNumber(rest), number(attachment)}};
+    return {"canvas", sortable, user, {uploadNumber(rest), number(attachment)}, late};
 }
 
 }  // namespace
@@ -72,6 +73,7 @@ void identifyRecord(GradeRecord &record) {
     Identity identity = identify(record.name);
     record.student = identity.student;
     record.studentId = identity.studentId;
+    record.late = identity.late;
 }
 
 }  // namespace grading

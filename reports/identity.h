@@ -22,6 +22,7 @@ struct Identity {
     std::string student;                 // Moodle's full name, Canvas's sortable name
     std::string studentId;               // the id the platform's grade import matches
     std::pair<int64_t, int64_t> rank{};  // which of a student's entries counts
+    bool late = false;                   // Canvas's "_LATE"
 };
 
 // Returns who the submission named name (a file name, or a path below the
@@ -29,7 +30,8 @@ struct Identity {
 // or file (also "onlinetext"), Canvas's "sortablename[_LATE]_12345_67890_file.c".
 Identity identify(const std::string &name);
 
-// Sets record's student and studentId from its name.
+// Sets record's student, studentId and (for Canvas's "_LATE") late from
+// its name.
 void identifyRecord(GradeRecord &record);
 
 }  // namespace grading

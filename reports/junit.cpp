@@ -23,7 +23,7 @@ std::string toJunit(const GradeReport &report) {
                      htmlEscape(r.caseTitle) + "</failure>\n";
         }
         cases += "      <system-out>nota " + markShown(r) + (r.markNote.empty() ? "" : ": " + htmlEscape(r.markNote)) +
-                 "</system-out>\n    </testcase>\n";
+                 (r.late ? "; " + htmlEscape(lateText(r)) : "") + "</system-out>\n    </testcase>\n";
         cases += open + "pruebas extendidas\" time=\"0.000\">\n";
         if (!r.extraVerdict) {
             ++skipped;

@@ -1,5 +1,6 @@
 #include "reports/marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -86,6 +87,51 @@ void checkCorrectaIsBest(const std::map<verdicts::Verdict, std::optional<double>
     }
 }
 
+// Reads what a late submission loses: points, or "N%" of the highest mark.
+double lossIn(const YAML::Node &value, const std::string &file, double highest) {
+    if (value.IsScalar()) {
+        std::string text = value.Scalar();
+        bool share = !text.empty() && text.back() == '%';
+        if (share) text.pop_back();
+        double number = 0;
+        if (YAML::convert<double>::decode(YAML::Node(text), number) && std::isfinite(number) && number >= 0 &&
+            (!share || number <= 100)) {
+            return share ? number * highest / 100 : number;
+        }
+    }
+    throw PolicyError(where(file, value.Mark()) +
+                      "lo que pierde una entrega tardía debe ser un número de puntos desde 0 o un porcentaje ('10%')");
+}
+
+// Reads the section retraso: plazo, and por_dia or fija.
+LatePolicy latePolicy(const YAML::Node &section, const std::string &file, double highest) {
+    if (section.IsNull()) return {};
+    if (!section.IsMap()) throw PolicyError(where(file, section.Mark()) + "se esperaba 'plazo', 'por_dia' o 'fija'");
+    LatePolicy late;
+    std::set<std::string> seen;
+    for (const auto &entry : section) {
+        once(seen, entry.first, file);
+        std::string key = entry.first.Scalar();
+        if (key == "plazo") {
+            late.deadline = entry.second.IsScalar() ? wallClockSeconds(entry.second.Scalar()) : std::nullopt;
+            if (!late.deadline) {
+                throw PolicyError(where(file, entry.second.Mark()) +
+                                  "el plazo debe ser una fecha y hora como \"2027-01-15 23:59\"");
+            }
+        } else if (key == "por_dia" || key == "fija") {
+            late.loss = lossIn(entry.second, file, highest);
+            late.perDay = key == "por_dia";
+        } else {
+            throw PolicyError(where(file, entry.first.Mark()) + "'" + key +
+                              "' no es de retraso (plazo, por_dia, fija)");
+        }
+    }
+    if (seen.count("por_dia") != 0 && seen.count("fija") != 0) {
+        throw PolicyError(file + ": retraso: por_dia y fija no van juntas");
+    }
+    return late;
+}
+
 }  // namespace
 
 MarkPolicy defaultPolicy() {
@@ -109,8 +155,9 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
         throw PolicyError(where(file, e.mark) + "no es YAML válido: " + yamlFault(e.msg));
     }
     if (root.IsNull()) return policy;
-    if (!root.IsMap()) throw PolicyError(file + ": se esperaban las secciones veredictos y extendidas");
+    if (!root.IsMap()) throw PolicyError(file + ": se esperaban las secciones veredictos, extendidas y retraso");
     std::set<std::string> seen;
+    std::optional<YAML::Node> late;
     for (const auto &entry : root) {
         once(seen, entry.first, file);
         std::string key = entry.first.Scalar();
@@ -118,9 +165,11 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
             readSection(entry.second, file, policy.judge);
         } else if (key == "extendidas") {
             readSection(entry.second, file, policy.extra);
+        } else if (key == "retraso") {
+            late = entry.second;
         } else {
             throw PolicyError(where(file, entry.first.Mark()) + "'" + key +
-                              "' no es una sección (veredictos, extendidas)");
+                              "' no es una sección (veredictos, extendidas, retraso)");
         }
     }
     checkCorrectaIsBest(policy.judge, "veredictos", file);
@@ -129,6 +178,7 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
     if (failed && maxMark(policy) > 0 && *failed >= maxMark(policy)) {
         throw PolicyError(file + ": extendidas: incorrecta debe valer menos que la nota máxima");
     }
+    if (late) policy.late = latePolicy(*late, file, maxMark(policy));
     return policy;
 }
 
@@ -174,6 +224,15 @@ Mark markFor(const MarkPolicy &policy, const GradeRecord &record) {
         mark.extraPoints = *extra->second;
     }
     mark.mark = mark.judgePoints + mark.extraPoints;
+    if (!record.late || policy.late.loss <= 0) return mark;
+    if (policy.late.perDay && !record.lateSeconds) {
+        mark.mark = std::nullopt;
+        mark.note = "entregada tarde y la plataforma no dice cuánto: lo que pierde por día lo decide una persona";
+        return mark;
+    }
+    mark.latePoints =
+        policy.late.perDay ? policy.late.loss * static_cast<double>(lateDays(*record.lateSeconds)) : policy.late.loss;
+    mark.mark = std::max(0.0, *mark.mark - mark.latePoints);
     return mark;
 }
 
@@ -185,11 +244,23 @@ std::optional<double> noSubmissionMark(const MarkPolicy &policy) {
 
 void applyPolicy(const MarkPolicy &policy, GradeReport &report) {
     for (GradeRecord &record : report.submissions) {
+        judgeLateness(policy.late, record);
         Mark mark = markFor(policy, record);
         record.mark = mark.mark;
         record.maxMark = maxMark(policy);
         record.markNote = mark.note;
+        record.latePenalty = mark.latePoints > 0 ? std::optional<double>(mark.latePoints) : std::nullopt;
     }
+}
+
+std::string lateText(const GradeRecord &record) {
+    if (!record.late) return "";
+    std::string text = record.lateSeconds ? "entregada " + spanText(*record.lateSeconds) + " tarde"
+                                          : "entregada tarde (la plataforma no dice cuánto)";
+    if (record.latePenalty) {
+        text += "; pierde " + markText(*record.latePenalty) + (*record.latePenalty == 1 ? " punto" : " puntos");
+    }
+    return text;
 }
 
 std::string markText(double mark) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "reports/late.h"
 #include "reports/record.h"
 
 namespace grading {
@@ -24,6 +25,7 @@ namespace grading {
 struct MarkPolicy {
     std::map<verdicts::Verdict, std::optional<double>> judge;  // by verdict class
     std::map<verdicts::Verdict, std::optional<double>> extra;  // correcta, incorrecta
+    LatePolicy late;                                           // none by default
 };
 
 /*
@@ -31,9 +33,10 @@ struct MarkPolicy {
  * mark where the policy sends it to a person.
  */
 struct Mark {
-    std::optional<double> mark;  // judgePoints + extraPoints, or none
+    std::optional<double> mark;  // judgePoints + extraPoints - latePoints (from 0 up), or none
     double judgePoints = 0;      // the judge's verdict's points
     double extraPoints = 0;      // the extended checks' points
+    double latePoints = 0;       // what it lost for being late
     std::string note;            // why a person must look, or ""
 };
 
@@ -58,16 +61,24 @@ MarkPolicy readPolicy(const std::string &path);
 // Returns the highest mark the policy gives.
 double maxMark(const MarkPolicy &policy);
 
-// Returns the mark that policy gives record's verdicts; none, with a note,
-// where a person must choose which of its files is the solution.
+// Returns the mark that policy gives record's verdicts, less what it loses
+// for being late (never below 0); none, with a note, where a person must
+// choose which of its files is the solution, or must set what a late one
+// loses by the day where the platform does not say how late it was.
 Mark markFor(const MarkPolicy &policy, const GradeRecord &record);
 
 // Returns the mark that policy gives a student with no submission (its
 // sin_solucion's), or none where a person must look.
 std::optional<double> noSubmissionMark(const MarkPolicy &policy);
 
-// Sets mark, maxMark and markNote of every record of report by policy.
+// Sets, by policy, whether every record of report was late and by how
+// much (from its submission time, where it has one), and its mark, its
+// maxMark, its markNote and its latePenalty.
 void applyPolicy(const MarkPolicy &policy, GradeReport &report);
+
+// Returns what every report says of record's lateness ("entregada 1 día y
+// 3 h tarde; pierde 1 punto"), or "" for one not late.
+std::string lateText(const GradeRecord &record);
 
 // Returns a mark as text: at most two decimals, no trailing zeros ("7", "7.5").
 std::string markText(double mark);

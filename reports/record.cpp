@@ -46,6 +46,10 @@ const std::vector<RecordField> kRecordFields = {
     {"judged_at", field::Text{&GradeRecord::judgedAt}, kMayLack},
     {"ungraded_files", field::Lines{&GradeRecord::ungradedFiles}, kMayLack | kInCsv},
     {"solution_candidates", field::Lines{&GradeRecord::solutionCandidates}, kMayLack | kInCsv},
+    {"submitted_at", field::Text{&GradeRecord::submittedAt}, kMayLack | kInCsv},
+    {"late", field::Flag{&GradeRecord::late}, kMayLack | kInCsv},
+    {"late_seconds", field::Count{&GradeRecord::lateSeconds}, kMayLack | kInCsv},
+    {"late_penalty", field::Mark{&GradeRecord::latePenalty}, kMayLack | kInCsv},
 };
 
 const char kUnisolatedNote[] = "Sin aislamiento: las entregas corrieron fuera del sandbox (--sin-aislamiento)";

@@ -57,6 +57,14 @@ struct GradeRecord : verdicts::Outcome {
     // which a person chooses it.
     std::vector<std::string> ungradedFiles;       // "ungraded_files"
     std::vector<std::string> solutionCandidates;  // "solution_candidates"
+    // When it came in, never judged: the platform's time as it wrote it
+    // (Moodle's worksheet), whether it was late (past the policy's
+    // deadline, or as Canvas says), by how much where that is known, and
+    // the points it lost for it.
+    std::string submittedAt;             // "submitted_at"
+    bool late = false;                   // "late"
+    std::optional<int64_t> lateSeconds;  // "late_seconds"
+    std::optional<double> latePenalty;   // "late_penalty"
 };
 
 /*

@@ -119,6 +119,16 @@ std::string toTable(const GradeReport &report) {
         std::snprintf(line, sizeof line, "%s: %d\n", row.name, counts[row.verdict]);
         table += line;
     }
+    std::string late;
+    int lateCount = 0;
+    for (const GradeRecord *r : sortedByName(report.submissions)) {
+        if (!r->late) continue;
+        ++lateCount;
+        late += "  " + printable(r->name) + ": " + lateText(*r) + "\n";
+    }
+    if (lateCount > 0) {
+        table += std::to_string(lateCount) + (lateCount == 1 ? " entrega tardía:\n" : " entregas tardías:\n") + late;
+    }
     return table;
 }
 

@@ -236,6 +236,21 @@ TEST(HandGrades, ACanvasGradeAPersonEnteredInTheDownloadStays) {
     EXPECT_EQ(book.kept[0].why, "nota 8.5 (esta calificación da revisar)");
 }
 
+TEST(MoodleRoster, GivesEachMoodleSubmissionItsTimeFromTheWorksheetInEitherLanguage) {
+    grading::GradeReport report = moodleClass();
+    std::string english = gradebookFile("moodle_hoja.csv");
+    grading::readSubmissionTimes(grading::readMoodleWorksheet(english, "hoja.csv", 10), report);
+    EXPECT_EQ(report.submissions[0].submittedAt, "Friday, 18 December 2026, 10:02 AM");
+    EXPECT_EQ(report.submissions[1].submittedAt, "");  // luis.c is no one's
+    EXPECT_EQ(report.submissions[2].submittedAt, "Saturday, 19 December 2026, 9:15 PM");
+    std::string spanish =
+        "Identifier,Full name,Grade,\xc3\x9altima modificaci\xc3\xb3n (entrega)\n"
+        "Participant 1234567,Ana Perez,,\"viernes, 18 de diciembre de 2026, 10:02\"\n";
+    grading::GradeReport again = moodleClass();
+    grading::readSubmissionTimes(grading::readMoodleWorksheet(spanish, "hoja.csv", 10), again);
+    EXPECT_EQ(again.submissions[0].submittedAt, "viernes, 18 de diciembre de 2026, 10:02");
+}
+
 struct UnmatchedCase {
     const char *platform;
     const char *roster;  // Moodle's or Canvas's download, or nullptr for one to write

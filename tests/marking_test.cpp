@@ -12,9 +12,12 @@
 #include "reports/feedback.h"
 #include "reports/gradebook.h"
 #include "reports/gradescope.h"
+#include "reports/html.h"
 #include "reports/identity.h"
+#include "reports/junit.h"
 #include "reports/marks.h"
 #include "reports/record.h"
+#include "reports/table.h"
 #include "reports/text.h"
 
 namespace {
@@ -95,9 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadPolicyCase{"veredictos:\n  correcta: [7]\n",
                       "puntos.yaml: línea 2: los puntos deben ser un número desde 0 o 'revisar'"},
         BadPolicyCase{"notas:\n  correcta: 7\n",
-                      "puntos.yaml: línea 1: 'notas' no es una sección (veredictos, extendidas)"},
+                      "puntos.yaml: línea 1: 'notas' no es una sección (veredictos, extendidas, retraso)"},
         BadPolicyCase{"veredictos: 7\n", "puntos.yaml: línea 1: se esperaba 'veredicto: puntos'"},
-        BadPolicyCase{"- 7\n", "puntos.yaml: se esperaban las secciones veredictos y extendidas"},
+        BadPolicyCase{"retraso:\n  plazo: mañana\n",
+                      "puntos.yaml: línea 2: el plazo debe ser una fecha y hora como \"2027-01-15 23:59\""},
+        BadPolicyCase{"retraso:\n  por_dia: 120%\n",
+                      "puntos.yaml: línea 2: lo que pierde una entrega tardía debe ser un número de puntos desde 0 o "
+                      "un porcentaje ('10%')"},
+        BadPolicyCase{"retraso:\n  por_dia: 1\n  fija: 2\n", "puntos.yaml: retraso: por_dia y fija no van juntas"},
+        BadPolicyCase{"retraso:\n  tarde: 1\n",
+                      "puntos.yaml: línea 2: 'tarde' no es de retraso (plazo, por_dia, fija)"},
+        BadPolicyCase{"retraso: 3\n", "puntos.yaml: línea 1: se esperaba 'plazo', 'por_dia' o 'fija'"},
+        BadPolicyCase{"- 7\n", "puntos.yaml: se esperaban las secciones veredictos, extendidas y retraso"},
         BadPolicyCase{"veredictos:\n  demasiado_lenta: 9\n",
                       "puntos.yaml: veredictos: demasiado_lenta no puede valer más que correcta"},
         BadPolicyCase{"veredictos:\n  correcta: revisar\n", "puntos.yaml: veredictos: correcta debe tener puntos"},
@@ -169,6 +181,59 @@ TEST(Marks, AFolderWhoseSolutionAPersonChoosesGetsNoMarkAndTheFeedbackListsWhatW
                                                  "asignarPrev y no main):\n  prueba_main.c: define main\n"),
               std::string::npos);
 }
+
+struct LateCase {
+    const char *policy;
+    const char *name;         // the submission's, which for Canvas may say _LATE
+    const char *submittedAt;  // Moodle's worksheet's time, or ""
+    std::optional<double> mark;
+    const char *said;  // what the reports say of it
+};
+
+class LateMarkTest : public ::testing::TestWithParam<LateCase> {};
+
+// A correct solution (10 of 10 by default) handed in against the deadline
+// 2026-12-18 10:00.
+TEST_P(LateMarkTest, ALateSubmissionLosesWhatThePolicySaysAndEveryReportSaysSo) {
+    const LateCase &c = GetParam();
+    grading::GradeReport report;
+    report.submissions = {record("correcta", "correcta")};
+    report.submissions[0].name = c.name;
+    grading::identifyRecord(report.submissions[0]);
+    report.submissions[0].submittedAt = c.submittedAt;
+    grading::applyPolicy(grading::parsePolicy(c.policy, "puntos.yaml"), report);
+    const GradeRecord &r = report.submissions[0];
+    EXPECT_EQ(r.mark, c.mark);
+    EXPECT_EQ(grading::lateText(r), c.said);
+    if (r.late) {
+        EXPECT_NE(grading::feedbackText(r).find("\nRetraso: " + std::string(c.said) + "\n"), std::string::npos);
+        EXPECT_NE(grading::toTable(report).find(" entrega tardía:\n  "), std::string::npos);
+        EXPECT_NE(grading::toJunit(report).find(c.said), std::string::npos);
+        EXPECT_NE(grading::toHtml(report).find("<b>Retraso:</b> "), std::string::npos);
+    }
+}
+
+const char kPerDay[] = "retraso:\n  plazo: 2026-12-18 10:00\n  por_dia: 10%\n";
+const char kFixed[] = "retraso:\n  plazo: \"2026-12-18T10:00:00\"\n  fija: 3\n";
+const char kMoodle[] = "Ana Perez_1234567_assignsubmission_file_";
+
+INSTANTIATE_TEST_SUITE_P(Deadlines, LateMarkTest,
+                         ::testing::Values(LateCase{kPerDay, kMoodle, "Friday, 18 December 2026, 9:59 AM", 10.0, ""},
+                                           LateCase{kPerDay, kMoodle, "Friday, 18 December 2026, 10:02 AM", 9.0,
+                                                    "entregada 2 min tarde; pierde 1 punto"},
+                                           LateCase{kPerDay, kMoodle, "domingo, 20 de diciembre de 2026, 13:30", 7.0,
+                                                    "entregada 2 días y 3 h tarde; pierde 3 puntos"},
+                                           LateCase{kPerDay, kMoodle, "Friday, 1 January 2027, 10:00 AM", 0.0,
+                                                    "entregada 14 días tarde; pierde 14 puntos"},
+                                           LateCase{kFixed, kMoodle, "Saturday, 19 December 2026, 12:15 AM", 7.0,
+                                                    "entregada 14 h y 15 min tarde; pierde 3 puntos"},
+                                           LateCase{kFixed, "perezana_LATE_12345_67890_sol.c", "", 7.0,
+                                                    "entregada tarde (la plataforma no dice cuánto); pierde 3 puntos"},
+                                           LateCase{kPerDay, "perezana_LATE_12345_67890_sol.c", "", std::nullopt,
+                                                    "entregada tarde (la plataforma no dice cuánto)"},
+                                           LateCase{"", "perezana_LATE_12345_67890_sol.c", "", 10.0,
+                                                    "entregada tarde (la plataforma no dice cuánto)"},
+                                           LateCase{"", kMoodle, "Friday, 18 December 2026, 10:02 AM", 10.0, ""}));
 
 TEST(Marks, ShownWithoutTrailingZeros) {
     EXPECT_EQ(grading::markText(7), "7");

@@ -66,6 +66,10 @@ GradeRecord everyFieldSet() {
     r.judgedAt = "2026-12-22T22:53:04Z";
     r.ungradedFiles = {"prueba.c: define main"};
     r.solutionCandidates = {"a.c", "b.c"};
+    r.submittedAt = "Friday, 18 December 2026, 10:02 AM";
+    r.late = true;
+    r.lateSeconds = 120;
+    r.latePenalty = 1;
     return r;
 }
 
@@ -95,13 +99,14 @@ TEST(RecordFields, TheCsvHasItsColumnsInTheirOrderAndFormats) {
     EXPECT_EQ(csv,
               "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
               "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent,student,"
-              "student_id,mark,max_mark,mark_note,ungraded_files,solution_candidates\n"
+              "student_id,mark,max_mark,mark_note,ungraded_files,solution_candidates,submitted_at,late,late_seconds,"
+              "late_penalty\n"
               "Ana/sol.c,demasiado_lenta,95,9750,9600,10010,0,9,tiempo,Caso grande,\"lenta, \"\"mucho\"\"\",3,"
               "define malloc; =1+1,correcta,bien,1.25,2.00,Ana Perez,1234567,5.5,10,revisar a mano,"
-              "prueba.c: define main,a.c; b.c\n");
+              "prueba.c: define main,a.c; b.c,\"Friday, 18 December 2026, 10:02 AM\",true,120,1\n");
     // A record always has a class: one not yet judged has none of its own.
     EXPECT_EQ(grading::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1),
-              ",sin_veredicto,,,,,,,,,,0,,,,,,,,,,,,\n");
+              ",sin_veredicto,,,,,,,,,,0,,,,,,,,,,,,,,false,,\n");
 }
 
 class EachField : public ::testing::TestWithParam<RecordField> {};

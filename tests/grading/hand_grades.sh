@@ -3,8 +3,10 @@
 # again twice, and once more passed as the download: the six rows' Grade and
 # Feedback comments stay byte for byte as entered, the terminal names them,
 # the grader's own rows are written again, and --reemplazar-notas replaces
-# them. merge fills the gradebooks as a grading does, from a report of ten
-# students (every second one left to a person), without running a judge.
+# them; the worksheet's submission times make the late ones lose what a
+# policy says. merge fills the gradebooks as a grading does, from a report
+# of ten students (every second one left to a person), without running a
+# judge.
 #   hand_grades.sh GRADER
 set -uo pipefail
 grader=$1 work=$(mktemp -d)
@@ -28,7 +30,7 @@ with open("hoja.csv", "w", newline="") as sheet:
                             extra_verdict=None if review else "correcta", mark=None if review else 10,
                             max_mark=10, mark_note="debe revisarla una persona" if review else None))
         rows.writerow([f"Participant {1000000 + i}", f"Estudiante {i}", f"e{i}@example.edu", "Submitted for grading",
-                       "", "10.00", "Yes", "Monday, 4 January 2027, 10:00 AM", "-", ""])
+                       "", "10.00", "Yes", f"Monday, 4 January 2027, {i + 1}:00 PM", "-", ""])
 json.dump({"reference_ms": None, "jobs": 1, "judge_build": "b", "submissions": records}, open("r.json", "w"))
 PY
 failures=0
@@ -79,6 +81,22 @@ same_hand_rows revisada-notas.csv || fail "the reviewed sheet as the download lo
 grep -q '^revisada-notas.csv: 6 filas puestas a mano' out || fail "the reviewed sheet's rows are not named"
 "$grader" merge r.json --moodle hoja.csv --reemplazar-notas >out 2>err || fail "replacing: $(cat err)"
 cmp -s hoja-notas.csv primera.csv || fail "--reemplazar-notas does not write the grader's rows"
+# The worksheet's submission times against a policy's deadline: students 4
+# to 9 handed in one to six hours late, and those marked lose one point.
+printf 'retraso:\n  plazo: 2027-01-04 16:00\n  por_dia: 1\n' >retraso.yaml
+cp hoja.csv tarde.csv
+"$grader" merge r.json --moodle tarde.csv --puntos retraso.yaml --json tarde.json >out 2>err || fail "late: $(cat err)"
+python3 - <<'PY' || fail "the late submissions' records"
+import csv, json
+records = json.load(open("tarde.json"))["submissions"]
+late = {r["name"].split("_")[0]: (r["late_seconds"], r["late_penalty"], r["mark"]) for r in records if r["late"]}
+assert late == {f"Estudiante {i}": ((i - 3) * 3600, 1 if i % 2 else None, 9 if i % 2 else None) for i in range(4, 10)}, late
+rows = list(csv.reader(open("tarde-notas.csv", newline="")))
+assert rows[6][4] == "9" and "\nRetraso: entregada 2 h tarde; pierde 1 punto\n" in rows[6][9], rows[6]
+PY
+grep -qx '6 entregas tardías:' out || fail "the table does not list the late ones: $(cat out)"
+grep -qx '  Estudiante 5_1000005_assignsubmission_file_: entregada 2 h tarde; pierde 1 punto' out ||
+    fail "the table does not say how late: $(cat out)"
 # A gradebook of another platform or course stops before anything is written.
 printf 'Student,ID,asignarPrev (1)\r\nPoints Possible,,10\r\nAna,12345,\r\n' >canvas.csv
 "$grader" merge r.json --canvas canvas.csv >out 2>err
