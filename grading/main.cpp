@@ -511,8 +511,9 @@ int main(int argc, char **argv) {
                      grading::printable(fs::absolute(options.dir).string()).c_str());
         return 2;
     }
-    run::TempFolder unpacked("asignarprev-grade");
     try {
+        // The grading unpacks its own; this folder goes before it starts.
+        run::TempFolder unpacked("asignarprev-grade");
         std::vector<grading::Submission> found = grading::findSubmissions(options.dir, unpacked.path);
         if (found.empty()) {
             std::fprintf(stderr, "La carpeta %s no tiene entregas (.c, .cc, .cpp o .cxx)\n",

@@ -232,10 +232,24 @@ std::vector<Submission> findSubmissions(const fs::path &dir, const fs::path &unp
     fs::path top = dir;
     std::error_code error;
     if (!unpackRoot.empty()) fs::create_directories(unpackRoot);
-    if (!unpackRoot.empty() && isZip(dir) && fs::is_regular_file(fs::symlink_status(dir, error))) {
+    if (!unpackRoot.empty() && fs::is_directory(fs::symlink_status(dir, error))) {
+        // A folder that holds nothing but a zip of no student's name holds
+        // the platform's download.
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(dir); it != fs::directory_iterator() && entries.size() < 2; ++it) {
+            entries.push_back(it->path());
+        }
+        if (entries.size() == 1 && isZip(entries[0]) && identify(entries[0].filename().string()).platform.empty()) {
+            top = entries[0];
+        }
+    }
+    if (!unpackRoot.empty() && isZip(top) && fs::is_regular_file(fs::symlink_status(top, error))) {
+        fs::path download = top;
         top = unpackRoot / "descarga";
         auto wanted = [](const std::string &file) { return isSolutionFile(file) || isZip(file); };
-        for (const auto &[entry, why] : unpackZip(dir, top, wanted, unpacking.budget)) out.push_back({entry, {}, why});
+        for (const auto &[entry, why] : unpackZip(download, top, wanted, unpacking.budget)) {
+            out.push_back({entry, {}, why});
+        }
     }
     for (const fs::directory_entry &entry : fs::directory_iterator(top)) {
         Found found;

@@ -39,10 +39,11 @@ bool isSolutionFile(const std::filesystem::path &path);
 // Returns the submissions of dir sorted by name, reading nothing outside
 // dir; throws std::filesystem::filesystem_error when dir itself cannot be
 // read. No entry below it stops the search. With unpackRoot (a folder of
-// the grading's own), dir may be a platform's download zip, and every zip
-// below it is unpacked there (a zip in a zip is not): a zip at the top is
-// a student's folder, named by the zip's name; a deeper one's files are
-// its folder's. A download zip refused whole throws UnpackError.
+// the grading's own), dir may be a platform's download zip, or a folder
+// that holds nothing but one (of no student's name), and every zip below it
+// is unpacked there (a zip in a zip is not): a zip at the top is a
+// student's folder, named by the zip's name; a deeper one's files are its
+// folder's. A download zip refused whole throws UnpackError.
 std::vector<Submission> findSubmissions(const std::filesystem::path &dir, const std::filesystem::path &unpackRoot = {});
 
 }  // namespace grading

@@ -159,6 +159,17 @@ TEST_F(UnpackTest, ZipsInTheDownloadAreTheirStudentsFolders) {
     EXPECT_EQ(found[3].name, "Luis_3456789_assignsubmission_file_entrega.zip");
     EXPECT_EQ(run::readFile(found[3].file.string()), kSolution);
     EXPECT_FALSE(fs::exists(work / "x.c"));
+    // A folder that holds nothing but the download is the download.
+    fs::create_directories(work / "clase");
+    fs::rename(work / "descarga.zip", work / "clase/Curso 2027-Tarea 3-41.zip");
+    std::vector<grading::Submission> again = grading::findSubmissions(work / "clase", work / "tmp2");
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].name, "Ana_1234567_assignsubmission_file_");
+    // Beside another entry, or named as a student's, it is a student's folder.
+    fs::rename(work / "clase/Curso 2027-Tarea 3-41.zip", work / "clase/Eva_2345678_assignsubmission_file_e.zip");
+    std::vector<grading::Submission> student = grading::findSubmissions(work / "clase", work / "tmp3");
+    ASSERT_FALSE(student.empty());
+    EXPECT_EQ(student[0].name.rfind("Eva_2345678_assignsubmission_file_e.zip", 0), 0u);
 }
 
 }  // namespace
