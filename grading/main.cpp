@@ -294,8 +294,9 @@ int similarityCommand(const grading::CommandLine &line) {
     std::error_code error;
     try {
         if (line.inputs.size() == 1 && fs::is_directory(line.inputs[0], error)) {
-            report.similarity = grading::compareSubmissions(grading::findSubmissions(line.inputs[0]), line.similarity,
-                                                            line.options.jobs);
+            run::TempFolder unpacked("asignarprev-grade");
+            report.similarity = grading::compareSubmissions(grading::findSubmissions(line.inputs[0], unpacked.path),
+                                                            line.similarity, line.options.jobs);
         } else {
             std::vector<grading::GradeReport> reports;
             for (const std::string &input : line.inputs) reports.push_back(readReport(input));
