@@ -10,10 +10,10 @@
 #include "reports/digest.h"
 #include "reports/identity.h"
 #include "reports/merge.h"
+#include "run/fault.h"
 #include "run/files.h"
 #include "run/process.h"
 #include "run/queue.h"
-#include "verdicts/forgery.h"
 
 namespace grading {
 namespace {
@@ -58,6 +58,30 @@ void describe(GradeRecord &record, const Submission &submission) {
     record.solutionCandidates = submission.candidates;
 }
 
+// Returns the record kept in file by an earlier grading, capped; throws
+// run::Fault when the file holds no such record.
+GradeRecord keptRecord(const std::string &file) {
+    try {
+        GradeRecord record = fromJson(run::readFile(file)).submissions.at(0);
+        capRecord(record);
+        return record;
+    } catch (const std::exception &e) {
+        throw run::Fault("el resultado guardado en " + file + " no se puede leer: " + e.what());
+    }
+}
+
+// Keeps record, judged by the build judgeBuild, in file of the folder
+// cacheDir; throws run::Fault when it cannot.
+void keepRecord(const std::string &cacheDir, const std::string &file, const std::string &judgeBuild,
+                const GradeRecord &record) {
+    GradeReport one;
+    one.judgeBuild = judgeBuild;
+    one.submissions.push_back(record);
+    std::error_code ignored;
+    fs::create_directories(cacheDir, ignored);
+    if (!run::writeWhole(file, toJson(one))) throw run::Fault("no se puede guardar el resultado en " + file);
+}
+
 }  // namespace
 
 uint64_t shareHash(const std::string &name) {
@@ -76,8 +100,9 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
     return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
 }
 
-GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot, const Progress &progress) {
-    std::vector<Submission> submissions, all = findSubmissions(options.dir, tempRoot + "/entregas");
+GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all, const verdicts::Kit &kit,
+                        const std::string &tempRoot, const Progress &progress) {
+    std::vector<Submission> submissions;
     GradeReport report;
     report.listing = listingHash(all);
     report.shardCount = options.shardCount;
@@ -90,8 +115,7 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     report.jobs = options.jobs;
     report.isolated = options.isolation != run::Isolation::kNone;
     report.limitedBy = run::cgroupModeName(report.isolated ? run::sandboxLimitsMode() : run::CgroupMode::kNone);
-    report.judgeBuild =
-        gradingBuild(firstLine(run::runOne({{options.kit, "--build"}, run::kToolLimits}, tempRoot).out));
+    report.judgeBuild = gradingBuild(kit.build);
     report.gradedAt = utcTimestamp(std::time(nullptr));
     report.host = hostName();
     std::string machine = machineId();
@@ -104,12 +128,12 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
     for (size_t i = 0; i < submissions.size(); ++i) {
         GradeRecord &record = report.submissions[i];
         describe(record, submissions[i]);
+        std::error_code error;
         if (submissions[i].file.empty()) {
             record.verdict = verdicts::Verdict::kSinSolucion;
             record.diagnostic = submissions[i].reason;
-        } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i])) {
-            record = fromJson(run::readFile(cacheFile[i])).submissions.at(0);
-            capRecord(record);
+        } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i], error)) {
+            record = keptRecord(cacheFile[i]);
             describe(record, submissions[i]);
             progress({++finished, total, 0, 0}, &record, true);
             continue;
@@ -126,31 +150,18 @@ GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot
         capRecord(record);
         record.machine = machine;
         record.judgedAt = utcTimestamp(std::time(nullptr));
-        if (!cacheFile[i].empty()) {
-            GradeReport one;
-            one.judgeBuild = report.judgeBuild;
-            one.submissions.push_back(record);
-            std::error_code ignored;
-            fs::create_directories(options.cacheDir, ignored);
-            if (!run::writeWhole(cacheFile[i], toJson(one))) {
-                throw GradeError("no se puede guardar el resultado en " + cacheFile[i]);
-            }
-        }
+        if (!cacheFile[i].empty()) keepRecord(options.cacheDir, cacheFile[i], report.judgeBuild, record);
     };
     if (!pending.empty()) {
-        Pipeline pipeline(
-            options, tempRoot, submissions, report, verdicts::readJudgeSymbols(options.kit, tempRoot),
-            [&](size_t i, const Pipeline &state) {
-                keep(i);
-                progress({++finished, total, state.running(), state.secondsLeft()}, &report.submissions[i], false);
-            });
+        Pipeline pipeline(options, kit, tempRoot, submissions, report, [&](size_t i, const Pipeline &state) {
+            keep(i);
+            progress({++finished, total, state.running(), state.secondsLeft()}, &report.submissions[i], false);
+        });
         try {
             pipeline.run(pending);
-        } catch (const run::Interrupted &) {
-            throw;
-        } catch (const std::runtime_error &) {
+        } catch (const run::Fault &) {
             if (fs::is_directory(tempRoot)) throw;
-            throw GradeError("la carpeta temporal " + tempRoot +
+            throw run::Fault("la carpeta temporal " + tempRoot +
                              " desapareció durante la calificación: lo ya calificado quedó guardado");
         }
     }

@@ -9,9 +9,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "grading/options.h"
+#include "grading/submissions.h"
 #include "reports/record.h"
+#include "verdicts/kit.h"
 
 namespace grading {
 
@@ -43,10 +46,11 @@ using Progress = std::function<void(const ProgressState &state, const GradeRecor
 // compilers.
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot);
 
-// Grades the submissions of options.dir (of its shard) in the folder
-// tempRoot, where its zips are unpacked, reusing the results kept in
-// options.cacheDir; throws run::Interrupted or GradeError. The report names
+// Grades the submissions found in options.dir (those of its shard) with kit
+// in the folder tempRoot, reusing the results kept in options.cacheDir;
+// throws run::Interrupted or run::Fault, and nothing else. The report names
 // its grading and its share.
-GradeReport gradeFolder(const GradeOptions &options, const std::string &tempRoot, const Progress &progress);
+GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> found, const verdicts::Kit &kit,
+                        const std::string &tempRoot, const Progress &progress);
 
 }  // namespace grading

@@ -1,11 +1,10 @@
-// What a grading is told, and how it fails: shared by the grader's command
-// line, the folder's grading and its pipeline.
+// What a grading is told: shared by the grader's command line, the folder's
+// grading and its pipeline.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "run/sandbox.h"
@@ -19,7 +18,6 @@ namespace grading {
 struct GradeOptions {
     std::string dir;                                       // the folder of submissions
     std::string kit;                                       // asignarprev-build-judge of this build
-    std::string kitContent;                                // the kit's --contenido at the start, "": unchecked
     std::string ownSolution;                               // the project's own solution file
     int jobs = 1;                                          // judges and compiles run at once
     std::optional<int32_t> refMs;                          // a given reference, instead of measuring
@@ -30,11 +28,6 @@ struct GradeOptions {
     run::Isolation isolation = run::Isolation::kReadOnly;  // kNone: --sin-aislamiento
     std::string stepLog;                                   // --registro: where each child is logged, or ""
     std::function<void(const std::string &)> announce;     // hears each phase begin
-};
-
-// Thrown when grading itself cannot go on (a reference that cannot be measured).
-struct GradeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 }  // namespace grading

@@ -34,6 +34,7 @@
 
 #include "reports/compile_log.h"
 #include "reports/record.h"
+#include "run/fault.h"
 #include "run/files.h"
 #include "verdicts/classify.h"
 #include "verdicts/jobs.h"
@@ -100,9 +101,10 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
 
 }  // namespace
 
-Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
-                   GradeReport &report, verdicts::JudgeSymbols judgeSymbols, Finished finished)
+Pipeline::Pipeline(const GradeOptions &options, const verdicts::Kit &kit, const std::string &tempRoot,
+                   const std::vector<Submission> &submissions, GradeReport &report, Finished finished)
     : options_(options),
+      kit_(kit),
       tempRoot_(tempRoot),
       judges_(tempRoot + "/judges"),
       submissions_(submissions),
@@ -111,8 +113,7 @@ Pipeline::Pipeline(const GradeOptions &options, const std::string &tempRoot, con
       slots_(options.jobs),
       own_(options.refMs),
       stages_(submissions.size()),
-      flight_(submissions.size()),
-      judgeSymbols_(std::move(judgeSymbols)) {}
+      flight_(submissions.size()) {}
 
 void Pipeline::run(const std::vector<size_t> &pending) {
     start(pending);
@@ -125,7 +126,7 @@ void Pipeline::run(const std::vector<size_t> &pending) {
         // if any, is the one to tell.
         try {
             writeStepLog();
-        } catch (const GradeError &) {
+        } catch (const run::Fault &) {
         }
         throw;
     }
@@ -135,7 +136,7 @@ void Pipeline::run(const std::vector<size_t> &pending) {
 void Pipeline::writeStepLog() const {
     if (options_.stepLog.empty()) return;
     if (!run::writeWhole(options_.stepLog, stepLogCsv(log_))) {
-        throw GradeError("no se puede escribir el registro " + options_.stepLog + ": " + std::strerror(errno));
+        throw run::Fault("no se puede escribir el registro " + options_.stepLog + ": " + std::strerror(errno));
     }
 }
 
@@ -196,15 +197,15 @@ run::Job Pipeline::jobOf(const Task &task) const {
     const InFlight *flight = task.submission ? &flight_[*task.submission] : nullptr;
     switch (task.step) {
         case Step::kOwnCompile:
-            return verdicts::compileJob(options_.kit, options_.ownSolution, false, options_.isolation);
+            return verdicts::compileJob(kit_.script, options_.ownSolution, false, options_.isolation);
         case Step::kOwnProbe:
             return verdicts::probeJob(ownJudge_, verdicts::judgeLimits(0, 3600), options_.isolation);
         case Step::kCompile:
-            return verdicts::compileJob(options_.kit, submission->file.string(), false, options_.isolation);
+            return verdicts::compileJob(kit_.script, submission->file.string(), false, options_.isolation);
         case Step::kSymbols:
             return verdicts::symbolsJob(fs::path(flight->judge).parent_path() / "solucion.o");
         case Step::kExtraBuild:
-            return verdicts::compileJob(options_.kit, submission->file.string(), true, options_.isolation);
+            return verdicts::compileJob(kit_.script, submission->file.string(), true, options_.isolation);
         case Step::kProbe:
             return verdicts::probeJob(flight->judge,
                                       verdicts::judgeLimits(own_.referenceOrEstimateMs(), options_.wallSeconds),
@@ -218,7 +219,7 @@ run::Job Pipeline::jobOf(const Task &task) const {
         case Step::kExtraRun:
             return verdicts::extraJob(flight->extraJudge, {}, options_.isolation);
         case Step::kMemoryBuild:
-            return verdicts::memoryCompileJob(options_.kit, submission->file.string(), options_.isolation);
+            return verdicts::memoryCompileJob(kit_.script, submission->file.string(), options_.isolation);
         case Step::kMemoryRun:
             return verdicts::memoryJob(flight->memoryProgram, own_.referenceOrEstimateMs(), options_.isolation);
     }
@@ -242,7 +243,7 @@ void Pipeline::done(size_t tag, Child &child) {
     // stops the grading before the record is kept.
     bool compile = task.step == Step::kOwnCompile || task.step == Step::kCompile || task.step == Step::kExtraBuild ||
                    task.step == Step::kMemoryBuild;
-    if (compile && !built) verdicts::checkKitAfterFailure(options_.kit, options_.kitContent, tempRoot_);
+    if (compile && !built) verdicts::checkKitAfterFailure(kit_.script, kit_.content, tempRoot_);
     switch (task.step) {
         case Step::kOwnCompile:
             return ownCompiled(child, path);
@@ -275,7 +276,7 @@ void Pipeline::tick(const run::Running &running) {
 }
 
 void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
-    if (child.status != 0) throw GradeError("la solución del proyecto no compila: " + child.err);
+    if (child.status != 0) throw run::Fault("la solución del proyecto no compila: " + child.err);
     ownJudge_ = judge;
     slots_.push({Step::kOwnProbe, std::nullopt, 0});
 }
@@ -283,7 +284,7 @@ void Pipeline::ownCompiled(const Child &child, const std::string &judge) {
 void Pipeline::ownProbed(const Child &child) {
     own_.probed(verdicts::projectedMs(child.out));
     if (!verdicts::wasStopped(child.out) || own_.projectedMs() <= 0) {
-        throw GradeError("la solución del proyecto no pasó el juez");
+        throw run::Fault("la solución del proyecto no pasó el juez");
     }
     for (size_t i : waitingProbe_) {
         moveTo(i, Stage::kProbing);
@@ -294,7 +295,7 @@ void Pipeline::ownProbed(const Child &child) {
 }
 
 void Pipeline::ownRan(const Child &own) {
-    if (own.status != 0) throw GradeError("la solución del proyecto no pasó el juez");
+    if (own.status != 0) throw run::Fault("la solución del proyecto no pasó el juez");
     // The first run's CPU time is the median of one.
     bool first = own_.ran(verdicts::printedTimeMs(own.out), run::cpuMs(own));
     if (first && !options_.refMs) warnOfLimit(run::cpuMs(own));
@@ -322,7 +323,7 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
 }
 
 void Pipeline::listed(size_t i, const Child &child) {
-    flight_[i].findings = verdicts::findingsOf(child.out, submissions_[i].file.string(), judgeSymbols_);
+    flight_[i].findings = verdicts::findingsOf(child.out, submissions_[i].file.string(), kit_.symbols);
     if (own_.projectedMs() > 0) {
         moveTo(i, Stage::kProbing);
         slots_.push({Step::kProbe, i, 0});

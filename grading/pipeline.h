@@ -24,6 +24,7 @@
 #include "run/queue.h"
 #include "verdicts/classify.h"
 #include "verdicts/forgery.h"
+#include "verdicts/kit.h"
 #include "verdicts/memory_check.h"
 #include "verdicts/rounds.h"
 
@@ -93,9 +94,10 @@ class Pipeline {
   public:
     using Finished = std::function<void(size_t, const Pipeline &)>;
 
-    // Makes a pipeline whose forgery checks compare against judgeSymbols.
-    Pipeline(const GradeOptions &options, const std::string &tempRoot, const std::vector<Submission> &submissions,
-             GradeReport &report, verdicts::JudgeSymbols judgeSymbols, Finished finished);
+    // Makes a pipeline that compiles with kit, whose forgery checks compare
+    // against the kit's judge.
+    Pipeline(const GradeOptions &options, const verdicts::Kit &kit, const std::string &tempRoot,
+             const std::vector<Submission> &submissions, GradeReport &report, Finished finished);
 
     // Runs every step of the pending submissions to its end.
     void run(const std::vector<size_t> &pending);
@@ -148,7 +150,7 @@ class Pipeline {
     };
 
     // Writes the step log to options.stepLog, if it names one; throws
-    // GradeError when it cannot.
+    // run::Fault when it cannot.
     void writeStepLog() const;
 
     // Moves submission i to stage to; a round's queued rounds are skipped
@@ -263,6 +265,7 @@ class Pipeline {
     void endUnread(const run::Running &running);
 
     const GradeOptions &options_;
+    const verdicts::Kit &kit_;
     const std::string tempRoot_, judges_;
     const std::vector<Submission> &submissions_;
     GradeReport &report_;
@@ -274,7 +277,6 @@ class Pipeline {
     std::vector<Started> started_;   // every task started, in order
     std::vector<ChildOf> children_;  // every child started, by tag
     std::string ownJudge_;
-    verdicts::JudgeSymbols judgeSymbols_;  // what the judge's own code calls and defines
     std::vector<size_t> waitingProbe_;     // kAwaitingOwnProbe, in the order they got there
     SlotNumbers slotNumbers_;              // the slots that running children hold
     std::map<std::string, int> holders_;   // by folder of judges: the submissions not finished that hold it

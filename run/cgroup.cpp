@@ -21,6 +21,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "run/fault.h"
+
 namespace run {
 namespace {
 
@@ -197,7 +199,7 @@ Cgroup makeCgroup(const CgroupSite &site, int64_t memoryBytes, int64_t processes
         if (!parent.empty() && mkdir((parent + name).c_str(), 0755) != 0) {
             std::string reason = std::strerror(errno);
             removeCgroup(group);
-            throw std::runtime_error("no se puede crear el cgroup " + parent + name + ": " + reason);
+            throw Fault("no se puede crear el cgroup " + parent + name + ": " + reason);
         }
         group.dirs.push_back(parent.empty() ? "" : parent + name);
     }
@@ -219,7 +221,7 @@ Cgroup makeCgroup(const CgroupSite &site, int64_t memoryBytes, int64_t processes
     }
     if (!bounded) {
         removeCgroup(group);
-        throw std::runtime_error("no se pueden fijar los limites del cgroup " + name.substr(1));
+        throw Fault("no se pueden fijar los limites del cgroup " + name.substr(1));
     }
     return group;
 }
@@ -231,7 +233,7 @@ std::vector<int> cgroupJoinFds(const Cgroup &group) {
         int fd = open((dir + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) {
             for (int open : fds) close(open);
-            throw std::runtime_error("no se puede abrir " + dir + "/cgroup.procs");
+            throw Fault("no se puede abrir " + dir + "/cgroup.procs");
         }
         fds.push_back(fd);
     }

@@ -89,11 +89,11 @@ struct Cgroup {
 };
 
 // Makes a new group at site bounded to memoryBytes (0: no bound) without
-// swap and to processes; throws std::runtime_error when it cannot.
+// swap and to processes; throws run::Fault when it cannot.
 Cgroup makeCgroup(const CgroupSite &site, int64_t memoryBytes, int64_t processes);
 
 // Returns descriptors of the group's cgroup.procs files, open for writing
-// and closed on exec, for joinCgroup; throws std::runtime_error when one
+// and closed on exec, for joinCgroup; throws run::Fault when one
 // cannot be opened.
 std::vector<int> cgroupJoinFds(const Cgroup &group);
 

@@ -134,33 +134,31 @@ bool writeFile(const std::string &path, const std::string &content) {
     return false;
 }
 
-// Removes the temporary files of files from first on, keeping errno.
+// Removes the temporary files of files from first on.
 void removeTemporaries(const std::vector<std::pair<std::string, std::string>> &files, size_t first) {
-    int error = errno;
     for (size_t i = first; i < files.size(); ++i) std::remove(temporaryOf(files[i].first).c_str());
-    errno = error;
 }
 
 }  // namespace
 
-bool writeWhole(const std::string &path, const std::string &content) {
-    return writeAllOrNone({{path, content}}).empty();
-}
+bool writeWhole(const std::string &path, const std::string &content) { return !writeAllOrNone({{path, content}}); }
 
-std::string writeAllOrNone(const std::vector<std::pair<std::string, std::string>> &files) {
+std::optional<WriteFailure> writeAllOrNone(const std::vector<std::pair<std::string, std::string>> &files) {
     for (size_t i = 0; i < files.size(); ++i) {
         if (!writeFile(temporaryOf(files[i].first), files[i].second)) {
+            WriteFailure failure{files[i].first, errno};
             removeTemporaries(files, 0);
-            return files[i].first;
+            return failure;
         }
     }
     for (size_t i = 0; i < files.size(); ++i) {
         if (std::rename(temporaryOf(files[i].first).c_str(), files[i].first.c_str()) != 0) {
+            WriteFailure failure{files[i].first, errno};
             removeTemporaries(files, i);
-            return files[i].first;
+            return failure;
         }
     }
-    return "";
+    return std::nullopt;
 }
 
 SharedFolderLock::SharedFolderLock(const std::string &path) {

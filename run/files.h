@@ -2,6 +2,7 @@
 // removed in the background.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +20,17 @@ std::string readFile(const std::string &path);
 // file or the new one; returns false (errno set) on failure.
 bool writeWhole(const std::string &path, const std::string &content);
 
+// Where writing files failed: the path, and errno's value then.
+struct WriteFailure {
+    std::string path;
+    int error;
+};
+
 // Writes each (path, content) whole, all or none: every content goes to a
 // temporary file beside its path first, and only once all are written are
-// they renamed over their paths. Returns "" when all were written, or the
-// path that failed (errno set), with no temporary left.
-std::string writeAllOrNone(const std::vector<std::pair<std::string, std::string>> &files);
+// they renamed over their paths. Returns none when all were written, or
+// where it failed, with no temporary left.
+std::optional<WriteFailure> writeAllOrNone(const std::vector<std::pair<std::string, std::string>> &files);
 
 /*
  * A shared lock (flock) on the folder that holds the file that path names,

@@ -33,6 +33,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "run/fault.h"
+
 namespace run {
 namespace {
 
@@ -295,12 +297,12 @@ void installGuard(const std::string &buildDir, const std::string &tempRoot) {
     fs::copy_file(fs::path(buildDir) / kGuardProgram, copy, fs::copy_options::overwrite_existing, error);
     // Sandboxes of root run as users of their own, who must run it too.
     if (!error) fs::permissions(copy, fs::perms(0755), error);
-    if (error) throw std::runtime_error("no se puede copiar " + std::string(kGuardProgram) + ": " + error.message());
+    if (error) throw Fault("no se puede copiar " + std::string(kGuardProgram) + ": " + error.message());
     setGuardProgram(copy.string());
 }
 
 const std::string &guardProgram() {
-    if (guardPath().empty()) throw std::runtime_error("no se sabe donde esta " + std::string(kGuardProgram));
+    if (guardPath().empty()) throw Fault("no se sabe donde esta " + std::string(kGuardProgram));
     return guardPath();
 }
 

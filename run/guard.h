@@ -48,11 +48,11 @@ std::string programFolder();
 
 // Copies the guard program of the build folder buildDir into tempRoot,
 // where no later build changes it, and sets it as the guard program;
-// throws std::runtime_error when it cannot.
+// throws Fault when it cannot.
 void installGuard(const std::string &buildDir, const std::string &tempRoot);
 
 // Returns the guard program set with setGuardProgram; throws
-// std::runtime_error when none was set.
+// Fault when none was set.
 const std::string &guardProgram();
 
 }  // namespace run

@@ -49,6 +49,7 @@
 #include <map>
 #include <sstream>
 
+#include "run/fault.h"
 #include "run/files.h"
 
 extern char **environ;
@@ -161,7 +162,9 @@ void copyInputs(const std::vector<std::string> &inputs, const std::string &dir) 
     namespace fs = std::filesystem;
     for (const std::string &input : inputs) {
         fs::path target = fs::path(dir) / fs::path(input).filename();
-        fs::copy(input, target, fs::copy_options::recursive);
+        std::error_code error;
+        fs::copy(input, target, fs::copy_options::recursive, error);
+        if (error) throw Fault("no se puede copiar " + input + " para una ejecución: " + error.message());
         std::vector<fs::path> copied = {target};
         if (fs::is_directory(target)) {
             for (const fs::directory_entry &entry : fs::recursive_directory_iterator(target)) {
@@ -364,7 +367,7 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     child.collect = job.collect;
     std::string pattern = tempRoot + "/run.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("no se puede crear una carpeta en " + tempRoot + ": " + std::strerror(errno));
+        throw Fault("no se puede crear una carpeta en " + tempRoot + ": " + std::strerror(errno));
     }
     child.workDir = pattern;
     copyInputs(job.inputs, child.workDir);
@@ -380,7 +383,7 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     }
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+        throw Fault("pipe: " + std::string(std::strerror(errno)));
     }
     std::vector<char *> args;
     for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
@@ -423,7 +426,7 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     for (int fd : groupFds) close(fd);
     if (child.pid < 0) {
         removeCgroup(child.cgroup);
-        throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+        throw Fault("fork: " + std::string(std::strerror(errno)));
     }
     setpgid(child.pid, child.pid);
     // Through syscall: some C libraries lack the call. Where the kernel has

@@ -112,7 +112,7 @@ int64_t nowMs();
 int64_t cpuMs(const Child &child);
 
 // Starts job in a new directory below tempRoot. The child finds programs
-// through PATH. Throws std::runtime_error when it cannot.
+// through PATH. Throws Fault when it cannot.
 Child startChild(const Job &job, const std::string &tempRoot);
 
 // Reads what the running children wrote, for up to timeoutMs or until one

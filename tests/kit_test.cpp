@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "run/fault.h"
 #include "run/files.h"
 
 namespace {
@@ -70,7 +73,7 @@ TEST_P(KitCheckTest, FailedCompileIsTheKitsOnlyWhenItsContentChanged) {
     std::string script = temp.path + "/asignarprev-build-judge";
     if (GetParam().said != nullptr) writeScript(script, std::string("echo ") + GetParam().said);
     if (GetParam().fault) {
-        EXPECT_THROW(verdicts::checkKitAfterFailure(script, GetParam().atStart, temp.path), std::runtime_error);
+        EXPECT_THROW(verdicts::checkKitAfterFailure(script, GetParam().atStart, temp.path), run::Fault);
     } else {
         EXPECT_NO_THROW(verdicts::checkKitAfterFailure(script, GetParam().atStart, temp.path));
     }
@@ -86,11 +89,14 @@ INSTANTIATE_TEST_SUITE_P(Kits, KitCheckTest,
 TEST_F(KitTest, ReportsAreWrittenAllOrNone) {
     std::string kept = (root / "kept.json").string();
     ASSERT_TRUE(run::writeWhole(kept, "old"));
-    std::string failed = run::writeAllOrNone({{kept, "new"}, {(root / "none" / "r.csv").string(), "x"}});
-    EXPECT_EQ(failed, (root / "none" / "r.csv").string());
+    std::optional<run::WriteFailure> failed =
+        run::writeAllOrNone({{kept, "new"}, {(root / "none" / "r.csv").string(), "x"}});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->path, (root / "none" / "r.csv").string());
+    EXPECT_EQ(failed->error, ENOENT) << "errno as the write failed, not after the temporaries went";
     EXPECT_EQ(run::readFile(kept), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1) << "a temporary was left";
-    EXPECT_EQ(run::writeAllOrNone({{kept, "new"}, {(root / "r.csv").string(), "x"}}), "");
+    EXPECT_FALSE(run::writeAllOrNone({{kept, "new"}, {(root / "r.csv").string(), "x"}}));
     EXPECT_EQ(run::readFile(kept), "new");
     EXPECT_EQ(run::readFile((root / "r.csv").string()), "x");
 }

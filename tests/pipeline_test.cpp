@@ -137,7 +137,6 @@ class PipelineTest : public ::testing::Test {
     // Starts a grading of count submissions on slots slots, against the
     // reference refMs, or one measured when it is 0.
     void begin(size_t count, int slots, int32_t refMs) {
-        options.kit = "/juez/asignarprev-build-judge";
         options.ownSolution = "/juez/asignar_prev.cpp";
         options.jobs = slots;
         options.isolation = run::Isolation::kNone;
@@ -150,7 +149,7 @@ class PipelineTest : public ::testing::Test {
             pending.push_back(i);
         }
         report.submissions.resize(count);
-        pipeline.emplace(options, "/tmp", submissions, report, verdicts::JudgeSymbols{},
+        pipeline.emplace(options, kit, "/tmp", submissions, report,
                          [this](size_t i, const grading::Pipeline &) { finished.push_back(i); });
         pipeline->start(pending);
         refill();
@@ -254,6 +253,7 @@ class PipelineTest : public ::testing::Test {
     }
 
     grading::GradeOptions options;
+    const verdicts::Kit kit{"/juez/asignarprev-build-judge", "", "", {}};
     std::vector<grading::Submission> submissions;
     grading::GradeReport report;
     std::optional<grading::Pipeline> pipeline;

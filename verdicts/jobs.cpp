@@ -7,6 +7,7 @@
 
 #include "harness/benchmark.h"
 #include "harness/verdict.h"
+#include "run/fault.h"
 #include "run/files.h"
 #include "verdicts/rounds.h"
 
@@ -118,7 +119,7 @@ std::string installJudge(const run::Child &compile, const std::string &judgesDir
     fs::path built = compile.out.substr(0, compile.out.find('\n'));
     if (compile.collected.empty() || built.empty()) {
         run::removeInBackground(compile.collected);
-        throw std::runtime_error("la compilacion no dejo un juez");
+        throw run::Fault("la compilacion no dejo un juez");
     }
     fs::path key = built.parent_path().filename();
     fs::path target = fs::path(judgesDir) / key;
@@ -126,7 +127,7 @@ std::string installJudge(const run::Child &compile, const std::string &judgesDir
     // Another build of the same key may have won: its judge is the same.
     if (std::rename((fs::path(compile.collected) / key).c_str(), target.c_str()) != 0 && !fs::exists(target)) {
         run::removeInBackground(compile.collected);
-        throw std::runtime_error("no se puede guardar el juez en " + target.string());
+        throw run::Fault("no se puede guardar el juez en " + target.string());
     }
     run::removeInBackground(compile.collected);
     return (target / built.filename()).string();

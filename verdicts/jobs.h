@@ -77,7 +77,7 @@ run::Job memoryCompileJob(const std::string &kit, const std::string &solution, r
 
 // Returns the path of the judge that a finished compile built, moved into
 // judgesDir (or the one of the same key already there); throws
-// std::runtime_error when there is none to move.
+// run::Fault when there is none to move.
 std::string installJudge(const run::Child &compile, const std::string &judgesDir);
 
 }  // namespace verdicts

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "run/fault.h"
 #include "run/queue.h"
 
 namespace verdicts {
@@ -12,6 +13,11 @@ std::string kitContent(const std::string &script, const std::string &temp) {
     return child.out.substr(0, child.out.find('\n'));
 }
 
+Kit readKit(const std::string &script, const std::string &temp) {
+    std::string build = run::runOne({{script, "--build"}, run::kToolLimits}, temp).out;
+    return {script, kitContent(script, temp), build.substr(0, build.find('\n')), readJudgeSymbols(script, temp)};
+}
+
 std::string kitFaultLine(const std::string &script) {
     return "el kit del juez " + script +
            " cambio o falta: una compilacion fallo por el, no por la entrega, y no se guarda; vuelva a compilar y "
@@ -19,7 +25,7 @@ std::string kitFaultLine(const std::string &script) {
 }
 
 void checkKitAfterFailure(const std::string &script, const std::string &content, const std::string &temp) {
-    if (!content.empty() && kitContent(script, temp) != content) throw std::runtime_error(kitFaultLine(script));
+    if (!content.empty() && kitContent(script, temp) != content) throw run::Fault(kitFaultLine(script));
 }
 
 }  // namespace verdicts
