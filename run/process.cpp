@@ -157,24 +157,26 @@ rlim_t processesOfThisUser() {
 }
 
 // Copies each input into dir under its own name, readable by a sandbox that
-// runs under another user.
+// runs under another user; throws Fault when one cannot be copied.
 void copyInputs(const std::vector<std::string> &inputs, const std::string &dir) {
     namespace fs = std::filesystem;
     for (const std::string &input : inputs) {
         fs::path target = fs::path(dir) / fs::path(input).filename();
-        std::error_code error;
-        fs::copy(input, target, fs::copy_options::recursive, error);
-        if (error) throw Fault("no se puede copiar " + input + " para una ejecución: " + error.message());
-        std::vector<fs::path> copied = {target};
-        if (fs::is_directory(target)) {
-            for (const fs::directory_entry &entry : fs::recursive_directory_iterator(target)) {
-                copied.push_back(entry.path());
+        try {
+            fs::copy(input, target, fs::copy_options::recursive);
+            std::vector<fs::path> copied = {target};
+            if (fs::is_directory(target)) {
+                for (const fs::directory_entry &entry : fs::recursive_directory_iterator(target)) {
+                    copied.push_back(entry.path());
+                }
             }
-        }
-        for (const fs::path &path : copied) {
-            fs::perms mode = fs::status(path).permissions();
-            bool executable = fs::is_directory(path) || (mode & fs::perms::owner_exec) != fs::perms::none;
-            fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
+            for (const fs::path &path : copied) {
+                fs::perms mode = fs::status(path).permissions();
+                bool executable = fs::is_directory(path) || (mode & fs::perms::owner_exec) != fs::perms::none;
+                fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
+            }
+        } catch (const fs::filesystem_error &e) {
+            throw Fault("no se puede copiar " + input + " para una ejecución: " + e.code().message());
         }
     }
 }

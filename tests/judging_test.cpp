@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Classes, StatusTest,
                                            StatusCase{verdicts::Verdict::kSinVeredicto, 0, 0, 4},
                                            StatusCase{verdicts::Verdict::kSinVeredicto, 1, 0, 4},
                                            StatusCase{verdicts::Verdict::kSospechosa, 0, 0, 5},
-                                           StatusCase{verdicts::Verdict::kSospechosa, 1, 0, 5}));
+                                           StatusCase{verdicts::Verdict::kSospechosa, 1, 0, 5},
+                                           StatusCase{verdicts::Verdict::kErrorDeMemoria, 1, 0, 6},
+                                           StatusCase{verdicts::Verdict::kNoCompila, 1, 0, 1},
+                                           StatusCase{verdicts::Verdict::kSinSolucion, 2, 0, 2}));
 
 struct RoundsNameCase {
     int first, count;

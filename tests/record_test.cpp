@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "harness/verdict.h"
 #include "reports/csv.h"
@@ -85,6 +87,22 @@ TEST(RecordFields, AreTheSchemasFieldsInItsOrder) {
     std::vector<std::string> names;
     for (const RecordField &f : grading::kRecordFields) names.push_back(f.name);
     EXPECT_EQ(names, schema["properties"]["submissions"]["items"]["required"].get<std::vector<std::string>>());
+}
+
+TEST(RecordFields, NameEachMemberOnceUnderANameOfItsOwn) {
+    const std::vector<RecordField> &fields = grading::kRecordFields;
+    for (size_t a = 0; a < fields.size(); ++a) {
+        for (size_t b = a + 1; b < fields.size(); ++b) {
+            EXPECT_STRNE(fields[a].name, fields[b].name);
+            bool sameMember = std::visit(
+                [](const auto &x, const auto &y) {
+                    if constexpr (std::is_same_v<decltype(x.member), decltype(y.member)>) return x.member == y.member;
+                    return false;
+                },
+                fields[a].kind, fields[b].kind);
+            EXPECT_FALSE(sameMember) << fields[a].name << " and " << fields[b].name << " hold one member";
+        }
+    }
 }
 
 TEST(RecordFields, ARecordWithEveryFieldSetOrNoneReadsBackAsWritten) {

@@ -1,23 +1,42 @@
 #include "verdicts/classes.h"
 
+#include <iterator>
+
 namespace verdicts {
-
-const VerdictClass kVerdictClasses[10] = {
-    {Verdict::kCorrecta, "correcta", StatusRule::kZero, 0, true},
-    {Verdict::kDemasiadoLenta, "demasiado_lenta", StatusRule::kJudges, 0, true},
-    {Verdict::kIncorrecta, "incorrecta", StatusRule::kJudges, 0, true},
-    {Verdict::kErrorDeEjecucion, "error_de_ejecucion", StatusRule::kSignal, 0, false},
-    // Found by the memory-checked run, which the judge's own run cannot see.
-    {Verdict::kErrorDeMemoria, "error_de_memoria", StatusRule::kOwn, 6, false},
-    {Verdict::kLimiteExcedido, "limite_excedido", StatusRule::kOwn, 3, false},
-    // make judge ends as the compiler did, before any run.
-    {Verdict::kNoCompila, "no_compila", StatusRule::kJudges, 0, false},
-    {Verdict::kSinVeredicto, "sin_veredicto", StatusRule::kOwn, 4, false},
-    {Verdict::kSospechosa, "sospechosa", StatusRule::kOwn, 5, false},
-    {Verdict::kSinSolucion, "sin_solucion", StatusRule::kJudges, 0, false},
-};
-
 namespace {
+
+// Returns whether verdict is one of Verdict's values: the compiler names a
+// class that this switch lacks.
+constexpr bool isVerdict(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::kCorrecta:
+        case Verdict::kDemasiadoLenta:
+        case Verdict::kIncorrecta:
+        case Verdict::kErrorDeEjecucion:
+        case Verdict::kErrorDeMemoria:
+        case Verdict::kLimiteExcedido:
+        case Verdict::kNoCompila:
+        case Verdict::kSinVeredicto:
+        case Verdict::kSospechosa:
+        case Verdict::kSinSolucion:
+            return true;
+    }
+    return false;
+}
+
+// Returns whether every class has its row at its place in the enum, and
+// the table no row more.
+constexpr bool tableInEnumOrder() {
+    size_t rows = std::size(kVerdictClasses);
+    for (size_t row = 0; row < rows; ++row) {
+        if (static_cast<size_t>(kVerdictClasses[row].verdict) != row) return false;
+    }
+    for (int value = 0; value < 64; ++value) {
+        if (isVerdict(static_cast<Verdict>(value)) != (static_cast<size_t>(value) < rows)) return false;
+    }
+    return true;
+}
+static_assert(tableInEnumOrder(), "kVerdictClasses holds one row for each class, in the enum's order");
 
 const VerdictClass &classOf(Verdict verdict) { return kVerdictClasses[static_cast<size_t>(verdict)]; }
 

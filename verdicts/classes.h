@@ -45,8 +45,24 @@ struct VerdictClass {
     bool judgeStates;
 };
 
-// The classes, one row each, in the enum's order.
-extern const VerdictClass kVerdictClasses[10];
+// The classes, one row each, in the enum's order: verdictName and the
+// others index it by the enum (checked in classes.cpp).
+// clang-format off
+inline constexpr VerdictClass kVerdictClasses[] = {
+    {Verdict::kCorrecta,         "correcta",           StatusRule::kZero,   0, true},
+    {Verdict::kDemasiadoLenta,   "demasiado_lenta",    StatusRule::kJudges, 0, true},
+    {Verdict::kIncorrecta,       "incorrecta",         StatusRule::kJudges, 0, true},
+    {Verdict::kErrorDeEjecucion, "error_de_ejecucion", StatusRule::kSignal, 0, false},
+    // Found by the memory-checked run, which the judge's own run cannot see.
+    {Verdict::kErrorDeMemoria,   "error_de_memoria",   StatusRule::kOwn,    6, false},
+    {Verdict::kLimiteExcedido,   "limite_excedido",    StatusRule::kOwn,    3, false},
+    // make judge ends as the compiler did, before any run.
+    {Verdict::kNoCompila,        "no_compila",         StatusRule::kJudges, 0, false},
+    {Verdict::kSinVeredicto,     "sin_veredicto",      StatusRule::kOwn,    4, false},
+    {Verdict::kSospechosa,       "sospechosa",         StatusRule::kOwn,    5, false},
+    {Verdict::kSinSolucion,      "sin_solucion",       StatusRule::kJudges, 0, false},
+};
+// clang-format on
 
 // Returns the name of verdict, as reports and files write it.
 const char *verdictName(Verdict verdict);

@@ -123,9 +123,10 @@ std::string installJudge(const run::Child &compile, const std::string &judgesDir
     }
     fs::path key = built.parent_path().filename();
     fs::path target = fs::path(judgesDir) / key;
-    fs::create_directories(judgesDir);
+    std::error_code error;
+    fs::create_directories(judgesDir, error);
     // Another build of the same key may have won: its judge is the same.
-    if (std::rename((fs::path(compile.collected) / key).c_str(), target.c_str()) != 0 && !fs::exists(target)) {
+    if (std::rename((fs::path(compile.collected) / key).c_str(), target.c_str()) != 0 && !fs::exists(target, error)) {
         run::removeInBackground(compile.collected);
         throw run::Fault("no se puede guardar el juez en " + target.string());
     }
