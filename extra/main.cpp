@@ -9,6 +9,7 @@
 #include "extra/profile.h"
 #include "extra/suites.h"
 #include "harness/exit_guard.h"
+#include "harness/judge_lines.h"
 
 extern "C" void asignarPrevReferencia(Node *t, Node **pv);
 
@@ -30,8 +31,8 @@ int main(int argc, char **argv) {
     std::puts("Perfil del enlazado, contra la solucion de referencia:");
     std::fflush(stdout);
     std::vector<extra::SizeTime> sizes = extra::profileLinking(asignarPrev, asignarPrevReferencia);
-    std::printf("Enlazar cuesta %.2f veces lo de la referencia\n", extra::linkRatio(sizes));
-    std::printf("Exponente de crecimiento: %.2f\n", extra::growthExponent(sizes));
+    std::printf(harness::kLinkRatioFormat, extra::linkRatio(sizes));
+    std::printf(harness::kGrowthFormat, extra::growthExponent(sizes));
     harness::markVerdictReached();
     return 0;
 }

@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "run/parse.h"
+#include "verdicts/jobs.h"
+
 namespace grading {
 namespace {
 
 constexpr int64_t kMostJobs = 1024;
-constexpr int64_t kMostSeconds = 86400;
 
 // An application whose help is in Spanish, and whose texts are never shown:
 // every error it throws becomes one of ours.
@@ -45,7 +47,7 @@ void addReportOptions(CLI::App &app, ReportFiles &files) {
 // Returns text as a whole number from lo to hi; throws UsageError naming
 // the option otherwise.
 int64_t wholeOption(const std::string &name, const std::string &text, int64_t lo, int64_t hi, const std::string &unit) {
-    std::optional<int64_t> value = wholeNumber(text, lo, hi);
+    std::optional<int64_t> value = run::wholeNumber(text, lo, hi);
     if (!value) {
         throw UsageError(name + " debe ser un número entero de " + std::to_string(lo) + " a " + std::to_string(hi) +
                          unit + ", no '" + text + "'");
@@ -85,7 +87,7 @@ void applyJudgingOptions(const JudgingTexts &texts, CommandLine &line) {
         line.options.refMs = static_cast<int32_t>(wholeOption("--ref", texts.ref, 1, INT32_MAX, " ms"));
     }
     if (texts.secondsGiven->count() > 0) {
-        line.options.wallSeconds = wholeOption("--limite-tiempo", texts.seconds, 1, kMostSeconds, " s");
+        line.options.wallSeconds = wholeOption("--limite-tiempo", texts.seconds, 1, verdicts::kMostWallSeconds, " s");
     }
 }
 
@@ -175,15 +177,6 @@ CommandLine parseMerge(const std::vector<std::string> &args) {
 }
 
 }  // namespace
-
-std::optional<int64_t> wholeNumber(const std::string &text, int64_t lo, int64_t hi) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    int64_t value = std::stoll(text);
-    if (value < lo || value > hi) return std::nullopt;
-    return value;
-}
 
 CommandLine parseGradescope(const std::vector<std::string> &args, const GradeOptions &defaults) {
     CommandLine line;

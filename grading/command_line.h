@@ -52,8 +52,4 @@ struct UsageError : std::runtime_error {
 // the options that args leave out as in defaults; throws UsageError.
 CommandLine parseCommandLine(const std::vector<std::string> &args, const GradeOptions &defaults);
 
-// Returns text as a whole number from lo to hi (decimal digits only), or
-// nothing.
-std::optional<int64_t> wholeNumber(const std::string &text, int64_t lo, int64_t hi);
-
 }  // namespace grading

@@ -12,6 +12,7 @@
 #include "reports/merge.h"
 #include "run/fault.h"
 #include "run/files.h"
+#include "run/parse.h"
 #include "run/process.h"
 #include "run/queue.h"
 
@@ -20,11 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
-
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
-    std::string id = firstLine(run::readFile("/etc/machine-id"));
+    std::string id = run::firstLine(run::readFile("/etc/machine-id"));
     return id.empty() ? hostName() : id;
 }
 
@@ -95,7 +94,7 @@ bool inShard(const std::string &name, int index, int count) {
 }
 
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {
-    std::string judge = firstLine(run::runOne({{kit, "--build"}, run::kToolLimits}, tempRoot).out);
+    std::string judge = run::firstLine(run::runOne({{kit, "--build"}, run::kToolLimits}, tempRoot).out);
     std::string compilers = run::runOne({{kit, "--compilers"}, run::kToolLimits}, tempRoot).out;
     return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
 }

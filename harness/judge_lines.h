@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "tree/tree.h"
+
 namespace harness {
 
 // The size sweep checks every shape of 1 to this many nodes.
@@ -79,8 +81,14 @@ constexpr char kInvalidArgumentText[] =
 // On standard error, when the solution ended the process before the verdict.
 constexpr char kEndedEarlyText[] = "La solucion termino el proceso antes del veredicto\n";
 
-// On standard error, when no node can be allocated.
-constexpr char kOutOfMemoryText[] = "Memoria agotada: no se pudo crear un nodo\n";
+// On standard error, when no node can be allocated: the trees print it.
+using tree::kOutOfMemoryText;
+
+// The extended checks' profile (make extra), each line of one figure with
+// two decimals: the linking's cost against the reference's, and its growth
+// exponent. A reader finds the figure between the format's two sides.
+constexpr char kLinkRatioFormat[] = "Enlazar cuesta %.2f veces lo de la referencia\n";
+constexpr char kGrowthFormat[] = "Exponente de crecimiento: %.2f\n";
 
 // The labels of perror's lines ("label: reason"): the reference file that
 // "ref" writes, the reading of the CPU time, and the draw of the benchmark's

@@ -12,6 +12,7 @@
 #include "judging/measurement.h"
 #include "run/files.h"
 #include "run/guard.h"
+#include "run/parse.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "run/sandbox_check.h"
@@ -107,7 +108,7 @@ Built buildOf(const std::string &solution, const Setting &setting, Program progr
     if (program == Program::kMemory) argv.emplace_back("--memoria");
     argv.insert(argv.end(), {"--existente", solution, judges});
     Child known = run::runOne({argv, run::kToolLimits}, setting.temp);
-    if (known.status == 0) return {known.out.substr(0, known.out.find('\n')), known};
+    if (known.status == 0) return {run::firstLine(known.out), known};
     Child compile = known;
     if (known.status == 3) {
         compile = run::runOne(
@@ -167,12 +168,12 @@ struct JudgedFailed {
 // Runs the project's own judge with "ref" and keeps its time in the build
 // folder's tiempo-ref.txt, with the build's id beside it in tiempo-ref.build.
 void recordReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
-    std::string refFile = setting.dir + "/tiempo-ref.txt";
+    std::string refFile = setting.dir + "/" + harness::kRefFile;
     std::printf("Midiendo la referencia de esta compilacion en %s\n", refFile.c_str());
     std::fflush(stdout);
     Child recorded =
         run::runOne(verdicts::judgeJob(refJudge, {"ref"}, verdicts::judgeLimits(0, kReferenceSeconds),
-                                       setting.isolation, "tiempo-ref.txt"),
+                                       setting.isolation, harness::kRefFile),
                     setting.temp, [&](const Child &running) { progress.show("Midiendo la referencia", running.out); });
     progress.clear();
     if (recorded.status != 0 || !parseReferenceText(recorded.kept)) {
@@ -187,7 +188,7 @@ void recordReference(const std::string &refJudge, const Setting &setting, const 
 // was measured by another build; a file that holds anything but a valid time
 // ends make judge with status 2.
 int32_t loadReference(const std::string &refJudge, const Setting &setting, const ProgressLine &progress) {
-    std::string refFile = setting.dir + "/tiempo-ref.txt";
+    std::string refFile = setting.dir + "/" + harness::kRefFile;
     if (!std::filesystem::exists(refFile) ||
         run::readFile(setting.dir + "/tiempo-ref.build") != setting.buildId + "\n") {
         recordReference(refJudge, setting, progress);
@@ -235,10 +236,13 @@ struct RoundSetup {
 std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch &batch, const std::string &what,
                             const Setting &setting, const ProgressLine &progress) {
     std::vector<run::Job> queue;
+    std::vector<bool> own;  // by job: the project's own run of its round, or the judged one
     for (int i = 0; i < batch.count; ++i) {
-        for (run::Job &job : verdicts::roundJobs(setup.solutionJudge, setup.refJudge, setup.recordedMs, batch.stopMs,
-                                                 setup.wallSeconds, setting.isolation)) {
-            queue.push_back(std::move(job));
+        std::vector<run::Job> pair = verdicts::roundJobs(setup.solutionJudge, setup.refJudge, setup.recordedMs,
+                                                         batch.stopMs, setup.wallSeconds, setting.isolation);
+        for (size_t side = 0; side < pair.size(); ++side) {
+            queue.push_back(std::move(pair[side]));
+            own.push_back(side == 1);
         }
     }
     // All at once: runJobs then gives each pair whole.
@@ -246,13 +250,17 @@ std::vector<Child> runBatch(const RoundSetup &setup, const verdicts::RoundBatch 
     run::runJobs(
         queue, static_cast<int>(queue.size()), setting.temp,
         [&](size_t job, Child &child) {
-            if (job % 2 == 1 && child.status != 0) {
+            if (own[job] && child.status != 0) {
                 progress.clear();
                 endAsReference(child, "La solucion de referencia no paso el juez\n");
             }
+            if (own[job]) {
+                runs[job] = child;
+                return;
+            }
             verdicts::Outcome outcome = verdicts::classifyRun(child, batch.stopMs);
             verdicts::flagFindings(outcome, setup.findings);
-            if (job % 2 == 0 && !verdicts::passedChecks(outcome.verdict)) {
+            if (!verdicts::passedChecks(outcome.verdict)) {
                 progress.clear();
                 throw JudgedFailed{child, outcome};
             }

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "judging/judge_tool.h"
 #include "run/files.h"
 #include "run/process.h"
+#include "verdicts/jobs.h"
 
 namespace {
 
@@ -35,8 +37,9 @@ int main(int argc, char **argv) {
     }
     int64_t wallSeconds = 0;
     if (args.size() == 8 && args[6] == "--limite-tiempo") {
-        wallSeconds = std::atoll(args[7].c_str());
-        if (wallSeconds <= 0) usage();
+        std::optional<int64_t> seconds = verdicts::wallSecondsOf(args[7]);
+        if (!seconds) usage();
+        wallSeconds = *seconds;
         args.resize(6);
     }
     bool record = args.size() == 5 && args[0] == "ref";

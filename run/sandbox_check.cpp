@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "run/guard.h"
+#include "run/parse.h"
 #include "run/queue.h"
 
 namespace run {
@@ -36,7 +37,7 @@ std::string checkSandbox(const std::string &tempRoot) {
     job.guard = Guard::kPlain;
     Child probe = runOne(job, tempRoot);
     if (probe.status == 0) return "";
-    std::string reason = probe.err.substr(0, probe.err.find('\n'));
+    std::string reason = firstLine(probe.err);
     if (reason.rfind(kGuardProgram, 0) == 0) return reason + ": hace falta Linux 5.3 o posterior";
     return "el aislamiento no arranca (" + (reason.empty() ? "estado " + std::to_string(probe.status) : reason) +
            "): hacen falta espacios de nombres de usuario (sysctl kernel.unprivileged_userns_clone=1, "

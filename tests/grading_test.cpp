@@ -605,26 +605,6 @@ TEST(Reports, AClassOf500FloodedSubmissionsStaysAFewMegabytes) {
     }
 }
 
-struct NumberCase {
-    const char *text;
-    std::optional<int64_t> value;  // between 1 and 1024
-};
-
-class WholeNumberTest : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(WholeNumberTest, TakesDecimalDigitsInRangeOnly) {
-    EXPECT_EQ(grading::wholeNumber(GetParam().text, 1, 1024), GetParam().value);
-}
-
-INSTANTIATE_TEST_SUITE_P(CommandLine, WholeNumberTest,
-                         ::testing::Values(NumberCase{"1", 1}, NumberCase{"1024", 1024}, NumberCase{"007", 7},
-                                           NumberCase{"0", std::nullopt}, NumberCase{"1025", std::nullopt},
-                                           NumberCase{"abc", std::nullopt}, NumberCase{"", std::nullopt},
-                                           NumberCase{"-3", std::nullopt}, NumberCase{"+3", std::nullopt},
-                                           NumberCase{" 3", std::nullopt}, NumberCase{"3 ", std::nullopt},
-                                           NumberCase{"1.5", std::nullopt}, NumberCase{"0x10", std::nullopt},
-                                           NumberCase{"99999999999999999999999", std::nullopt}));
-
 TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
     grading::GradeOptions defaults;
     defaults.cacheDir = "/home/ta/.cache/asignarprev-grade";

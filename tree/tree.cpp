@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness/judge_lines.h"
-
 namespace tree {
 namespace {
 
@@ -15,7 +13,7 @@ namespace {
 Node *allocNode(int32_t x) {
     Node *node = static_cast<Node *>(std::malloc(sizeof(Node)));
     if (node == nullptr) {
-        std::fputs(harness::kOutOfMemoryText, stderr);
+        std::fputs(kOutOfMemoryText, stderr);
         std::exit(1);
     }
     node->x = x;

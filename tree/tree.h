@@ -7,6 +7,11 @@
 
 namespace tree {
 
+// On standard error, when no node can be allocated: one of the judge's
+// lines (harness/judge_lines.h names it), which stands here so that the
+// trees need nothing above them.
+constexpr char kOutOfMemoryText[] = "Memoria agotada: no se pudo crear un nodo\n";
+
 // Returns a new node labelled x with the given children, linked in unchanged.
 Node *newNode(int32_t x, Node *left, Node *right);
 

@@ -3,15 +3,35 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "harness/judge_lines.h"
 #include "harness/verdict.h"
 #include "run/guard.h"
 #include "verdicts/judge_output.h"
 
 namespace verdicts {
 namespace {
+
+// Returns the figure of line as format (one %.2f and a line feed) prints
+// it, or none when line is no such line.
+std::optional<double> figureOf(const std::string &line, const std::string &format) {
+    size_t at = format.find("%.2f");
+    std::string before = format.substr(0, at), after = format.substr(at + 4, format.size() - at - 5);
+    if (line.size() <= before.size() + after.size() || line.compare(0, before.size(), before) != 0 ||
+        line.compare(line.size() - after.size(), after.size(), after) != 0) {
+        return std::nullopt;
+    }
+    std::string figure = line.substr(before.size(), line.size() - before.size() - after.size());
+    char *end = nullptr;
+    double value = std::strtod(figure.c_str(), &end);
+    if (end != figure.c_str() + figure.size()) return std::nullopt;
+    return value;
+}
 
 bool isSuspect(int64_t printedMs, int64_t cpuMs) {
     int64_t difference = printedMs > cpuMs ? printedMs - cpuMs : cpuMs - printedMs;
@@ -131,13 +151,8 @@ std::string verdictLine(const Outcome &outcome) {
 ExtraOutcome classifyExtra(const run::Child &child) {
     ExtraOutcome outcome;
     for (const std::string &line : splitLines(child.out)) {
-        double value = 0;
-        if (std::sscanf(line.c_str(), "Enlazar cuesta %lf veces lo de la referencia", &value) == 1) {
-            outcome.linkRatio = value;
-        }
-        if (std::sscanf(line.c_str(), "Exponente de crecimiento: %lf", &value) == 1) {
-            outcome.growthExponent = value;
-        }
+        if (std::optional<double> ratio = figureOf(line, harness::kLinkRatioFormat)) outcome.linkRatio = ratio;
+        if (std::optional<double> growth = figureOf(line, harness::kGrowthFormat)) outcome.growthExponent = growth;
     }
     if (child.status == 0 && child.limit.empty() && outcome.linkRatio && outcome.growthExponent) {
         outcome.verdict = Verdict::kCorrecta;

@@ -9,6 +9,7 @@
 #include "harness/verdict.h"
 #include "run/fault.h"
 #include "run/files.h"
+#include "run/parse.h"
 #include "verdicts/rounds.h"
 
 namespace verdicts {
@@ -106,6 +107,8 @@ run::Job kitJob(const std::string &kit, const std::string &solution, const std::
 
 }  // namespace
 
+std::optional<int64_t> wallSecondsOf(const std::string &text) { return run::wholeNumber(text, 1, kMostWallSeconds); }
+
 run::Job compileJob(const std::string &kit, const std::string &solution, bool extra, run::Isolation isolation) {
     return kitJob(kit, solution, extra ? "--extra" : "", isolation);
 }
@@ -116,7 +119,7 @@ run::Job memoryCompileJob(const std::string &kit, const std::string &solution, r
 
 std::string installJudge(const run::Child &compile, const std::string &judgesDir) {
     // The script prints judges/KEY/PROGRAM, relative to its folder.
-    fs::path built = compile.out.substr(0, compile.out.find('\n'));
+    fs::path built = run::firstLine(compile.out);
     if (compile.collected.empty() || built.empty()) {
         run::removeInBackground(compile.collected);
         throw run::Fault("la compilacion no dejo un juez");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isol
 // next job (run/queue.h).
 run::Job roundJudgedJob(const std::string &solutionJudge, int32_t refMs, int32_t stopMs, int64_t limitSeconds,
                         run::Isolation isolation);
+
+// The most seconds that a judge run may be given (--limite-tiempo, in make
+// judge and the grader alike): a day.
+constexpr int64_t kMostWallSeconds = 86400;
+
+// Returns text as --limite-tiempo's seconds, a whole number from 1 to
+// kMostWallSeconds, or nothing.
+std::optional<int64_t> wallSecondsOf(const std::string &text);
 
 // Returns the project's own run of a round: refJudge plain under
 // judgeLimits(refMs, 0), isolated as isolation says.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "run/fault.h"
+#include "run/parse.h"
 #include "run/queue.h"
 
 namespace verdicts {
@@ -10,12 +11,12 @@ namespace verdicts {
 std::string kitContent(const std::string &script, const std::string &temp) {
     run::Child child = run::runOne({{script, "--contenido"}, run::kToolLimits}, temp);
     if (child.status != 0 || child.signal != 0) return "";
-    return child.out.substr(0, child.out.find('\n'));
+    return run::firstLine(child.out);
 }
 
 Kit readKit(const std::string &script, const std::string &temp) {
     std::string build = run::runOne({{script, "--build"}, run::kToolLimits}, temp).out;
-    return {script, kitContent(script, temp), build.substr(0, build.find('\n')), readJudgeSymbols(script, temp)};
+    return {script, kitContent(script, temp), run::firstLine(build), readJudgeSymbols(script, temp)};
 }
 
 std::string kitFaultLine(const std::string &script) {

@@ -59,9 +59,9 @@ usage "-j debe ser un número entero de 1 a 1024, no '0'" grade SUBMISSIONS="$wo
 usage "Uso: make judge SOLUTION=ruta/al/archivo.c" judge BUILD_DIR="$fresh"
 usage "No existe el archivo de solucion: $work/no.c" judge SOLUTION="$work/no.c" BUILD_DIR="$fresh"
 usage "La solucion debe ser un archivo .c, .cpp, .cc o .cxx: $work/out" judge SOLUTION="$work/out" BUILD_DIR="$fresh"
-usage "make judge solo toma ARGS='--limite-tiempo N', con N un número entero de 1 o mas: --limite-tiempo 0" \
+usage "make judge solo toma ARGS='--limite-tiempo N', con N un número entero de 1 a 86400: --limite-tiempo 0" \
     judge SOLUTION="$work/entregas/roto.c" ARGS="--limite-tiempo 0" BUILD_DIR="$fresh"
-usage "make extra solo toma ARGS='--semilla N', con N un número entero de 0 o mas: --rapido" \
+usage "make extra solo toma ARGS='--semilla N', con N un número entero de 0 a 999999999: --rapido" \
     extra ARGS="--rapido" BUILD_DIR="$fresh"
 [ ! -e "$fresh" ] || fail "a usage error built in $fresh"
 # The grader, built already, refuses its own usage errors and a report that
