@@ -277,12 +277,12 @@ class Pipeline {
     std::vector<Started> started_;   // every task started, in order
     std::vector<ChildOf> children_;  // every child started, by tag
     std::string ownJudge_;
-    std::vector<size_t> waitingProbe_;     // kAwaitingOwnProbe, in the order they got there
-    SlotNumbers slotNumbers_;              // the slots that running children hold
-    std::map<std::string, int> holders_;   // by folder of judges: the submissions not finished that hold it
-    int retired_ = 0;                      // folders of judges retired so far
-    int64_t startMs_ = 0;                  // when start queued the first steps
-    std::vector<StepRow> log_;             // every child that ended
+    std::vector<size_t> waitingProbe_;    // kAwaitingOwnProbe, in the order they got there
+    SlotNumbers slotNumbers_;             // the slots that running children hold
+    std::map<std::string, int> holders_;  // by folder of judges: the submissions not finished that hold it
+    int retired_ = 0;                     // folders of judges retired so far
+    int64_t startMs_ = 0;                 // when start queued the first steps
+    std::vector<StepRow> log_;            // every child that ended
 };
 
 }  // namespace grading
