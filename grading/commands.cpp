@@ -225,6 +225,7 @@ int gradeCommand(CommandLine &line) {
                 throw run::Fault(std::string("similitud: ") + e.what());
             }
         }
+        if (downloads.moodle) readSubmissionTimes(*downloads.moodle, report);
         applyPolicy(policy, report);
         printTable(report);
         return writeReports(report, line.files, downloads, noSubmissionMark(policy));
@@ -245,6 +246,7 @@ int mergeCommand(const CommandLine &line) {
             throw UsageError(printable(e.what()));
         }
         refuse(unmatchedGradebook(line.files, downloads, namesOf(merged.submissions)));
+        if (downloads.moodle) readSubmissionTimes(*downloads.moodle, merged);
         // The shards' marks stand unless a policy is given.
         if (!line.policyFile.empty()) applyPolicy(policy, merged);
         printTable(merged);
@@ -260,8 +262,8 @@ int similarityCommand(const CommandLine &line) {
         try {
             if (line.inputs.size() == 1 && fs::is_directory(line.inputs[0], error)) {
                 run::TempFolder unpacked("asignarprev-grade");
-                report.similarity = compareSubmissions(findSubmissions(line.inputs[0], made(unpacked)),
-                                                       line.similarity, line.options.jobs);
+                report.similarity = compareSubmissions(findSubmissions(line.inputs[0], made(unpacked)), line.similarity,
+                                                       line.options.jobs);
             } else {
                 report = reportedSimilarity(line.inputs, line.similarity);
             }
