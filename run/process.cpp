@@ -47,6 +47,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "run/fault.h"
@@ -254,9 +256,44 @@ struct ProcessState {
     unsigned long long userTicks = 0;
 };
 
+// Returns what /proc shows of the process whose folder is folder, and sets
+// ppid to its parent; none when it is gone or cannot be read.
+std::optional<ProcessState> readProcess(const std::string &folder, int &ppid) {
+    std::string stat = readCapped(folder + "/stat", 4096);
+    size_t end = stat.rfind(')');
+    ProcessState process;
+    unsigned long long utime = 0, cutime = 0;
+    if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &process.pid) != 1 ||
+        std::sscanf(stat.c_str() + end + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %*u %llu", &process.code,
+                    &ppid, &utime, &cutime) != 4) {
+        return std::nullopt;
+    }
+    process.userTicks = utime + cutime;
+    return process;
+}
+
+// Returns whether /proc lists each thread's children (task/TID/children),
+// so that a child's processes are found without reading every process.
+bool childrenListed() {
+    static const bool listed = std::filesystem::exists("/proc/thread-self/children");
+    return listed;
+}
+
+// Returns the processes that /proc lists as pid's children, over its threads.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream listed(readCapped(task.path().string() + "/children", 1 << 20));
+        for (pid_t child; listed >> child;) children.push_back(child);
+    }
+    return children;
+}
+
 /*
  * One look at every process in /proc: each one's state, and the processes
- * whose parent each one is.
+ * whose parent each one is. Where /proc lists children, a child's processes
+ * are found from it alone instead.
  */
 struct ProcessTable {
     std::map<pid_t, std::vector<pid_t>> below;
@@ -267,40 +304,45 @@ struct ProcessTable {
 ProcessTable lookAtProcesses() {
     ProcessTable table;
     forEachProcess([&](const std::string &folder) {
-        std::string stat = readCapped(folder + "/stat", 4096);
-        size_t end = stat.rfind(')');
         int ppid = 0;
-        ProcessState process;
-        unsigned long long utime = 0, cutime = 0;
-        if (end == std::string::npos || std::sscanf(stat.c_str(), "%d", &process.pid) != 1 ||
-            std::sscanf(stat.c_str() + end + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %*u %llu",
-                        &process.code, &ppid, &utime, &cutime) != 4) {
-            return;
+        if (std::optional<ProcessState> process = readProcess(folder, ppid)) {
+            table.below[ppid].push_back(process->pid);
+            table.state[process->pid] = *process;
         }
-        process.userTicks = utime + cutime;
-        table.below[ppid].push_back(process.pid);
-        table.state[process.pid] = process;
     });
     return table;
 }
 
-// Returns root and every process below it in table.
-std::vector<ProcessState> processTree(const ProcessTable &table, pid_t root) {
+// Returns root and every process below it, as /proc shows them now: from
+// the children that each lists where it lists them (a few files), else
+// from one look at every process.
+std::vector<ProcessState> processTree(pid_t root) {
     std::vector<ProcessState> tree;
     std::vector<pid_t> pending = {root};
+    std::optional<ProcessTable> table;
+    if (!childrenListed()) table = lookAtProcesses();
+    std::set<pid_t> seen;
     while (!pending.empty()) {
         pid_t pid = pending.back();
         pending.pop_back();
-        if (auto found = table.state.find(pid); found != table.state.end()) tree.push_back(found->second);
-        if (auto found = table.below.find(pid); found != table.below.end()) {
-            pending.insert(pending.end(), found->second.begin(), found->second.end());
+        // A pid used again while the tree is read must not loop it.
+        if (!seen.insert(pid).second) continue;
+        if (table) {
+            if (auto found = table->state.find(pid); found != table->state.end()) tree.push_back(found->second);
+            if (auto found = table->below.find(pid); found != table->below.end()) {
+                pending.insert(pending.end(), found->second.begin(), found->second.end());
+            }
+            continue;
         }
+        int ppid = 0;
+        std::optional<ProcessState> process = readProcess("/proc/" + std::to_string(pid), ppid);
+        if (!process) continue;
+        tree.push_back(*process);
+        std::vector<pid_t> children = childrenOf(pid);
+        pending.insert(pending.end(), children.begin(), children.end());
     }
     return tree;
 }
-
-// Returns root and every process below it, as /proc shows them now.
-std::vector<ProcessState> processTree(pid_t root) { return processTree(lookAtProcesses(), root); }
 
 // Returns whether root or any process below it is running or waiting for a
 // core (state R in /proc), rather than sleeping, blocked or stopped.
@@ -476,12 +518,11 @@ int64_t runningCpuMs(const Child &child) {
 }
 
 void moveChildren(const std::vector<std::pair<const Child *, int>> &moves) {
-    ProcessTable table = lookAtProcesses();
     for (const auto &[child, core] : moves) {
         cpu_set_t cores = onlyCore(core);
         // A process that it starts after the look stays on the old core
         // until the next move: a run of submitted code starts none.
-        for (const ProcessState &process : processTree(table, child->pid)) {
+        for (const ProcessState &process : processTree(child->pid)) {
             sched_setaffinity(process.pid, sizeof cores, &cores);
         }
     }

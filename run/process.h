@@ -124,8 +124,8 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
 // have used so far, in milliseconds (to a clock tick), read from /proc.
 int64_t runningCpuMs(const Child &child);
 
-// Moves each child of moves and every process below it, as one look at
-// /proc shows them now, to its core alone.
+// Moves each child of moves and every process below it, as /proc shows
+// them now, to its core alone.
 void moveChildren(const std::vector<std::pair<const Child *, int>> &moves);
 
 // Kills the child's whole group, reaps it and cleans up after it.
