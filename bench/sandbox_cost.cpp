@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
     // every sandboxed run of a judge, around true, against true alone.
     std::vector<double> isolatedMs, plainMs;
     std::vector<std::string> sandboxed =
-        run::sandboxCommand({"true"}, temp.path, false, "", {}, run::Guard::kPlain, run::guardProgram());
+        run::sandboxCommand({"true"}, temp.path, false, "", {}, run::Guard::kPlain, run::guardIn(temp.path));
     for (int i = 0; i < starts; ++i) {
         isolatedMs.push_back(spawnMs(sandboxed));
         plainMs.push_back(spawnMs({"true"}));

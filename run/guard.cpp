@@ -38,13 +38,6 @@
 namespace run {
 namespace {
 
-// The guard program's path, set once (a function's static: tests set it
-// while statics are being made).
-std::string &guardPath() {
-    static std::string path;
-    return path;
-}
-
 /*
  * One rule of the filter: the call is denied when arg (or -1 for any
  * arguments) satisfies (value & mask) == equals, or, with notEqual,
@@ -286,8 +279,6 @@ int runGuarded(Guard guard, char *const argv[]) {
     return status;
 }
 
-void setGuardProgram(const std::string &path) { guardPath() = path; }
-
 std::string programFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 void installGuard(const std::string &buildDir, const std::string &tempRoot) {
@@ -298,12 +289,12 @@ void installGuard(const std::string &buildDir, const std::string &tempRoot) {
     // Sandboxes of root run as users of their own, who must run it too.
     if (!error) fs::permissions(copy, fs::perms(0755), error);
     if (error) throw Fault("no se puede copiar " + std::string(kGuardProgram) + ": " + error.message());
-    setGuardProgram(copy.string());
 }
 
-const std::string &guardProgram() {
-    if (guardPath().empty()) throw Fault("no se sabe donde esta " + std::string(kGuardProgram));
-    return guardPath();
+std::string guardIn(const std::string &tempRoot) {
+    std::string program = tempRoot + "/" + kGuardProgram;
+    if (access(program.c_str(), X_OK) != 0) throw Fault("no hay " + std::string(kGuardProgram) + " en " + tempRoot);
+    return program;
 }
 
 }  // namespace run

@@ -39,20 +39,17 @@ std::vector<std::string> guardedCommand(const std::vector<std::string> &argv, Gu
 // line on standard error when the filter cannot be set.
 int runGuarded(Guard guard, char *const argv[]);
 
-// Sets where the guard program is; every guarded job runs it.
-void setGuardProgram(const std::string &path);
-
 // Returns the folder of the running program: for this project's tools,
 // their build folder, where the guard program is built beside them.
 std::string programFolder();
 
 // Copies the guard program of the build folder buildDir into tempRoot,
-// where no later build changes it, and sets it as the guard program;
-// throws Fault when it cannot.
+// where no later build changes it and where every guarded job started
+// below tempRoot finds it (guardIn); throws Fault when it cannot.
 void installGuard(const std::string &buildDir, const std::string &tempRoot);
 
-// Returns the guard program set with setGuardProgram; throws
-// Fault when none was set.
-const std::string &guardProgram();
+// Returns the guard program that installGuard put in tempRoot; throws
+// Fault when there is none.
+std::string guardIn(const std::string &tempRoot);
 
 }  // namespace run

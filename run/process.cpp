@@ -418,7 +418,7 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     bool isolated = job.isolation != Isolation::kNone;
     child.isolated = isolated;
     child.guarded = job.guard != Guard::kNone;
-    std::string guard = child.guarded ? guardProgram() : "";
+    std::string guard = child.guarded ? guardIn(tempRoot) : "";
     std::vector<std::string> argv = guardedCommand(job.argv, job.guard, guard);
     if (isolated) {
         const char *lang = std::getenv("LANG");

@@ -111,8 +111,9 @@ int64_t nowMs();
 // saw it: its own and that of whatever it reaped.
 int64_t cpuMs(const Child &child);
 
-// Starts job in a new directory below tempRoot. The child finds programs
-// through PATH. Throws Fault when it cannot.
+// Starts job in a new directory below tempRoot, a guarded one under the
+// guard that installGuard put in tempRoot. The child finds programs through
+// PATH. Throws Fault when it cannot.
 Child startChild(const Job &job, const std::string &tempRoot);
 
 // Reads what the running children wrote, for up to timeoutMs or until one

@@ -6,8 +6,9 @@
 
 namespace run {
 
-// Returns "" when a sandboxed child starts and ends well on this machine,
-// and otherwise one line that says why and what to do.
+// Returns "" when a sandboxed, guarded child starts and ends well on this
+// machine below tempRoot, where installGuard put the guard, and otherwise
+// one line that says why and what to do.
 std::string checkSandbox(const std::string &tempRoot);
 
 }  // namespace run

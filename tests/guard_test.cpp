@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,6 @@
 #include "run/queue.h"
 
 namespace {
-
-// Every guarded job of the tests runs this build's guard.
-const bool kGuardSet = (run::setGuardProgram(ASIGNARPREV_GUARD), true);
 
 /*
  * One thing the probe does, under guard and isolation, and how it ends:
@@ -34,6 +32,7 @@ class GuardProbe : public ::testing::TestWithParam<ProbeCase> {};
 
 run::Child runProbe(const ProbeCase &c) {
     run::TempFolder temp("guard-test");
+    run::installGuard(std::filesystem::path(ASIGNARPREV_GUARD).parent_path().string(), temp.path);
     run::Job job = {{"./guard-probe", c.action}, {20000, 20, 0, 1 << 20}, "", {ASIGNARPREV_GUARD_PROBE}};
     job.isolation = c.isolation;
     job.guard = c.guard;

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "run/files.h"
+#include "run/guard.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "run/sandbox_check.h"
@@ -315,6 +317,7 @@ run::Child memoryRunOf(const std::string &file, const std::string &tempRoot, con
 // second needs the larger stack and ends clean.
 TEST(MemoryRunInTheSandbox, NamesAUseAfterFreeAndPassesDeepFrames) {
     run::TempFolder temp("memoria");
+    run::installGuard(std::filesystem::path(ASIGNARPREV_GUARD).parent_path().string(), temp.path);
     std::string why = run::checkSandbox(temp.path);
     if (!why.empty()) GTEST_SKIP() << why;
     run::Child freed = memoryRunOf("reads_freed.c", temp.path);
@@ -330,6 +333,7 @@ TEST(MemoryRunInTheSandbox, NamesAUseAfterFreeAndPassesDeepFrames) {
 // sanitizers: a fault compiled out under them is in the memory check too.
 TEST(MemoryRunInTheSandbox, AFaultHiddenUnderTheSanitizersMacroIsFound) {
     run::TempFolder temp("memoria");
+    run::installGuard(std::filesystem::path(ASIGNARPREV_GUARD).parent_path().string(), temp.path);
     std::string why = run::checkSandbox(temp.path);
     if (!why.empty()) GTEST_SKIP() << why;
     const char file[] = "hides_fault_from_memory_check.c";
