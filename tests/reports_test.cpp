@@ -1,27 +1,14 @@
 // The reports' forms of hostile and flooded records: every text escaped
 // where it lands, and a class of flooded submissions kept small.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "grading/command_line.h"
-#include "grading/grade.h"
-#include "grading/grading_id.h"
-#include "grading/pipeline.h"
-#include "grading/submissions.h"
-#include "reports/compile_log.h"
 #include "reports/csv.h"
 #include "reports/html.h"
 #include "reports/identity.h"
 #include "reports/junit.h"
-#include "reports/merge.h"
 #include "reports/record.h"
 #include "reports/table.h"
 #include "reports/text.h"
@@ -29,8 +16,6 @@
 #include "verdicts/classify.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 grading::GradeReport hostileReport() {
     grading::GradeReport report;
