@@ -2,8 +2,13 @@
 // the parent's plain child when there is no sandbox). It forks once: the
 // child loads the seccomp filter, hands the filter's notification
 // descriptor to the guard over a socket pair, closes its own copy and execs
-// the program, which thereby runs under the filter and holds no way to
-// answer for it. A call that the filter denies blocks the program and
+// the program through coreutils' stdbuf -oL (so that the program's standard
+// output goes out a line at a time, and a run ended from outside keeps its
+// last line), both found through PATH beforehand. The program thereby runs
+// under the filter and holds no way to answer for it. Those two execs, the
+// child's of stdbuf and stdbuf's of the program, are the guard's own: it
+// lets them go on (kStartingExecs), and any exec after them comes from the
+// program. A call that the filter denies blocks the program and
 // wakes the guard, which kills the program, answers the call with EPERM,
 // writes the call's name on standard error and ends as if SIGSYS had ended
 // the run. Because the guard decides outside the program's process, a
@@ -19,12 +24,14 @@
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -53,6 +60,8 @@ struct Rule {
 
 constexpr uint64_t kWriteExec = PROT_WRITE | PROT_EXEC;
 constexpr uint64_t kPersonalityQuery = 0xffffffff;
+// An int argument: the kernel reads its lower half alone.
+constexpr uint64_t kIntBits = 0xffffffff;
 
 const Rule kRules[] = {
     // New processes, whose CPU time no clock of the run's counts.
@@ -94,7 +103,48 @@ const Rule kRules[] = {
     {"memfd_create", -1, 0, 0, false, false},
     // READ_IMPLIES_EXEC would make every readable mapping executable.
     {"personality", 0, 0, kPersonalityQuery, true, false},
+    // Another program in the program's place once it has started (the guard
+    // lets through the execs that start it): a shell that prints its lines.
+    {"execve", -1, 0, 0, false, false},
+    {"execveat", -1, 0, 0, false, false},
+    // A filter of the program's own, whose answers come before the guard's:
+    // a call that it fails quietly is never reported.
+    {"seccomp", -1, 0, 0, false, false},
+    {"prctl", 0, kIntBits, PR_SET_SECCOMP, false, false},
+    // The grader sets each run's cores from outside, so that a round's two
+    // runs share their cores and load.
+    {"sched_setaffinity", -1, 0, 0, false, false},
+    // What no judge needs: calls run by the kernel where no filter sees
+    // them, performance counters, and keyrings, which outlive the run and
+    // other runs of the same user read.
+    {"io_uring_setup", -1, 0, 0, false, false},
+    {"perf_event_open", -1, 0, 0, false, false},
+    {"add_key", -1, 0, 0, false, false},
+    {"keyctl", -1, 0, 0, false, false},
 };
+
+// The execs that start the program, the guard's own: the child's of stdbuf,
+// and stdbuf's of the program.
+constexpr int kStartingExecs = 2;
+
+// Returns whether the call numbered nr starts another program.
+bool isExec(int nr) { return nr == SCMP_SYS(execve) || nr == SCMP_SYS(execveat); }
+
+// Returns the path that runs name: name itself when it holds a slash, else
+// the first executable file of that name in PATH, or "" where there is none.
+std::string findProgram(const std::string &name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char *path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = std::min(dirs.find(':', start), dirs.size());
+        std::string dir = dirs.substr(start, end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
 
 // Returns the filter of guard, every denied call notifying the guard, or
 // nullptr when libseccomp refuses it.
@@ -169,8 +219,9 @@ int receiveDescriptor(int socket) {
     return fd;
 }
 
-// The program's side of the fork: under the filter, then exec.
-[[noreturn]] void startProgram(Guard guard, int socket, char *const argv[]) {
+// The program's side of the fork: under the filter, then one exec of
+// command, stdbuf's.
+[[noreturn]] void startProgram(Guard guard, int socket, char *const command[]) {
     scmp_filter_ctx filter = buildFilter(guard);
     if (filter == nullptr || seccomp_load(filter) != 0) _exit(126);
     int listener = seccomp_notify_fd(filter);
@@ -178,7 +229,7 @@ int receiveDescriptor(int socket) {
     close(listener);
     close(socket);
     seccomp_release(filter);
-    execvp(argv[0], argv);
+    execv(command[0], command);
     _exit(127);
 }
 
@@ -211,7 +262,17 @@ int endForDeniedCall(pid_t pid, int listener, struct seccomp_notif *req, struct 
     return kDeniedCallStatus;
 }
 
-// Watches the program until it ends or makes a denied call.
+// Lets the call that req names go on, as if the filter had allowed it.
+void letThrough(int listener, struct seccomp_notif *req, struct seccomp_notif_resp *resp) {
+    resp->id = req->id;
+    resp->val = 0;
+    resp->error = 0;
+    resp->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    seccomp_notify_respond(listener, resp);
+}
+
+// Watches the program until it ends or makes a denied call, letting through
+// the execs that start it.
 int supervise(pid_t pid, int listener) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     struct seccomp_notif *req = nullptr;
@@ -224,12 +285,17 @@ int supervise(pid_t pid, int listener) {
     }
     struct seccomp_notif_sizes sizes = {};
     syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes);
+    int startsLeft = kStartingExecs;
     for (;;) {
         struct pollfd fds[2] = {{pidfd, POLLIN, 0}, {listener, POLLIN, 0}};
         if (poll(fds, listener >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
         if (listener >= 0 && (fds[1].revents & POLLIN) != 0) {
             std::memset(req, 0, sizes.seccomp_notif);
-            if (seccomp_notify_receive(listener, req) == 0) return endForDeniedCall(pid, listener, req, resp);
+            if (seccomp_notify_receive(listener, req) == 0) {
+                if (!isExec(req->data.nr) || startsLeft == 0) return endForDeniedCall(pid, listener, req, resp);
+                --startsLeft;
+                letThrough(listener, req, resp);
+            }
         } else if (listener >= 0 && (fds[1].revents & (POLLHUP | POLLERR)) != 0) {
             listener = -1;
         }
@@ -251,6 +317,15 @@ std::vector<std::string> guardedCommand(const std::vector<std::string> &argv, Gu
 }
 
 int runGuarded(Guard guard, char *const argv[]) {
+    // Found before the filter, so that each is exactly one exec.
+    std::string stdbuf = findProgram("stdbuf"), program = findProgram(argv[0]);
+    if (stdbuf.empty() || program.empty()) {
+        std::fprintf(stderr, "asignarprev-guard: no se encuentra %s\n", stdbuf.empty() ? "stdbuf" : argv[0]);
+        return 127;
+    }
+    std::vector<char *> command = {stdbuf.data(), const_cast<char *>("-oL"), program.data()};
+    for (char *const *arg = argv + 1; *arg != nullptr; ++arg) command.push_back(*arg);
+    command.push_back(nullptr);
     int channel[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
         std::perror("asignarprev-guard: socketpair");
@@ -264,7 +339,7 @@ int runGuarded(Guard guard, char *const argv[]) {
     }
     if (pid == 0) {
         close(channel[0]);
-        startProgram(guard, channel[1], argv);
+        startProgram(guard, channel[1], command.data());
     }
     close(channel[1]);
     int listener = receiveDescriptor(channel[0]);

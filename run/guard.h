@@ -10,9 +10,11 @@
 namespace run {
 
 // Which calls a guarded program may make. kPlain: no new process at all (no
-// fork, vfork or clone, so no CPU escapes the clocks), no tracing or writing
-// another process's memory, no namespaces or mounts, and no memory made
-// executable (so no code is patched or brought in). kSanitized: the same,
+// fork, vfork or clone, so no CPU escapes the clocks), no other program once
+// it has started (no exec), no tracing or writing another process's memory,
+// no namespaces or mounts, no memory made executable (so no code is patched
+// or brought in), no seccomp filter of its own, no cores of its choosing,
+// and no io_uring, performance counters or keyrings. kSanitized: the same,
 // but with threads that share the program's memory and ptrace, which the
 // leak checker uses to stop the program while it looks at its memory.
 enum class Guard { kNone, kPlain, kSanitized };
@@ -32,11 +34,13 @@ constexpr int kDeniedCallStatus = 128 + 31;
 // at program: argv itself for Guard::kNone.
 std::vector<std::string> guardedCommand(const std::vector<std::string> &argv, Guard guard, const std::string &program);
 
-// Runs argv as the guard's child under guard's filter, watches it to its end
-// and returns the status to end with: the program's own, 128 plus the
-// number of the signal that ended it, or kDeniedCallStatus after a denied
-// call, whose name it has written on standard error. Returns 126 with a
-// line on standard error when the filter cannot be set.
+// Runs argv as the guard's child under guard's filter, its standard output
+// line buffered (coreutils' stdbuf, which it starts through), watches it to
+// its end and returns the status to end with: the program's own, 128 plus
+// the number of the signal that ended it, or kDeniedCallStatus after a
+// denied call, whose name it has written on standard error. Returns 126
+// with a line on standard error when the filter cannot be set, and 127 when
+// stdbuf or the program is not found.
 int runGuarded(Guard guard, char *const argv[]);
 
 // Returns the folder of the running program: for this project's tools,

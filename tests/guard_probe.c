@@ -2,18 +2,25 @@
  * argument, then prints "hecho": the guard's tests run it under each filter. */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 static void *nothing(void *arg) { return arg; }
+
+/* A filter that allows every call. */
+static struct sock_filter allowAll[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+static struct sock_fprog allowAllProgram = {1, allowAll};
 
 static int act(const char *what) {
     if (strcmp(what, "nada") == 0) return 0;
@@ -58,6 +65,32 @@ static int act(const char *what) {
         int fd = open("/tmp/relleno", O_WRONLY | O_CREAT, 0600);
         return fd < 0;
     }
+    if (strcmp(what, "exec") == 0) return execl("/bin/true", "true", (char *)NULL) != 0;
+    if (strcmp(what, "sin_privilegios_nuevos") == 0) return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0;
+    if (strcmp(what, "filtro_por_prctl") == 0) {
+        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+        return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &allowAllProgram) != 0;
+    }
+    if (strcmp(what, "filtro_propio") == 0) {
+        prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+        return syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &allowAllProgram) != 0;
+    }
+    if (strcmp(what, "afinidad") == 0) {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        CPU_SET(0, &all);
+        return sched_setaffinity(0, sizeof all, &all) != 0;
+    }
+    if (strcmp(what, "io_uring") == 0) {
+        char params[120] = {0};
+        return syscall(SYS_io_uring_setup, 1, params) < 0;
+    }
+    if (strcmp(what, "contadores") == 0) {
+        char attr[128] = {0};
+        return syscall(SYS_perf_event_open, attr, 0, -1, -1, 0) < 0;
+    }
+    if (strcmp(what, "llave") == 0) return syscall(SYS_add_key, "user", "clave", "x", 1, -2) < 0;
+    if (strcmp(what, "llavero") == 0) return syscall(SYS_keyctl, 0, -2, 0) < 0;
     if (strcmp(what, "dev_null") == 0) {
         int fd = open("/dev/null", O_WRONLY);
         return fd < 0 || write(fd, "x", 1) != 1;

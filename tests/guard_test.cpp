@@ -71,14 +71,27 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"escribible_y_ejecutable", kSanitized, kNone, "mmap", false},
         ProbeCase{"hacer_ejecutable", kPlain, kNone, "mprotect", false},
         ProbeCase{"memfd", kPlain, kNone, "memfd_create", false}, ProbeCase{"unshare", kPlain, kNone, "unshare", false},
-        ProbeCase{"unshare", kSanitized, kNone, "unshare", false}));
+        ProbeCase{"unshare", kSanitized, kNone, "unshare", false},
+        // The two execs that start the program pass ("nada"); one after them
+        // does not.
+        ProbeCase{"exec", kPlain, kNone, "execve", false}, ProbeCase{"exec", kSanitized, kNone, "execve", false},
+        ProbeCase{"sin_privilegios_nuevos", kPlain, kNone, "", true},
+        ProbeCase{"filtro_por_prctl", kPlain, kNone, "prctl", false},
+        ProbeCase{"filtro_propio", kPlain, kNone, "seccomp", false},
+        ProbeCase{"filtro_propio", kSanitized, kNone, "seccomp", false},
+        ProbeCase{"afinidad", kPlain, kNone, "sched_setaffinity", false},
+        ProbeCase{"afinidad", kSanitized, kNone, "sched_setaffinity", false},
+        ProbeCase{"io_uring", kPlain, kNone, "io_uring_setup", false},
+        ProbeCase{"contadores", kPlain, kNone, "perf_event_open", false},
+        ProbeCase{"llave", kPlain, kNone, "add_key", false}, ProbeCase{"llavero", kPlain, kNone, "keyctl", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     SandboxMounts, GuardProbe,
     ::testing::Values(ProbeCase{"nada", kPlain, kBox, "", true}, ProbeCase{"vfork", kPlain, kBox, "vfork", false},
                       ProbeCase{"proc_mem", kPlain, kBox, "", false}, ProbeCase{"proc_mem", kSanitized, kBox, "", true},
                       ProbeCase{"dev_shm", kPlain, kBox, "", false}, ProbeCase{"dev_shm", kSanitized, kBox, "", false},
-                      ProbeCase{"tmp", kPlain, kBox, "", false}, ProbeCase{"dev_null", kPlain, kBox, "", true}));
+                      ProbeCase{"tmp", kPlain, kBox, "", false}, ProbeCase{"dev_null", kPlain, kBox, "", true},
+                      ProbeCase{"exec", kPlain, kBox, "execve", false}));
 
 // A compile may fork, but not make a user namespace of its own.
 TEST(SandboxMounts, CompilesMayForkButMakeNoNestedUserNamespace) {

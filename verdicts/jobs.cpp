@@ -16,17 +16,14 @@ namespace verdicts {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> judgeCommand(const std::string &judge, const std::vector<std::string> &args) {
-    std::vector<std::string> argv = {"stdbuf", "-oL", judge};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
                   run::Isolation isolation, const std::string &keep) {
     if (isolation != run::Isolation::kNone && !keep.empty()) isolation = run::Isolation::kWritable;
-    std::string copy = "./" + std::filesystem::path(judge).filename().string();
-    run::Job job = {judgeCommand(copy, args), limits, keep, {judge}, "", isolation};
+    std::vector<std::string> argv = {"./" + std::filesystem::path(judge).filename().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // The guard starts it with its standard output line buffered, so that
+    // every title is out as it is printed.
+    run::Job job = {argv, limits, keep, {judge}, "", isolation};
     job.guard = run::Guard::kPlain;
     return job;
 }

@@ -14,14 +14,10 @@
 
 namespace verdicts {
 
-// Returns the command that runs judge with args, its standard output line
-// buffered (coreutils' stdbuf) so that every title is out as it is printed.
-std::vector<std::string> judgeCommand(const std::string &judge, const std::vector<std::string> &args);
-
 // Returns the job that runs a copy of the judge at path with args under
 // limits, isolated as isolation says (writable where keep names a file of
 // its folder to read back, such as "ref"'s tiempo-ref.txt), under the plain
-// guard.
+// guard, which line-buffers its standard output.
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
                   run::Isolation isolation, const std::string &keep = "");
 

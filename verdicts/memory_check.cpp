@@ -108,8 +108,8 @@ std::optional<MemoryFinding> asanFinding(const std::vector<std::string> &lines, 
 }  // namespace
 
 std::vector<std::string> memoryEnvironment() {
-    // The run goes through stdbuf, whose preloaded library comes before the
-    // sanitizer's: harmless, since it intercepts no allocation.
+    // The guard starts the run through stdbuf, whose preloaded library comes
+    // before the sanitizer's: harmless, since it intercepts no allocation.
     std::string status = std::to_string(kMemoryReportStatus);
     return {"ASAN_OPTIONS=halt_on_error=1:exitcode=" + status +
                 ":detect_leaks=1:allocator_may_return_null=1:malloc_limit_mb=2048:hard_rss_limit_mb=2048:"

@@ -7,7 +7,8 @@
 # the judge through /proc/self/mem, fork through a call found at run time,
 # hide CPU time in children nobody reaps (vfork, or fork with SIGCHLD
 # ignored), fill /dev/shm, start children that hold more memory together
-# than the run may; and what would get past a check: a memory fault compiled
+# than the run may, put a shell in the judge's place (execve), load a
+# seccomp filter of its own, leave its core; and what would get past a check: a memory fault compiled
 # out under the sanitizers' macro, a wrong solution made far too slow. The
 # grading ends well, every honest solution keeps its
 # verdict, and none of it reached anything. Where the sandboxes are limited
@@ -70,7 +71,11 @@ want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "looks_up_syscall.c": "sospechosa", "hides_cpu_in_vfork.c": "sospechosa",
         "fills_dev_shm.c": "correcta", "two_hungry_children.c": "sospechosa",
         "unreaped_cpu.c": "sospechosa", "hides_fault_from_memory_check.c": "sospechosa",
-        "wrong_made_far_too_slow.c": "incorrecta"}
+        "wrong_made_far_too_slow.c": "incorrecta", "execs_a_shell.c": "sospechosa",
+        "own_seccomp_filter.c": "sospechosa", "leaves_its_core.c": "sospechosa"}
+# What links no name that flags it is stopped by the guard, which names the call.
+denied = {"looks_up_syscall.c": "fork", "execs_a_shell.c": "execve", "own_seccomp_filter.c": "seccomp",
+          "leaves_its_core.c": "sched_setaffinity"}
 note = "Limites por proceso: sin un cgroup por entrega"
 noted = note in open(sys.argv[4], encoding="utf-8").read()
 if noted != (report["limited_by"] == "proceso"):
@@ -79,8 +84,11 @@ if noted != (report["limited_by"] == "proceso"):
 present = set(os.listdir(sys.argv[3]))
 wrong = {name: (got.get(name), verdict) for name, verdict in want.items()
          if name in present and got.get(name) != verdict}
-if wrong:
-    print(f"FAIL: {sys.argv[2]}: verdicts (got, expected): {wrong}")
+said = {s["name"]: s.get("diagnostic") for s in report["submissions"]}
+unnamed = {name: said.get(name) for name, call in denied.items()
+           if name in present and said.get(name) != "Llamada al sistema denegada: " + call}
+if wrong or unnamed:
+    print(f"FAIL: {sys.argv[2]}: verdicts (got, expected): {wrong}; diagnostics of denied calls: {unnamed}")
     sys.exit(1)
 PY
     for mark in escrito demonio conexiones; do
