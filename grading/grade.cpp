@@ -27,23 +27,37 @@ std::string machineId() {
     return id.empty() ? hostName() : id;
 }
 
-// Returns, for each submission with a file, where its result is kept: under
-// the hash of its own bytes, the judge's build and the machine; "" everywhere
-// without a cache folder, and for a file that cannot be read, whose record
-// then says so.
-std::vector<std::string> cacheFiles(const GradeOptions &options, const std::vector<Submission> &submissions,
-                                    const std::string &judgeBuild, const std::string &machine,
-                                    std::vector<GradeRecord> &records) {
+// Reads each submission's solution file once, and puts the grader's own
+// copy of those bytes, below copies, in its place: every step that judges
+// it reads that copy, so the bytes judged are the bytes hashed, whatever
+// happens to the file meanwhile. Returns, for each, where its result is
+// kept: under the hash of those bytes, the judge's build and the machine;
+// "" everywhere without a cache folder. A file that cannot be read now is
+// a submission without a file, the reason given.
+std::vector<std::string> readSolutions(const GradeOptions &options, std::vector<Submission> &submissions,
+                                       const fs::path &copies, const std::string &judgeBuild,
+                                       const std::string &machine) {
     std::vector<std::string> files(submissions.size());
-    if (options.cacheDir.empty()) return files;
     for (size_t i = 0; i < submissions.size(); ++i) {
-        if (submissions[i].file.empty()) continue;
+        Submission &submission = submissions[i];
+        if (submission.file.empty()) continue;
         std::string bytes;
-        if (!run::readFile(submissions[i].file.string(), bytes)) {
-            records[i].warnings.push_back("no se guarda el resultado: no se puede leer el archivo");
+        submission.reason = readSolution(submission.file, bytes);
+        if (!submission.reason.empty()) {
+            submission.file.clear();
             continue;
         }
-        files[i] = options.cacheDir + "/" + sha256Hex(bytes) + "-" + judgeBuild + "-" + machine + ".json";
+        // A folder of its own for each: two files may share a name.
+        fs::path copy = copies / std::to_string(i) / submission.file.filename();
+        std::error_code error;
+        fs::create_directories(copy.parent_path(), error);
+        if (error || !run::writeWhole(copy.string(), bytes)) {
+            throw run::Fault("no se puede copiar una entrega en " + copy.string());
+        }
+        submission.file = copy;
+        if (!options.cacheDir.empty()) {
+            files[i] = options.cacheDir + "/" + sha256Hex(bytes) + "-" + judgeBuild + "-" + machine + ".json";
+        }
     }
     return files;
 }
@@ -120,7 +134,7 @@ GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all
     std::string machine = machineId();
     report.submissions.resize(submissions.size());
     std::vector<std::string> cacheFile =
-        cacheFiles(options, submissions, report.judgeBuild, machine, report.submissions);
+        readSolutions(options, submissions, tempRoot + "/copias", report.judgeBuild, machine);
     int total = static_cast<int>(submissions.size());
     int finished = 0;
     std::vector<size_t> pending;

@@ -45,30 +45,49 @@ struct Unpacking {
 
 std::string unreadable(const std::string &why) { return "no se puede leer: " + why; }
 
-// Returns why the regular file that fd holds is not taken, or "". A file
-// with another name elsewhere may be one its owner never handed in (as root,
-// one that only root may read), and one larger than a file may grow in the
+const char kNotRegular[] = "no es un archivo regular";
+
+// Returns the most a solution file may hold: what a file may grow to in the
+// sandbox.
+int64_t maxSolutionBytes() { return run::kToolLimits.outputBytes; }
+
+std::string tooLarge(int64_t size) {
+    return "mide " + std::to_string(size) + " bytes, mas que el limite de " + std::to_string(maxSolutionBytes() >> 20) +
+           " MiB de un archivo";
+}
+
+// Returns why the file that fd holds is not taken, or "". A file with
+// another name elsewhere may be one its owner never handed in (as root, one
+// that only root may read), and one larger than a file may grow in the
 // sandbox would be copied and hashed whole for nothing.
 std::string refusal(int fd) {
     struct stat status;
     if (fstat(fd, &status) != 0) return unreadable(std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return kNotRegular;
     if (status.st_nlink > 1) {
         return "tiene " + std::to_string(status.st_nlink) + " enlaces fisicos: un archivo con otros nombres no se lee";
     }
-    int64_t limit = run::kToolLimits.outputBytes;
-    if (status.st_size > limit) {
-        return "mide " + std::to_string(status.st_size) + " bytes, mas que el limite de " +
-               std::to_string(limit >> 20) + " MiB de un archivo";
-    }
+    if (status.st_size > maxSolutionBytes()) return tooLarge(status.st_size);
     return "";
+}
+
+// Opens the file at path for reading, not through a link, and returns its
+// descriptor when it is taken; else -1, with why not in reason.
+int openTaken(const fs::path &path, std::string &reason) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    reason = fd < 0 ? unreadable(std::strerror(errno)) : refusal(fd);
+    if (fd >= 0 && !reason.empty()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Returns "" when the file at path opens for reading and is taken, or why not.
 std::string openFailure(const fs::path &path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return unreadable(std::strerror(errno));
-    std::string reason = refusal(fd);
-    close(fd);
+    std::string reason;
+    int fd = openTaken(path, reason);
+    if (fd >= 0) close(fd);
     return reason;
 }
 
@@ -126,7 +145,7 @@ void addEntry(const fs::path &root, const fs::path &path, Found &found, Unpackin
     } else if (!isSolutionFile(path)) {
         return;
     } else if (!fs::is_regular_file(status)) {
-        reason = "no es un archivo regular";
+        reason = kNotRegular;
     } else {
         reason = openFailure(path);
     }
@@ -220,6 +239,25 @@ void chooseAtTop(std::vector<Submission> &out) {
 }
 
 }  // namespace
+
+std::string readSolution(const fs::path &path, std::string &bytes) {
+    std::string reason;
+    int fd = openTaken(path, reason);
+    if (fd < 0) return reason;
+    bytes.clear();
+    char buffer[1 << 16];
+    ssize_t got = 0;
+    // One byte past the most tells a file that grew since it was looked at.
+    while (static_cast<int64_t>(bytes.size()) <= maxSolutionBytes() &&
+           ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
+        if (got > 0) bytes.append(buffer, static_cast<size_t>(got));
+    }
+    int error = errno;
+    close(fd);
+    if (got < 0) return unreadable(std::strerror(error));
+    if (static_cast<int64_t>(bytes.size()) > maxSolutionBytes()) return tooLarge(static_cast<int64_t>(bytes.size()));
+    return "";
+}
 
 bool isSolutionFile(const fs::path &path) {
     std::string extension = path.extension().string();

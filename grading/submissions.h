@@ -33,6 +33,13 @@ struct Submission {
     std::vector<std::string> candidates = {};  // the files of which a person must choose the solution
 };
 
+// Reads the solution file at path whole into bytes, making again on the
+// file it reads the checks that findSubmissions made on the file it found
+// (not a link, a regular file, one hard link, no larger than a file may grow
+// in the sandbox), since the file may have changed since; returns "", or
+// why it is not read, in the words of a Submission's reason.
+std::string readSolution(const std::filesystem::path &path, std::string &bytes);
+
 // Returns whether path names a solution file: .c, .cc, .cpp or .cxx.
 bool isSolutionFile(const std::filesystem::path &path);
 

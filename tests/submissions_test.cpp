@@ -1,5 +1,6 @@
 // Finding a folder's submissions: files, folders, the shapes that learning
-// platforms export, and the entries that are refused unread.
+// platforms export, the entries that are refused unread, and a file read
+// again as it was found.
 #include "grading/submissions.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -213,5 +215,54 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFilesTest,
                                                      "mide 16777217 bytes, mas que el limite de 16 MiB de un archivo"},
                                            FileShape{"exactly_the_limit", false, off_t{16} << 20, ""}),
                          [](const ::testing::TestParamInfo<FileShape> &info) { return info.param.label; });
+
+/*
+ * A solution file found and taken, then changed before the grader reads
+ * it: reading it makes the same checks again on the file it reads, and
+ * refuses what they refuse.
+ */
+struct ChangedFile {
+    std::string label;
+    std::function<void(const fs::path &)> change;
+    std::string reason;
+};
+
+class ChangedFileTest : public SubmissionsTest, public ::testing::WithParamInterface<ChangedFile> {};
+
+TEST_P(ChangedFileTest, IsReadOnlyAsTheFileItWasFoundToBe) {
+    const ChangedFile &c = GetParam();
+    put("sol.c");
+    ASSERT_EQ(grading::findSubmissions(root).at(0).file, root / "sol.c");
+    c.change(root / "sol.c");
+    std::string bytes;
+    EXPECT_EQ(grading::readSolution(root / "sol.c", bytes), c.reason);
+    if (c.reason.empty()) {
+        EXPECT_EQ(bytes, "x");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChangedFileTest,
+    ::testing::Values(ChangedFile{"unchanged", [](const fs::path &) {}, ""},
+                      ChangedFile{"replaced_by_a_link",
+                                  [](const fs::path &file) {
+                                      fs::remove(file);
+                                      fs::create_symlink("/etc/passwd", file);
+                                  },
+                                  "no se puede leer: Too many levels of symbolic links"},
+                      ChangedFile{"replaced_by_a_pipe",
+                                  [](const fs::path &file) {
+                                      fs::remove(file);
+                                      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+                                  },
+                                  "no es un archivo regular"},
+                      ChangedFile{"given_a_second_name",
+                                  [](const fs::path &file) { fs::create_hard_link(file, file.parent_path() / "otro"); },
+                                  "tiene 2 enlaces fisicos: un archivo con otros nombres no se lee"},
+                      ChangedFile{
+                          "grown_past_the_limit",
+                          [](const fs::path &file) { ASSERT_EQ(truncate(file.c_str(), (off_t{16} << 20) + 1), 0); },
+                          "mide 16777217 bytes, mas que el limite de 16 MiB de un archivo"}),
+    [](const ::testing::TestParamInfo<ChangedFile> &info) { return info.param.label; });
 
 }  // namespace
