@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "grading/grade.h"
 #include "grading/report_files.h"
 #include "grading/similarity_pass.h"
 #include "grading/unpack.h"
@@ -289,22 +290,17 @@ int gradescopeCommand(CommandLine &line, const std::string &root) {
         line.options.cacheDir.clear();
         int64_t startMs = run::nowMs();
         run::TempFolder temp("asignarprev-grade");
-        std::vector<Submission> found;
+        Submission one = {"entrega", {}, "la entrega debe tener un archivo .c, .cc, .cpp o .cxx, y tiene 0"};
         try {
-            found = findSubmissions(line.options.dir, made(temp) + "/entregas");
+            one = findOneSubmission(line.options.dir, made(temp) + "/entregas");
         } catch (const fs::filesystem_error &) {
             // No folder to read is no submission.
         }
         GradeReport report;
-        if (found.size() == 1) {
-            report = gradeIn(line.options, found, temp.path);
+        if (!one.file.empty()) {
+            report = gradeIn(line.options, {one}, temp.path);
         } else {
-            GradeRecord none;
-            none.name = "entrega";
-            none.verdict = verdicts::Verdict::kSinSolucion;
-            none.diagnostic =
-                "la entrega debe tener un archivo .c, .cc, .cpp o .cxx, y tiene " + std::to_string(found.size());
-            report.submissions.push_back(none);
+            report.submissions.push_back(unfiledRecord(one));
         }
         applyPolicy(policy, report);
         std::fputs(toTable(report).c_str(), stdout);

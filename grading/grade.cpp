@@ -113,6 +113,14 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
     return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
 }
 
+GradeRecord unfiledRecord(const Submission &submission) {
+    GradeRecord record;
+    describe(record, submission);
+    record.verdict = verdicts::Verdict::kSinSolucion;
+    record.diagnostic = submission.reason;
+    return record;
+}
+
 GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all, const verdicts::Kit &kit,
                         const std::string &tempRoot, const Progress &progress) {
     std::vector<Submission> submissions;
@@ -143,8 +151,7 @@ GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all
         describe(record, submissions[i]);
         std::error_code error;
         if (submissions[i].file.empty()) {
-            record.verdict = verdicts::Verdict::kSinSolucion;
-            record.diagnostic = submissions[i].reason;
+            record = unfiledRecord(submissions[i]);
         } else if (!options.fresh && !cacheFile[i].empty() && fs::exists(cacheFile[i], error)) {
             record = keptRecord(cacheFile[i]);
             describe(record, submissions[i]);

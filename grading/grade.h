@@ -46,6 +46,10 @@ using Progress = std::function<void(const ProgressState &state, const GradeRecor
 // compilers.
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot);
 
+// Returns the record of submission, which has no file: sin_solucion, with
+// its reason as the diagnostic and what it says of the files beside it.
+GradeRecord unfiledRecord(const Submission &submission);
+
 // Grades the submissions found in options.dir (those of its shard) with kit
 // in the folder tempRoot, reusing the results kept in options.cacheDir;
 // throws run::Interrupted or run::Fault, and nothing else. The report names

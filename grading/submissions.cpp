@@ -259,6 +259,27 @@ std::string readSolution(const fs::path &path, std::string &bytes) {
     return "";
 }
 
+Submission findOneSubmission(const fs::path &dir, const fs::path &unpackRoot) {
+    Unpacking unpacking{unpackRoot};
+    fs::create_directories(unpackRoot);
+    Found found;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) addEntry(dir, entry.path(), found, unpacking);
+    std::vector<fs::path> files;
+    for (const auto &[holder, held] : found.files) files.insert(files.end(), held.begin(), held.end());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> unread;
+    for (const Submission &entry : found.unread) unread.push_back(entry.name + ": " + entry.reason);
+    if (files.empty() && found.unread.size() == 1) return found.unread[0];
+    if (files.empty()) {
+        std::string none = unread.empty() ? "y tiene 0" : "y ninguno se puede leer";
+        return {"entrega", {}, "la entrega debe tener un archivo .c, .cc, .cpp o .cxx, " + none, unread};
+    }
+    Submission one = folderSubmission("entrega", files);
+    if (!one.file.empty()) one.name = one.file.filename().string();
+    one.ungraded.insert(one.ungraded.end(), unread.begin(), unread.end());
+    return one;
+}
+
 bool isSolutionFile(const fs::path &path) {
     std::string extension = path.extension().string();
     return extension == ".c" || extension == ".cc" || extension == ".cpp" || extension == ".cxx";

@@ -53,4 +53,13 @@ bool isSolutionFile(const std::filesystem::path &path);
 // folder's. A download zip refused whole throws UnpackError.
 std::vector<Submission> findSubmissions(const std::filesystem::path &dir, const std::filesystem::path &unpackRoot = {});
 
+// Returns dir as one student's submission (Gradescope's folder): its
+// solution files at any depth, its zips unpacked into unpackRoot as a
+// subfolder's are, chosen as a subfolder's are, named by the file graded,
+// or "entrega" where a person must choose or there is none; every entry
+// that is not read is listed as not graded, or is the submission where
+// nothing else is. Throws std::filesystem::filesystem_error when dir itself
+// cannot be read.
+Submission findOneSubmission(const std::filesystem::path &dir, const std::filesystem::path &unpackRoot);
+
 }  // namespace grading

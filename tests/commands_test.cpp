@@ -132,4 +132,19 @@ TEST_F(CommandsTest, GradescopeWithoutOneSubmissionWritesItsResultUngraded) {
     EXPECT_NE(results.dump().find("y tiene 0"), std::string::npos) << results.dump();
 }
 
+TEST_F(CommandsTest, GradescopeLeavesTwoSolutionsToAPersonAndShowsNoScore) {
+    const char solution[] = "void asignarPrev(void *t, void **pv) { }\n";
+    fs::create_directories(root / "submission");
+    std::ofstream(root / "submission" / "a.c") << solution;
+    std::ofstream(root / "submission" / "b.c") << solution;
+    std::ofstream(root / "submission" / "prueba_main.c") << "int main(void) { return 0; }\n";
+    grading::CommandLine line = lineOf("");
+    EXPECT_EQ(run([&] { return grading::gradescopeCommand(line, root.string()); }), 0) << err;
+    nlohmann::json results = nlohmann::json::parse(run::readFile((root / "results" / "results.json").string()));
+    EXPECT_EQ(results["visibility"], "after_published");
+    EXPECT_EQ(results["extra_data"]["needs_review"], true);
+    std::string output = results["output"];
+    EXPECT_NE(output.find("a.c, b.c; cuál se califica lo decide una persona"), std::string::npos) << output;
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,73 @@ TEST_F(SubmissionsTest, TheFileThatDefinesAsignarPrevAndNoMainIsTheSolution) {
     EXPECT_EQ(found[5].name, "solo_main.c");
     EXPECT_TRUE(found[5].ungraded.empty());
 }
+
+/*
+ * Gradescope's folder, one student's: its files (a text, or nullptr for a
+ * link to sol.c) and the submission it is, with the file graded (below the
+ * folder, or "") and the start of its reason.
+ */
+struct OneFolderCase {
+    std::vector<std::pair<std::string, const char *>> files;
+    std::string name, file, reason;
+    std::vector<std::string> ungraded, candidates;
+};
+
+class OneSubmissionTest : public SubmissionsTest, public ::testing::WithParamInterface<OneFolderCase> {};
+
+TEST_P(OneSubmissionTest, IsChosenAsAFoldersFilesAre) {
+    const OneFolderCase &c = GetParam();
+    fs::path folder = root / "submission";
+    fs::create_directories(folder);
+    for (const auto &[path, text] : c.files) {
+        fs::create_directories((folder / path).parent_path());
+        if (text == nullptr) {
+            fs::create_symlink(folder / "sol.c", folder / path);
+        } else {
+            std::ofstream(folder / path) << text;
+        }
+    }
+    grading::Submission one = grading::findOneSubmission(folder, root / "desempaque");
+    EXPECT_EQ(one.name, c.name);
+    EXPECT_EQ(one.file.empty() ? "" : one.file.lexically_relative(folder).string(), c.file);
+    EXPECT_EQ(one.reason.substr(0, c.reason.size()), c.reason) << one.reason;
+    EXPECT_EQ(one.ungraded, c.ungraded);
+    EXPECT_EQ(one.candidates, c.candidates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gradescope, OneSubmissionTest,
+    ::testing::Values(OneFolderCase{{{"sol.c", kSolution}, {"prueba_main.c", kDriver}},
+                                    "sol.c",
+                                    "sol.c",
+                                    "",
+                                    {"prueba_main.c: define main"},
+                                    {}},
+                      OneFolderCase{{{"src/sol.c", kSolution}, {"prueba_main.c", kDriver}, {"notas.c", "int x;\n"}},
+                                    "sol.c",
+                                    "src/sol.c",
+                                    "",
+                                    {"notas.c: no define asignarPrev", "prueba_main.c: define main"},
+                                    {}},
+                      OneFolderCase{{{"a.c", kSolution}, {"b.c", kSolution}, {"prueba.c", kDriver}},
+                                    "entrega",
+                                    "",
+                                    "varios archivos de solución: a.c, b.c; cuál se califica lo decide una persona",
+                                    {},
+                                    {"a.c", "b.c"}},
+                      OneFolderCase{{{"solo_main.c", kDriver}}, "solo_main.c", "solo_main.c", "", {}, {}},
+                      OneFolderCase{{{"sol.c", kSolution}, {"enlace.c", nullptr}},
+                                    "sol.c",
+                                    "sol.c",
+                                    "",
+                                    {"enlace.c: es un enlace simbólico, que no se sigue"},
+                                    {}},
+                      OneFolderCase{{{"leeme.txt", "x"}},
+                                    "entrega",
+                                    "",
+                                    "la entrega debe tener un archivo .c, .cc, .cpp o .cxx, y tiene 0",
+                                    {},
+                                    {}}));
 
 TEST_F(SubmissionsTest, AMissingFolderThrows) {
     EXPECT_THROW(grading::findSubmissions(root / "no"), fs::filesystem_error);
