@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -22,6 +23,40 @@ const char kByteOrderMark[] = "\xef\xbb\xbf";
 // the row's grade and feedback, so that a person's edit of either shows.
 const char kSignStart[] = "<!-- asignarprev-grade ";
 const char kSignEnd[] = " -->";
+
+/*
+ * The columns of Moodle's grading worksheet that the grader reads, each
+ * under the heading that Moodle writes for it in English and in Spanish (its
+ * language pack's words): a worksheet is read in either language and written
+ * back with its own headings. An entry's place is its column's value.
+ */
+enum class Sheet { kIdentifier, kFullName, kGrade, kMaximumGrade, kSubmitted, kFeedback };
+
+struct Heading {
+    Sheet column;
+    const char *english;
+    const char *spanish;
+};
+
+constexpr Heading kMoodleHeadings[] = {
+    {Sheet::kIdentifier, "Identifier", "Identificador"},
+    {Sheet::kFullName, "Full name", "Nombre completo"},
+    {Sheet::kGrade, "Grade", "Calificaci\xc3\xb3n"},
+    {Sheet::kMaximumGrade, "Maximum Grade", "Calificaci\xc3\xb3n m\xc3\xa1xima"},
+    {Sheet::kSubmitted, "Last modified (submission)", "\xc3\x9altima modificaci\xc3\xb3n (entrega)"},
+    {Sheet::kFeedback, "Feedback comments", "Comentarios de retroalimentaci\xc3\xb3n"},
+};
+
+constexpr bool headingsInOrder() {
+    if (std::size(kMoodleHeadings) != static_cast<size_t>(Sheet::kFeedback) + 1) return false;
+    for (size_t i = 0; i < std::size(kMoodleHeadings); ++i) {
+        if (static_cast<size_t>(kMoodleHeadings[i].column) != i) return false;
+    }
+    return true;
+}
+static_assert(headingsInOrder(), "kMoodleHeadings lists each column once, in the order of Sheet");
+
+const Heading &headingOf(Sheet column) { return kMoodleHeadings[static_cast<size_t>(column)]; }
 
 /*
  * The submissions of one platform's students: the one that counts of each
@@ -100,13 +135,35 @@ std::optional<size_t> columnOf(const std::vector<std::string> &header, const std
     return static_cast<size_t>(found - header.begin());
 }
 
+// Returns the error for file, which is not what for want of the column named name.
+GradebookError missingColumn(const std::string &file, const std::string &what, const std::string &name) {
+    return GradebookError(file + ": no es " + what + ": le falta la columna " + name);
+}
+
 // Returns the column named name of header; throws GradebookError naming
 // file when there is none.
 size_t requiredColumn(const std::vector<std::string> &header, const std::string &name, const std::string &file,
                       const std::string &what) {
     std::optional<size_t> column = columnOf(header, name);
-    if (!column) throw GradebookError(file + ": no es " + what + ": le falta la columna " + name);
+    if (!column) throw missingColumn(file, what, name);
     return *column;
+}
+
+// Returns the index of the worksheet's column in header, under its English
+// or its Spanish heading, or none.
+std::optional<size_t> moodleColumn(const std::vector<std::string> &header, Sheet column) {
+    std::optional<size_t> found = columnOf(header, headingOf(column).english);
+    return found ? found : columnOf(header, headingOf(column).spanish);
+}
+
+// Returns the worksheet's column of header; throws GradebookError naming
+// file, and the column as the worksheet's language heads it, when there is none.
+size_t requiredMoodleColumn(const std::vector<std::string> &header, Sheet column, const std::string &file,
+                            const std::string &what) {
+    if (std::optional<size_t> found = moodleColumn(header, column)) return *found;
+    bool spanish = std::any_of(std::begin(kMoodleHeadings), std::end(kMoodleHeadings),
+                               [&](const Heading &h) { return columnOf(header, h.spanish).has_value(); });
+    throw missingColumn(file, what, spanish ? headingOf(column).spanish : headingOf(column).english);
 }
 
 // Returns text (as "10.00" or "10,00") as a number, or none.
@@ -154,8 +211,7 @@ std::string idOf(const Roster &roster, const std::vector<std::string> &row) {
 // Returns who row is, for a note: its identifier and its name.
 std::string whoIs(const Roster &roster, const std::vector<std::string> &row) {
     std::string who = row[roster.idColumn];
-    const std::vector<std::string> &header = roster.rows[0];
-    std::optional<size_t> name = columnOf(header, roster.platform == "moodle" ? "Full name" : "Student");
+    std::optional<size_t> name = roster.nameColumn;
     if (name && *name < row.size() && !row[*name].empty()) who += ", " + row[*name];
     return who;
 }
@@ -256,10 +312,11 @@ Roster readMoodleWorksheet(const std::string &text, const std::string &file, dou
     Roster roster = rosterOf("moodle", text, file);
     const std::vector<std::string> &header = roster.rows[0];
     const std::string what = "una hoja de calificación de Moodle";
-    roster.idColumn = requiredColumn(header, "Identifier", file, what);
-    roster.gradeColumn = requiredColumn(header, "Grade", file, what);
-    roster.feedbackColumn = columnOf(header, "Feedback comments");
-    if (std::optional<size_t> maximum = columnOf(header, "Maximum Grade")) {
+    roster.idColumn = requiredMoodleColumn(header, Sheet::kIdentifier, file, what);
+    roster.gradeColumn = requiredMoodleColumn(header, Sheet::kGrade, file, what);
+    roster.nameColumn = moodleColumn(header, Sheet::kFullName);
+    roster.feedbackColumn = moodleColumn(header, Sheet::kFeedback);
+    if (std::optional<size_t> maximum = moodleColumn(header, Sheet::kMaximumGrade)) {
         for (size_t i = 1; i < roster.rows.size() && !roster.maximum; ++i) {
             if (*maximum < roster.rows[i].size()) roster.maximum = numberIn(roster.rows[i][*maximum]);
         }
@@ -273,7 +330,7 @@ Roster readCanvasGradebook(const std::string &text, const std::string &file, con
     Roster roster = rosterOf("canvas", text, file);
     const std::vector<std::string> &header = roster.rows[0];
     const std::string what = "un libro de calificaciones de Canvas";
-    requiredColumn(header, "Student", file, what);
+    roster.nameColumn = requiredColumn(header, "Student", file, what);
     roster.idColumn = requiredColumn(header, "ID", file, what);
     std::vector<size_t> named;
     for (size_t i = 0; i < header.size(); ++i) {
@@ -354,10 +411,9 @@ Gradebook fillRoster(const Roster &roster, const GradeReport &report, const Fill
 }
 
 void readSubmissionTimes(const Roster &roster, GradeReport &report) {
-    const std::vector<std::string> &header = roster.rows[0];
-    std::optional<size_t> column = columnOf(header, "Last modified (submission)");
-    if (!column) column = columnOf(header, "\xc3\x9altima modificaci\xc3\xb3n (entrega)");
-    if (!column || roster.platform != "moodle") return;
+    if (roster.platform != "moodle") return;
+    std::optional<size_t> column = moodleColumn(roster.rows[0], Sheet::kSubmitted);
+    if (!column) return;
     std::map<std::string, std::string> times;
     for (size_t i = roster.firstStudent; i < roster.rows.size(); ++i) {
         const std::vector<std::string> &row = roster.rows[i];
@@ -400,7 +456,10 @@ std::string unmatchedLine(const std::string &platform, const Roster *roster, con
 Gradebook toMoodleWorksheet(const GradeReport &report) {
     Entries entries = entriesOf(report, "moodle");
     Gradebook book;
-    book.csv = "Identifier,Full name,Grade,Feedback comments\n";
+    for (Sheet column : {Sheet::kIdentifier, Sheet::kFullName, Sheet::kGrade, Sheet::kFeedback}) {
+        book.csv += std::string(column == Sheet::kIdentifier ? "" : ",") + headingOf(column).english;
+    }
+    book.csv += "\n";
     for (const auto &[id, r] : inReportOrder(entries)) {
         book.csv += "Participant " + id + "," + csvField(identify(r->name).student) + "," + markField(*r) + "," +
                     csvText(signedFeedback(markField(*r), moodleFeedback(*r))) + "\n";

@@ -55,6 +55,7 @@ struct Roster {
     size_t firstStudent = 1;
     size_t idColumn = 0;                   // Moodle's Identifier, Canvas's ID
     size_t gradeColumn = 0;                // Moodle's Grade, Canvas's assignment
+    std::optional<size_t> nameColumn;      // Moodle's Full name, Canvas's Student
     std::optional<size_t> feedbackColumn;  // Moodle's Feedback comments
     std::optional<double> maximum;         // the platform's highest mark, where it says
     std::string byteOrderMark, lineEnd;
@@ -65,10 +66,11 @@ struct Roster {
 // left open.
 std::vector<std::vector<std::string>> readCsv(const std::string &text, const std::string &file);
 
-// Returns Moodle's grading worksheet downloaded in text (from file): its
-// Identifier and Grade columns, Feedback comments and Maximum Grade where it
-// has them; throws GradebookError when it lacks a column or its maximum is
-// not maxMark.
+// Returns Moodle's grading worksheet downloaded in text (from file), headed
+// in English or, as a Spanish Moodle writes it, in Spanish: its Identifier
+// (Identificador) and Grade (Calificación) columns, Full name, Feedback
+// comments and Maximum Grade where it has them; throws GradebookError when
+// it lacks a column or its maximum is not maxMark.
 Roster readMoodleWorksheet(const std::string &text, const std::string &file, double maxMark);
 
 // Returns Canvas's gradebook export in text (from file), whose assignment

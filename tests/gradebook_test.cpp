@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -71,6 +72,39 @@ TEST(MoodleRoster, KeepsEveryColumnAndStudentAndFillsGradeAndFeedback) {
                                0),
               0u);
     EXPECT_EQ(rows[1][7], "Friday, 18 December 2026, 10:02 AM");
+}
+
+TEST(MoodleRoster, ASpanishWorksheetIsFilledAsAnEnglishOneUnderItsOwnHeadings) {
+    grading::GradeReport report = moodleClass();
+    std::string download = gradebookFile("moodle_hoja_es.csv");
+    grading::Roster roster = grading::readMoodleWorksheet(download, "hoja.csv", 10);
+    grading::Gradebook book = grading::fillRoster(roster, report, {0.0}, "hoja.csv");
+    std::string headings = download.substr(0, download.find('\n') + 1);
+    EXPECT_EQ(book.csv.substr(0, headings.size()), headings) << "the download's headings, byte for byte";
+    std::vector<std::vector<std::string>> spanish = grading::readCsv(book.csv, "x");
+    std::vector<std::vector<std::string>> english = grading::readCsv(filledMoodle(report).csv, "x");
+    std::vector<std::vector<std::string>> downloaded = grading::readCsv(download, "x");
+    ASSERT_EQ(spanish.size(), english.size());
+    for (size_t i = 1; i < spanish.size(); ++i) {
+        ASSERT_EQ(spanish[i].size(), downloaded[i].size());
+        for (size_t column = 0; column < spanish[i].size(); ++column) {
+            bool filled = column == 4 || column == 9;  // Calificación, Comentarios de retroalimentación
+            EXPECT_EQ(spanish[i][column], filled ? english[i][column] : downloaded[i][column]) << i << ", " << column;
+        }
+    }
+    ASSERT_EQ(book.absent.size(), 1u);
+    EXPECT_EQ(book.absent[0].name, "Participante 3456789, Zoe Ruiz");
+
+    // Filled again over itself with Ana's grade changed by hand: only hers is a person's.
+    std::string reviewed = book.csv;
+    reviewed.replace(reviewed.find("Ana Perez,ana.perez@example.edu,Enviado para calificar,10,"),
+                     std::strlen("Ana Perez,ana.perez@example.edu,Enviado para calificar,10,"),
+                     "Ana Perez,ana.perez@example.edu,Enviado para calificar,\"6,5\",");
+    grading::Roster earlier = grading::readMoodleWorksheet(reviewed, "hoja-notas.csv", 10);
+    grading::Gradebook again = grading::fillRoster(roster, report, {0.0, &earlier}, "hoja.csv");
+    ASSERT_EQ(again.kept.size(), 1u);
+    EXPECT_EQ(again.kept[0].name, "Participante 1234567, Ana Perez");
+    EXPECT_EQ(grading::readCsv(again.csv, "x")[1][4], "6,5");
 }
 
 TEST(MoodleRoster, AFileBesideAnOnlineTextCountsAsTheFile) {
@@ -331,6 +365,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "tarea y la de --puntos"},
         RefusalCase{"moodle", "Identifier,Full name\n", "", 10,
                     "f.csv: no es una hoja de calificación de Moodle: le falta la columna Grade"},
+        RefusalCase{"moodle", "Identificador,Nombre completo\n", "", 10,
+                    "f.csv: no es una hoja de calificación de Moodle: le falta la columna Calificación"},
+        RefusalCase{"moodle", "Identificador,Calificación,Calificación máxima\nParticipante 1,,\"9,00\"\n", "", 10,
+                    "f.csv: Moodle califica sobre 9 y los puntos dan como máximo 10: iguale la nota máxima de la "
+                    "tarea y la de --puntos"},
         RefusalCase{"canvas", "Student,ID,otra (2)\n", "t", 10,
                     "f.csv: no tiene columnas de la tarea t: nómbrela como en su encabezado con --canvas-tarea "
                     "\"Nombre (123456)\""},
