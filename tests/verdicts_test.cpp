@@ -581,10 +581,12 @@ bool cores(int count) {
     return sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= count;
 }
 
-// Prints the cores it may run on, once about every 60 ms for as many times.
+// Prints the cores it may run on, 40 times about 60 ms apart. On a loaded
+// machine the samples fall at random phases of the turns: 14 of them missed
+// one core of three at a load of 150, where 40 miss one with odds of about
+// 3 (2/3)^40, under one in a million.
 const char kCoresSeen[] =
-    "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do grep Cpus_allowed_list /proc/self/status; "
-    "sleep 0.06; done";
+    "i=0; while [ $i -lt 40 ]; do grep Cpus_allowed_list /proc/self/status; sleep 0.06; i=$((i + 1)); done";
 
 // Each run of a group is moved, and every process it starts follows: all
 // come to run on every core of the group, two of a pair as three of a trio.
