@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -96,6 +97,18 @@ run::Child failsCheck() {
 }
 
 const run::Child kBuilt = exited(0, "");
+
+// Returns the extended checks' profile lines of ratio and growth, as their
+// program prints them.
+std::string profile(double ratio, double growth) {
+    char ratioLine[128], growthLine[128];
+    std::snprintf(ratioLine, sizeof ratioLine, harness::kLinkRatioFormat, ratio);
+    std::snprintf(growthLine, sizeof growthLine, harness::kGrowthFormat, growth);
+    return std::string(ratioLine) + growthLine;
+}
+
+// Extended checks that passed: linking at 1.2 times the reference's cost, and linear.
+const run::Child kExtraPassed = exited(0, profile(1.20, 1.02));
 
 // A memory-checked run that found nothing.
 const run::Child kMemoryClean = exited(0, std::string(harness::kMemoryCleanText) + "\n");
@@ -340,8 +353,7 @@ TEST_F(PipelineTest, APassedSubmissionsChecksRunBeforeTheNextFirstRunSoItIsKeptF
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     EXPECT_FALSE(find(Step::kFirstRun, 1)) << "the next first run waits for the checks of the settled one";
     end(Step::kMemoryRun, 0, kMemoryClean);
-    end(Step::kExtraRun, 0,
-        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    end(Step::kExtraRun, 0, kExtraPassed);
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
     EXPECT_TRUE(find(Step::kFirstRun, 1));
@@ -430,8 +442,7 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     EXPECT_TRUE(finished.empty());
     end(Step::kExtraBuild, 0, kBuilt);
-    end(Step::kExtraRun, 0,
-        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    end(Step::kExtraRun, 0, kExtraPassed);
     EXPECT_TRUE(finished.empty()) << "its memory check has not ended";
     endMemoryCheck(0);
     const grading::GradeRecord &record = report.submissions[0];
@@ -448,8 +459,7 @@ TEST_F(PipelineTest, AMemoryFaultMakesAPassingRecordErrorDeMemoriaWithoutItsExte
     probed(4, probe(1000));
     endMemoryCheck(0, kMemoryFault);
     end(Step::kExtraBuild, 0, kBuilt);
-    end(Step::kExtraRun, 0,
-        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    end(Step::kExtraRun, 0, kExtraPassed);
     EXPECT_TRUE(finished.empty()) << "its first run has not ended";
     end(Step::kFirstRun, 0, passes(4500, 5000));
     const grading::GradeRecord &record = report.submissions[0];
@@ -506,8 +516,7 @@ TEST_F(PipelineTest, AMeasuredGradingChecksANearSubmissionFirstThenTimesItInOneR
     EXPECT_FALSE(pipeline->taskOf(*find(Step::kMemoryRun, 0)).settled) << "it goes with the rounds, the longest first";
     end(Step::kMemoryRun, 0, kMemoryClean);
     end(Step::kExtraBuild, 0, kBuilt);
-    end(Step::kExtraRun, 0,
-        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    end(Step::kExtraRun, 0, kExtraPassed);
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFirstRound);
     EXPECT_EQ(roundsRunning(0), 1u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), estimatedStopMs());
@@ -564,8 +573,7 @@ TEST_F(PipelineTest, ALoneRoundLetsTheQueuedChecksGoFirstUntilOthersJoinIt) {
     end(Step::kMemoryBuild, 1, kBuilt);
     EXPECT_TRUE(find(Step::kMemoryRun, 1));
     EXPECT_FALSE(find(Step::kRound, 0, Side::kJudged));
-    end(Step::kExtraRun, 1,
-        exited(0, "Enlazar cuesta 1.20 veces lo de la referencia\nExponente de crecimiento: 1.02\n"));
+    end(Step::kExtraRun, 1, kExtraPassed);
     EXPECT_FALSE(find(Step::kRound, 0, Side::kJudged)) << "nothing else is queued, but one slot is free";
     end(Step::kMemoryRun, 1, kMemoryClean);
     EXPECT_TRUE(find(Step::kRound, 0, Side::kJudged) || find(Step::kRound, 1, Side::kJudged));
@@ -637,11 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UntimedCase{"failing_the_extended_checks",
                                   exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n"), kMemoryClean,
                                   verdicts::Verdict::kIncorrecta, "Pruebas extendidas"},
-                      UntimedCase{"with_a_memory_fault",
-                                  exited(0,
-                                         "Enlazar cuesta 1.20 veces lo de la referencia\n"
-                                         "Exponente de crecimiento: 1.02\n"),
-                                  kMemoryFault, verdicts::Verdict::kErrorDeMemoria,
+                      UntimedCase{"with_a_memory_fault", kExtraPassed, kMemoryFault, verdicts::Verdict::kErrorDeMemoria,
                                   "Caso arbol nulo: debe continuar vacio"}),
     [](const ::testing::TestParamInfo<UntimedCase> &info) { return std::string(info.param.name); });
 
@@ -838,8 +842,7 @@ TEST_P(PipelineExtraTest, APassedJudgeWaitsForTheExtendedChecksAndFailingThemIsI
 }
 
 const run::Child kExtraFailed = exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n");
-const run::Child kExtraQuadratic =
-    exited(0, "Enlazar cuesta 9.50 veces lo de la referencia\nExponente de crecimiento: 2.01\n");
+const run::Child kExtraQuadratic = exited(0, profile(9.50, 2.01));
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineFarTest,
                          ::testing::Values(FarCase{"failing_them", kExtraFailed, verdicts::Verdict::kIncorrecta},
