@@ -45,7 +45,8 @@ while True:
     open(sys.argv[2], "a").write("conexion\n")
     connection.close()' "$port" "$marks/conexiones" &
 listener=$!
-sleep 60 &
+# It outlives any grading, however loaded the machine: the trap ends it.
+sleep 3600 &
 bystander=$!
 before=$(sha256sum "$class/morris.c")
 
@@ -106,7 +107,7 @@ grade "$(id -un)"
 if [ "$(id -u)" -eq 0 ]; then
     if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
         kill "$bystander"
-        setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 &
+        setpriv --reuid=65534 --regid=65534 --clear-groups sleep 3600 &
         bystander=$!
         grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
     else
