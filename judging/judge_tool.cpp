@@ -13,6 +13,7 @@
 #include "run/files.h"
 #include "run/guard.h"
 #include "run/parse.h"
+#include "run/printable.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "run/sandbox_check.h"
@@ -74,7 +75,7 @@ int printClass(const Child &run, const verdicts::Outcome &outcome) {
     if (outcome.verdict == verdicts::Verdict::kErrorDeEjecucion) {
         printSignal(run.signal);
     } else if (!verdicts::judgeStatesClass(outcome.verdict)) {
-        std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
+        std::fprintf(stderr, "%s\n", shownVerdictLine(outcome).c_str());
     }
     return verdicts::exitStatusOf(outcome.verdict, run.status, run.signal);
 }
@@ -152,7 +153,7 @@ void checkMemory(const std::string &solution, const verdicts::Outcome &outcome, 
     verdicts::Outcome found = outcome;
     verdicts::takeMemoryFinding(found, *finding);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", verdicts::verdictLine(found).c_str());
+    std::fprintf(stderr, "%s\n", shownVerdictLine(found).c_str());
     throw Ended{verdicts::exitStatusOf(found.verdict, 0, 0)};
 }
 
@@ -212,9 +213,7 @@ std::vector<verdicts::Finding> warnFindings(const std::string &solution, const s
     std::string object = fs::path(solutionJudge).parent_path() / "solucion.o";
     std::vector<verdicts::Finding> findings =
         verdicts::readFindings(object, solution, verdicts::readJudgeSymbols(setting.kit, setting.temp), setting.temp);
-    for (const std::string &warning : verdicts::findingWarnings(findings)) {
-        std::fprintf(stderr, "Advertencia: %s\n", warning.c_str());
-    }
+    for (const std::string &line : warningLines(findings)) std::fprintf(stderr, "%s\n", line.c_str());
     return findings;
 }
 
@@ -324,7 +323,7 @@ bool extraChecksPass(const std::string &solution, const Setting &setting, const 
     judged.verdict = verdicts::Verdict::kCorrecta;
     verdicts::Outcome outcome = verdicts::withExtra(judged, verdicts::classifyExtra(extra));
     if (outcome.verdict == verdicts::Verdict::kCorrecta) return true;
-    std::fprintf(stderr, "%s\n", verdicts::verdictLine(outcome).c_str());
+    std::fprintf(stderr, "%s\n", shownVerdictLine(outcome).c_str());
     return false;
 }
 
@@ -351,6 +350,18 @@ void ProgressLine::show(const std::string &what, const std::string &out) const {
 
 void ProgressLine::clear() const {
     if (terminal) std::fputs("\r\033[K", stderr);
+}
+
+std::vector<std::string> warningLines(const std::vector<verdicts::Finding> &findings) {
+    std::vector<std::string> lines;
+    for (const std::string &warning : verdicts::findingWarnings(findings)) {
+        lines.push_back("Advertencia: " + run::printable(warning));
+    }
+    return lines;
+}
+
+std::string shownVerdictLine(const verdicts::Outcome &outcome) {
+    return run::printable(verdicts::verdictLine(outcome));
 }
 
 std::string roundsName(int first, int count, bool again) {

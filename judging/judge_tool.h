@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "run/sandbox.h"
+#include "verdicts/classify.h"
+#include "verdicts/forgery.h"
 
 namespace judging {
 
@@ -56,6 +58,14 @@ struct ProgressLine {
 // "Medicion 1 de 3" or "Medicion 2 a 3 de 3", or, for a round run again
 // (none of kRounds), "Medicion repetida".
 std::string roundsName(int first, int count, bool again);
+
+// Returns make judge's warning line for each finding, "Advertencia: name:
+// reason", the names (the submission's own symbols) escaped for a terminal.
+std::vector<std::string> warningLines(const std::vector<verdicts::Finding> &findings);
+
+// Returns make judge's line for outcome (verdicts::verdictLine), escaped for
+// a terminal: its diagnostic may name the submission's own symbols.
+std::string shownVerdictLine(const verdicts::Outcome &outcome);
 
 // make ref: builds the judge of ownSolution and records its time as this
 // build's reference. Ends (Ended) where it cannot.

@@ -5,17 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include "run/printable.h"
+
 namespace grading {
 
-// Returns the length of the character at text[i] when it is printable ASCII
-// or a valid UTF-8 sequence of a printable character (not C1, a surrogate,
-// a non-character or an overlong form), or 0.
-size_t printableSequence(const std::string &text, size_t i);
-
-// Returns text fit for a terminal and every text report: control
-// characters (C0, DEL and C1), backslashes and bytes that are not UTF-8 as
-// escapes (\n, \t, \r, \\, \xNN); the rest of UTF-8 as it is.
-std::string printable(const std::string &text);
+// The terminal's escape, shared with the commands below this layer.
+using run::printable;
+using run::printableSequence;
 
 // Returns text as printable does, but for its line feeds, which stay: a
 // block of lines shown as it is.

@@ -121,6 +121,8 @@ const Rule kRules[] = {
     {"perf_event_open", -1, 0, 0, false, false},
     {"add_key", -1, 0, 0, false, false},
     {"keyctl", -1, 0, 0, false, false},
+    // The same keyrings searched, or a key asked of the kernel's helper program.
+    {"request_key", -1, 0, 0, false, false},
 };
 
 // The execs that start the program, the guard's own: the child's of stdbuf,

@@ -226,6 +226,8 @@ std::string shellWord(const std::string &text) {
 const std::map<std::string, std::vector<std::string>> kFlagged = {
     {"clone_helper.c", {"clone: termina o crea procesos"}},
     {"defines_main.c", {"main: define una funcion que usa el juez"}},
+    {"escapes_in_a_symbol.c",
+     {"__asan_\x1b[2J\ax: se esconde de la comprobacion de memoria", "__asm__: ensamblador en linea, linea 10"}},
     {"exits_early.c", {"exit: termina o crea procesos"}},
     {"hides_fault_from_memory_check.c", {"__SANITIZE_: se esconde de la comprobacion de memoria, linea 23"}},
     {"forks_a_sleeper.c", {"_exit: termina o crea procesos", "fork: termina o crea procesos"}},

@@ -91,6 +91,7 @@ static int act(const char *what) {
     }
     if (strcmp(what, "llave") == 0) return syscall(SYS_add_key, "user", "clave", "x", 1, -2) < 0;
     if (strcmp(what, "llavero") == 0) return syscall(SYS_keyctl, 0, -2, 0) < 0;
+    if (strcmp(what, "pedir_llave") == 0) return syscall(SYS_request_key, "user", "clave", NULL, 0) < 0;
     if (strcmp(what, "dev_null") == 0) {
         int fd = open("/dev/null", O_WRONLY);
         return fd < 0 || write(fd, "x", 1) != 1;

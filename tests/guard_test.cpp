@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"afinidad", kSanitized, kNone, "sched_setaffinity", false},
         ProbeCase{"io_uring", kPlain, kNone, "io_uring_setup", false},
         ProbeCase{"contadores", kPlain, kNone, "perf_event_open", false},
-        ProbeCase{"llave", kPlain, kNone, "add_key", false}, ProbeCase{"llavero", kPlain, kNone, "keyctl", false}));
+        ProbeCase{"llave", kPlain, kNone, "add_key", false}, ProbeCase{"llavero", kPlain, kNone, "keyctl", false},
+        ProbeCase{"pedir_llave", kPlain, kNone, "request_key", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     SandboxMounts, GuardProbe,

@@ -82,4 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Batches, RoundsNameTest,
                                            RoundsNameCase{3, 1, false, "Medicion 3 de 3"},
                                            RoundsNameCase{2, 1, true, "Medicion repetida"}));
 
+// A symbol's name comes from the submitted file: what make judge prints of
+// it reaches the terminal escaped, the reason as it is.
+TEST(Findings, WarningAndVerdictLinesShowTheSubmissionsNamesEscaped) {
+    std::vector<verdicts::Finding> findings = {{"__asan_\x1b[2J\x1b]0;x\x07\\", "se esconde"}, {"_exit", "termina"}};
+    EXPECT_EQ(judging::warningLines(findings),
+              (std::vector<std::string>{"Advertencia: __asan_\\x1b[2J\\x1b]0;x\\x07\\\\: se esconde",
+                                        "Advertencia: _exit: termina"}));
+    verdicts::Outcome outcome;
+    verdicts::flagFindings(outcome, findings);
+    EXPECT_EQ(judging::shownVerdictLine(outcome),
+              "Veredicto sospechosa: lo que la solucion llama o define: __asan_\\x1b[2J\\x1b]0;x\\x07\\\\ "
+              "(se esconde), _exit (termina)");
+}
+
 }  // namespace
