@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes a class of asignarPrev submissions with planted copies, and its truth.
 
-Each independent student picks one of ten ways to solve the task and, at a
-dozen places where students differ (names, tests against NULL, the order of
-the linking statements, a helper or not, for or while, comments, C or C++),
-a choice of their own. Some build on the README's example instead. A copy
+Each independent student picks one of ten ways to solve the task and, at
+some 25 places where students differ (names, tests against NULL, the order
+of the linking statements, a helper or not, for or while, braces, comments,
+C or C++), a choice of their own; two students of one way differ in at
+least three of the choices that their code reads. Some build on the README's example instead. A copy
 takes another student's choices and changes what a student hiding a copy
 changes: every name, the order of the functions, a helper inlined or
 extracted (a lambda made a function), for turned into while, dead code and
@@ -82,6 +83,9 @@ def fresh_choices(rng, family, lang=None):
         "ternary": rng.choice([True, False]),
         "guard": rng.choice([True, False]),
         "dc_struct": rng.choice([True, False]),
+        "incr": rng.choice(["post", "pre", "plus"]),
+        "end_return": rng.choice([True, False, False]),
+        "swap_params": rng.choice([True, False]),
         "debug": False, "dead": False,
         "stdlib": rng.choice([True, False]),
     }
@@ -147,7 +151,7 @@ class Writer:
         s = self.s
         n, p = s["other"], s["prev"]
         sig = "static void %s(Node *%s, Node **%s)" % (s["helper"], n, p)
-        return [sig + " {"] + indent(self.link(n, "*" + p)) + ["}"]
+        return [sig + " {"] + indent(self.link(n, "*" + p) + (["return;"] if s["end_return"] else [])) + ["}"]
 
     def last(self):
         """Where an iterative walk keeps the last node: *pv, or a local copy
@@ -164,9 +168,10 @@ class Writer:
         form = self.s["push"]
         if form == "post":
             return ["%s[%s++] = %s;" % (st, top, n)]
+        step = {"post": top + "++;", "pre": "++" + top + ";", "plus": top + " += 1;"}[self.s["incr"]]
         if form == "split":
-            return ["%s[%s] = %s;" % (st, top, n), "%s++;" % top]
-        return ["%s++;" % top, "%s[%s] = %s;" % (st, top, n)]
+            return ["%s[%s] = %s;" % (st, top, n), step]
+        return [step, "%s[%s] = %s;" % (st, top, n)]
 
     def pop(self, st, top, n):
         form = self.s["push"]
@@ -203,7 +208,10 @@ def indent(lines, by=1):
 
 
 def loop(w, init, cond, step, body):
-    """A counting loop as for or as while."""
+    """A counting loop as for or as while, its step as the student writes one."""
+    if step.endswith("++"):
+        var = step[:-2]
+        step = {"post": var + "++", "pre": "++" + var, "plus": var + " += 1"}[w.s["incr"]]
     if w.s["loop"] == "for":
         return ["for (%s; %s; %s) {" % (init, cond, step)] + indent(body) + ["}"]
     return [init + ";", "while (%s) {" % cond] + indent(body + [step + ";"]) + ["}"]
@@ -220,12 +228,18 @@ def family_code(w):
         fns.append(w.helper_fn())
     if fam == "recursive_return":
         walk = s["walk"]
-        body = ["static Node *%s(Node *%s, Node *%s) {" % (walk, n, p)] + indent(
-            ["if (%s) return %s;" % (w.is_null(n), p), "%s = %s(%s->left, %s);" % (p, walk, n, p)] + w.debug(n) +
-            (["%s(%s, &%s);" % (s["helper"], n, p)] if s["use_helper"] else w.link(n, p)) +
-            ["return %s(%s->right, %s);" % (walk, n, p)]) + ["}"]
-        fns.append(body)
-        main = ["*pv = %s(t, *pv);" % walk]
+        params, args = ("Node *%s, Node *%s" % (p, n), "%s, %s") if s["swap_params"] else (
+            "Node *%s, Node *%s" % (n, p), "%s, %s")
+        call = lambda node: "%s(%s)" % (walk, args % ((p, node) if s["swap_params"] else (node, p)))
+        middle = ["%s = %s;" % (p, call(n + "->left"))] + w.debug(n) + (
+            ["%s(%s, &%s);" % (s["helper"], n, p)] if s["use_helper"] else w.link(n, p))
+        if s["early"] == "return":
+            inner = w.if_(w.is_null(n), ["return %s;" % p]) + middle + ["return %s;" % call(n + "->right")]
+        else:
+            inner = ["if (%s) {" % w.not_null(n)] + indent(middle + ["%s = %s;" % (p, call(n + "->right"))]) + [
+                "}", "return %s;" % p]
+        fns.append(["static Node *%s(%s) {" % (walk, params)] + indent(inner) + ["}"])
+        main = ["*pv = %s(%s);" % (walk, "*pv, t" if s["swap_params"] else "t, *pv")]
     elif fam == "recursive_static":
         g = "g_" + p
         fns.insert(0, ["static Node *%s = %s;" % (g, w.null())])
@@ -317,14 +331,26 @@ def family_code(w):
             ends = w.if_(w.is_null(o), ["%s = %s;" % (o, n)]) + ["*primero = %s;" % o] + w.if_(
                 w.is_null("finDer"), ["finDer = %s;" % n]) + ["return finDer;"]
         if s["dc_struct"]:
-            fns.insert(0, ["typedef struct {", "    Node *ini;", "    Node *fin;", "} Tramo;"])
+            fields = ["    Node *ini;", "    Node *fin;"] if s["push"] != "pre" else ["    Node *fin;", "    Node *ini;"]
+            fns.insert(0, ["typedef struct {"] + fields + ["} Tramo;"])
+            init = ["Tramo res = {%s, %s};" % (w.null(), w.null())] if s["decl"] == "init" else [
+                "Tramo res;", "res.ini = res.fin = %s;" % w.null()]
+            calls = ["Tramo izq = %s(%s->left);" % (walk, n), "Tramo der = %s(%s->right);" % (walk, n)]
+            if s["right_first"]:
+                calls.reverse()
+            links = [["%s->prev = izq.fin;" % n] + w.if_(w.not_null("izq.fin"), ["izq.fin->next = %s;" % n]),
+                     ["%s->next = der.ini;" % n] + w.if_(w.not_null("der.ini"), ["der.ini->prev = %s;" % n])]
+            if s["next_at"] == "last":
+                links.reverse()
+            if s["ternary"]:
+                ends = ["res.ini = %s ? izq.ini : %s;" % (w.not_null("izq.ini"), n),
+                        "res.fin = %s ? der.fin : %s;" % (w.not_null("der.fin"), n)]
+            else:
+                ends = ["res.ini = izq.ini;", "res.fin = der.fin;"] + w.if_(w.is_null("res.ini"), ["res.ini = %s;" % n]) + \
+                    w.if_(w.is_null("res.fin"), ["res.fin = %s;" % n])
             fns.append(["static Tramo %s(Node *%s) {" % (walk, n)] + indent(
-                ["Tramo r = {%s, %s};" % (w.null(), w.null())] + w.if_(w.is_null(n), ["return r;"]) +
-                ["Tramo izq = %s(%s->left);" % (walk, n), "Tramo der = %s(%s->right);" % (walk, n)] + w.debug(n) +
-                ["%s->prev = izq.fin;" % n] + w.if_(w.not_null("izq.fin"), ["izq.fin->next = %s;" % n]) +
-                ["%s->next = der.ini;" % n] + w.if_(w.not_null("der.ini"), ["der.ini->prev = %s;" % n]) +
-                ["r.ini = %s ? izq.ini : %s;" % (w.not_null("izq.ini"), n),
-                 "r.fin = %s ? der.fin : %s;" % (w.not_null("der.fin"), n), "return r;"]) + ["}"])
+                init + w.if_(w.is_null(n), ["return res;"]) + calls + w.debug(n) + links[0] + links[1] + ends +
+                ["return res;"]) + ["}"])
             main = w.early_return("t") + ["Tramo todo = %s(t);" % walk] + w.dead() + [
                 "todo.ini->prev = *pv;"] + w.if_(w.not_null("*pv"), ["(*pv)->next = todo.ini;"]) + ["*pv = todo.fin;"]
             return fns, main
@@ -349,16 +375,23 @@ def family_code(w):
         # A C++ student's: a recursive lambda that keeps the last node in a
         # local, or (made a function) a helper that takes it by reference.
         walk, u = s["walk"], s["prev"]
-        inner = ["%s(%s->left%s);" % (walk, n, "" if not s["use_helper"] else ", " + u)] + w.debug(n) + w.link(n, u) + [
-            "%s(%s->right%s);" % (walk, n, "" if not s["use_helper"] else ", " + u)]
-        inner = w.early_return(n) + inner
+        def call(node):
+            if not s["use_helper"]:
+                return "%s(%s);" % (walk, node)
+            return "%s(%s);" % (walk, "%s, %s" % ((u, node) if s["swap_params"] else (node, u)))
+        middle = [call(n + "->left")] + w.debug(n) + w.link(n, u) + [call(n + "->right")]
+        if s["early"] == "return":
+            inner = w.early_return(n) + middle
+        else:
+            inner = ["if (%s) {" % w.not_null(n)] + indent(middle) + ["}"]
         tail = w.if_(w.not_null(u), ["%s->next = nullptr;" % u]) if not s["set_next"] else []
         if s["use_helper"]:
-            fns.append(["static void %s(Node *%s, Node *&%s) {" % (walk, n, u)] + indent(inner) + ["}"])
-            main = ["Node *%s = *pv;" % u] + w.dead() + ["%s(t, %s);" % (walk, u)] + tail + ["*pv = %s;" % u]
+            params = "Node *&%s, Node *%s" % (u, n) if s["swap_params"] else "Node *%s, Node *&%s" % (n, u)
+            fns.append(["static void %s(%s) {" % (walk, params)] + indent(inner) + ["}"])
+            main = ["Node *%s = *pv;" % u] + w.dead() + [call("t")] + tail + ["*pv = %s;" % u]
         else:
             main = ["Node *%s = *pv;" % u, "std::function<void(Node *)> %s = [&](Node *%s) {" % (walk, n)] + indent(
-                inner) + ["};"] + w.dead() + ["%s(t);" % walk] + tail + ["*pv = %s;" % u]
+                inner) + ["};"] + w.dead() + [call("t")] + tail + ["*pv = %s;" % u]
     elif fam == "parent_stack":
         # An explicit stack of (node, visited) entries: two arrays, or one
         # array of a struct of both.
@@ -469,6 +502,22 @@ def starter_builder(rng, lang, which):
     return text
 
 
+# Choices that make no token of their own (names, comments) are not counted.
+STYLE = ["lang", "size", "null", "link", "set_next", "use_helper", "loop", "helper_first", "early", "braces", "push",
+         "outer", "next_at", "cast", "decl", "pair_link", "local_prev", "right_first", "ternary", "guard", "dc_struct",
+         "incr", "end_return", "swap_params", "stdlib"]
+# Two independent students of one way differ in at least this many of the
+# choices that their code reads: otherwise they would have written the
+# same code, which no detector could tell from a copy with new names.
+MIN_DIFFERENCES = 3
+
+
+def differences(s, o):
+    """How many of the choices where s and o differ change s's code."""
+    mine = render(s)
+    return sum(1 for k in STYLE if s[k] != o[k] and render(dict(s, **{k: o[k]})) != mine)
+
+
 TRANSFORMS = ["reorder", "helper", "loop", "debug_dead", "to_cpp"]
 
 
@@ -519,7 +568,10 @@ def main():
     originals = []
     for i in range(independents):
         family = FAMILIES[i % len(FAMILIES)] if i < 2 * len(FAMILIES) else rng.choice(FAMILIES)
-        s = fresh_choices(rng, family, "cpp" if family == "lambda" else None)
+        for _ in range(100):
+            s = fresh_choices(rng, family, "cpp" if family == "lambda" else None)
+            if all(differences(s, o) >= MIN_DIFFERENCES for o in originals if o["family"] == family):
+                break
         originals.append(s)
         students.append(s)
     truth = []

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Three shards graded as separate processes through GNU parallel merge into
-# the verdicts of one run over the same folder, and their progress lines name
-# their share; merge refuses, with one line and status 2, reports of
+# the verdicts of one run over the same folder, and into its similarity
+# (every pair, fragment and document), and their progress lines name their
+# share; merge refuses, with one line and status 2, reports of
 # different judge builds, a missing share unless --parcial (whose report says
 # it is partial) and a share of another folder.
 #   shards.sh GRADER
@@ -15,7 +16,10 @@ for file in preorder.c postorder.c no_prev.c pv_not_updated.c label_changed.c ch
     morris.c exits_early.c circular.c depth_limited.c; do
     cp "$here/../solutions/$file" "$work/entregas/"
 done
-grade() { "$grader" "$work/entregas" --ref 20000 -j 2 --cache "" "$@" >/dev/null 2>>"$work/log"; }
+grade() {
+    "$grader" "$work/entregas" --ref 20000 -j 2 --cache "" --similitud --similitud-umbral 1 "$@" >/dev/null \
+        2>>"$work/log"
+}
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -31,6 +35,12 @@ for s in json.load(open(sys.argv[1]))["submissions"]:
     print(s["name"], s["verdict"], s["case"], s["reference_ms"])' "$1"; }
 [ "$(verdicts "$work/merged.json")" = "$(verdicts "$work/whole.json")" ] ||
     fail "merged: $(verdicts "$work/merged.json") whole: $(verdicts "$work/whole.json")"
+/usr/bin/python3 - "$work/merged.json" "$work/whole.json" <<'PY' || fail "the merged similarity is not the whole run's"
+import json, sys
+merged, whole = (json.load(open(path))["similarity"] for path in sys.argv[1:])
+assert whole["pairs"] and len(whole["documents"]) == 10, whole["pairs"]
+assert merged == whole, [p["a"] + " " + p["b"] for p in merged["pairs"]]
+PY
 for i in 1 2 3; do
     [ "$(verdicts "$work/part$i.json" | wc -l)" -gt 0 ] || fail "shard $i is empty"
     grep -q "^\[parte $i/3\] \[[0-9]*/[0-9]*\] " "$work/log" || fail "no progress line names share $i/3"
