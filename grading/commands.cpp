@@ -274,7 +274,11 @@ int similarityCommand(const CommandLine &line) {
         std::fputs(similarityLine(*report.similarity).c_str(), stdout);
         std::vector<std::pair<std::string, std::string>> contents;
         if (!line.files.json.empty()) contents.emplace_back(line.files.json, toJson(report));
-        if (!line.files.html.empty()) contents.emplace_back(line.files.html, toHtml(report));
+        // A folder compared without a grading has a page of the comparison alone.
+        if (!line.files.html.empty()) {
+            contents.emplace_back(line.files.html,
+                                  report.submissions.empty() ? similarityPage(*report.similarity) : toHtml(report));
+        }
         std::optional<run::WriteFailure> failed = run::writeAllOrNone(contents);
         if (!failed) return 0;
         std::fprintf(stderr, "No se puede escribir %s: %s\n", printable(failed->path).c_str(),

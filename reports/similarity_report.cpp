@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "reports/page_similarity.h"
+#include "reports/page_similarity_style.h"
+#include "reports/page_style.h"
 #include "reports/text.h"
 
 namespace grading {
@@ -196,6 +198,17 @@ std::string similaritySection(const similarity::Comparison &c) {
         scriptJson({{"files", files}, {"pairs", pairs}}) + "</script>\n<script>\n";
     html += kPageSimilarity;  // reports/page_similarity.js, built in
     return html + "</script>\n</section>\n";
+}
+
+std::string similarityPage(const similarity::Comparison &c) {
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+        "<title>Similitud entre entregas de asignarPrev</title>\n<style>\n";
+    html += kPageStyle;            // reports/page.css, built in
+    html += kPageSimilarityStyle;  // reports/page_similarity.css, built in
+    return html + "</style>\n</head>\n<body>\n" + similaritySection(c) + "</body>\n</html>\n";
 }
 
 }  // namespace grading

@@ -34,4 +34,8 @@ std::string similarityLine(const similarity::Comparison &comparison);
 // them); every text of a file escaped.
 std::string similaritySection(const similarity::Comparison &comparison);
 
+// Returns a page of its own holding the section alone, for a comparison
+// made without a grading: self-contained as the grading's page is.
+std::string similarityPage(const similarity::Comparison &comparison);
+
 }  // namespace grading

@@ -40,6 +40,27 @@ clang::tok::TokenKind normalised(clang::tok::TokenKind kind) {
     return kind;
 }
 
+// Returns whether a statement that begins with name only prints: a debug
+// line, which says nothing of a copy.
+bool printsAlone(llvm::StringRef name) {
+    static const char *const kPrinters[] = {"printf", "fprintf", "puts", "putchar", "fputs", "cout", "cerr", "clog"};
+    for (const char *printer : kPrinters) {
+        if (name == printer) return true;
+    }
+    return false;
+}
+
+// Returns whether the next token of tokens begins a statement (or is
+// std::'s name after ::, where std begins one).
+bool statementStarts(const std::vector<Token> &tokens) {
+    size_t n = tokens.size();
+    if (n >= 2 && tokens[n - 1].code == clang::tok::coloncolon) n -= 2;
+    if (n == 0) return true;
+    uint16_t before = tokens[n - 1].code;
+    return before == clang::tok::semi || before == clang::tok::l_brace || before == clang::tok::r_brace ||
+           before == clang::tok::r_paren;
+}
+
 }  // namespace
 
 std::vector<Token> lexSource(const std::string &source) {
@@ -54,6 +75,10 @@ std::vector<Token> lexSource(const std::string &source) {
     }
     std::vector<Token> tokens;
     bool inDirective = false;
+    // Within a statement that prints (from its first token to its ;), and
+    // how deep in parentheses and braces.
+    bool inPrint = false;
+    int depth = 0;
     clang::Token token;
     for (bool last = false; !last;) {
         last = lexer.LexFromRawLexer(token);
@@ -64,7 +89,23 @@ std::vector<Token> lexSource(const std::string &source) {
         if (inDirective) continue;
         clang::tok::TokenKind kind = token.getKind();
         if (kind == clang::tok::comment) continue;
-        if (kind == clang::tok::raw_identifier) kind = words.get(token.getRawIdentifier()).getTokenID();
+        if (inPrint) {
+            if (kind == clang::tok::l_paren || kind == clang::tok::l_brace) ++depth;
+            if (kind == clang::tok::r_paren || kind == clang::tok::r_brace) --depth;
+            if ((kind == clang::tok::semi && depth <= 0) || depth < 0) inPrint = false;
+            continue;
+        }
+        if (kind == clang::tok::raw_identifier) {
+            if (printsAlone(token.getRawIdentifier()) && statementStarts(tokens)) {
+                // std::cout's std and :: are the statement's too.
+                if (tokens.size() >= 2 && tokens.back().code == clang::tok::coloncolon)
+                    tokens.resize(tokens.size() - 2);
+                inPrint = true;
+                depth = 0;
+                continue;
+            }
+            kind = words.get(token.getRawIdentifier()).getTokenID();
+        }
         if (kind == clang::tok::kw_struct) continue;
         // A raw lexer's locations are offsets from its file's, here 0.
         size_t offset = token.getLocation().getRawEncoding();

@@ -15,7 +15,8 @@ namespace similarity {
 // identifiers there, or keywords that it shares): clang's kind of each,
 // every identifier one code and every literal another, NULL and nullptr
 // one, true, false and bool identifiers (C's are macros), `struct` none;
-// comments, preprocessor directives and whitespace leave no token.
+// comments, preprocessor directives, whitespace and statements that only
+// print (printf, std::cout and the like: debug lines) leave no token.
 std::vector<Token> lexSource(const std::string &source);
 
 }  // namespace similarity

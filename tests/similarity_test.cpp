@@ -90,6 +90,13 @@ TEST(SimilarityLex, NamesLiteralsCommentsAndLayoutLeaveNoTrace) {
     EXPECT_NE(codes("while (a) b;"), codes("if (a) b;"));
 }
 
+TEST(SimilarityLex, DebugPrintsLeaveNoToken) {
+    EXPECT_EQ(codes("a = 1;\nprintf(\"%d (\\n\", f(a));\nstd::cout << a << std::endl; b = 2;"), codes("a = 1; b = 2;"));
+    EXPECT_EQ(codes("{ fprintf(stderr, \"x\"); }"), codes("{ }"));
+    // Only a statement that begins with one: a call's argument stays.
+    EXPECT_NE(codes("f(printf);"), codes("f();"));
+}
+
 TEST(SimilarityLex, DirectivesAreDroppedAndNeverFollowed) {
     // Nothing a directive names is opened: the lexer reads the bytes alone.
     std::vector<similarity::Token> tokens = similarity::lexSource(

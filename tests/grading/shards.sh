@@ -28,7 +28,10 @@ export -f grade
 export grader work
 parallel --halt now,fail=1 grade --shard {}/3 --json "$work/part{}.json" ::: 1 2 3 ||
     fail "a shard failed"
-"$grader" merge "$work"/part{1,2,3}.json --json "$work/merged.json" >/dev/null || fail "merge failed"
+"$grader" merge "$work"/part{1,2,3}.json --json "$work/merged.json" --html "$work/merged.html" >"$work/merge.out" ||
+    fail "merge failed"
+grep -q '^Similitud: [0-9]* pares con 1 % o más' "$work/merge.out" || fail "the merge's table lacks the similarity line"
+grep -q '<section id="similitud"' "$work/merged.html" || fail "the merged page lacks the similarity section"
 verdicts() { /usr/bin/python3 -c '
 import json, sys
 for s in json.load(open(sys.argv[1]))["submissions"]:

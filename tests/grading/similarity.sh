@@ -5,7 +5,7 @@
 # one line names the copy alone, the JSON follows its schema and names no
 # other pair, and in headless Chromium the page opens the pair side by side,
 # both files' lines numbered and the matching ones marked, every text of a
-# file shown as text.
+# file shown as text, on a page of the comparison alone.
 #   similarity.sh GRADER SCHEMA
 set -uo pipefail
 grader=$1 schema=$2
@@ -55,6 +55,6 @@ lines = [len(open(sys.argv[2] + "/" + n).read().splitlines()) for n in ("copia.c
 assert seen["shown"] and seen["names"] == ["copia.cpp", "pila.cpp"], seen
 assert seen["lines"] == lines, (seen["lines"], lines)
 assert all(m > 3 for m in seen["marked"]), seen["marked"]
-assert seen["images"] == 0 and seen["scripts"] == 3 and seen["rows"] == 1, seen
+assert seen["images"] == 0 and seen["scripts"] == 2 and seen["rows"] == 1, seen
 PY
 echo ok
