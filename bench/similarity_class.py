@@ -510,12 +510,18 @@ STYLE = ["lang", "size", "null", "link", "set_next", "use_helper", "loop", "help
 # choices that their code reads: otherwise they would have written the
 # same code, which no detector could tell from a copy with new names.
 MIN_DIFFERENCES = 3
+RECENT = 40
 
 
-def differences(s, o):
-    """How many of the choices where s and o differ change s's code."""
-    mine = render(s)
-    return sum(1 for k in STYLE if s[k] != o[k] and render(dict(s, **{k: o[k]})) != mine)
+def differs(s, o, at_least):
+    """Whether at least so many of the choices where s and o differ change s's code."""
+    mine, count = render(s), 0
+    for k in STYLE:
+        if s[k] != o[k] and render(dict(s, **{k: o[k]})) != mine:
+            count += 1
+            if count >= at_least:
+                return True
+    return False
 
 
 TRANSFORMS = ["reorder", "helper", "loop", "debug_dead", "to_cpp"]
@@ -570,7 +576,9 @@ def main():
         family = FAMILIES[i % len(FAMILIES)] if i < 2 * len(FAMILIES) else rng.choice(FAMILIES)
         for _ in range(100):
             s = fresh_choices(rng, family, "cpp" if family == "lambda" else None)
-            if all(differences(s, o) >= MIN_DIFFERENCES for o in originals if o["family"] == family):
+            # Against the last few of its way: in a class of thousands, all of them would take long.
+            same = [o for o in originals if o["family"] == family][-RECENT:]
+            if all(differs(s, o, MIN_DIFFERENCES) for o in same):
                 break
         originals.append(s)
         students.append(s)
