@@ -1,7 +1,8 @@
 // asignarprev-memory: the judge's fixed cases and size sweep, one tree of
 // each shape of the benchmark's largest size and the extended checks' trees,
 // linked by the solution under AddressSanitizer and UndefinedBehaviorSanitizer.
-// Nothing is timed: the first report of a sanitizer ends the run.
+// Nothing is timed: the first report of a sanitizer ends the run, and the
+// last title before it says where.
 #include <cstdio>
 
 #include "extra/suites.h"
@@ -10,6 +11,17 @@
 #include "harness/fixed_cases.h"
 #include "harness/judge_lines.h"
 #include "harness/size_sweep.h"
+
+namespace {
+
+// Names the benchmark's largest tree of shape before it is linked, so that
+// a report names the tree where it happened.
+void announceShape(int shape) {
+    std::printf(harness::kMemoryTreeFormat, harness::kBenchmarkMaxSize, harness::kShapeNames[shape]);
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char **) {
     harness::installExitGuard();
@@ -21,10 +33,10 @@ int main(int argc, char **) {
     harness::runSizeSweep();
     // The benchmark's largest trees, linked as it links them, before the
     // extended checks: one of those that fails ends the run.
-    std::printf(harness::kMemoryShapesFormat, harness::kBenchmarkMaxSize);
-    harness::runBenchmarkSize(harness::kBenchmarkMaxSize);
-    // A fixed seed: the run is checked, not measured, and repeats itself.
-    extra::runChecks(42);
+    harness::runBenchmarkSize(harness::kBenchmarkMaxSize, announceShape);
+    // A fixed seed: the run is checked, not measured, and repeats itself;
+    // each tree is named before it is linked.
+    extra::runChecks(42, true);
     std::puts(harness::kMemoryCleanText);
     harness::markVerdictReached();
     return 0;

@@ -34,6 +34,15 @@ TestTree finish(Node *root, std::string description) {
         tree.nodes.push_back(node);
         node = node->right;
     }
+    std::vector<std::pair<Node *, int32_t>> path;  // nodes still to visit, each with its level
+    if (root != nullptr) path.emplace_back(root, 1);
+    while (!path.empty()) {
+        auto [node, level] = path.back();
+        path.pop_back();
+        tree.levels = std::max(tree.levels, level);
+        if (node->left != nullptr) path.emplace_back(node->left, level + 1);
+        if (node->right != nullptr) path.emplace_back(node->right, level + 1);
+    }
     for (Node *node : tree.nodes) {
         tree.x.push_back(node->x);
         tree.left.push_back(node->left);

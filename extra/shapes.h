@@ -25,6 +25,7 @@ struct TestTree {
     std::vector<int32_t> x;     // each node's label as built
     std::vector<Node *> left;   // each node's left child as built
     std::vector<Node *> right;  // each node's right child as built
+    int32_t levels = 0;         // the depth: nodes on its longest path from the root
 };
 
 // Returns the search tree that inserting keys in this order gives, labelled

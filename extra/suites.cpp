@@ -8,6 +8,7 @@
 #include "extra/guard.h"
 #include "extra/shapes.h"
 #include "extra/verify.h"
+#include "harness/judge_lines.h"
 
 namespace extra {
 namespace {
@@ -22,11 +23,23 @@ constexpr unsigned kTreeSeconds = 10;
     std::exit(1);
 }
 
+bool namingTrees = false;  // each tree is named before it is linked
+
+// Starts the guard on linking the tree described, of levels levels, named
+// first where the trees are.
+void beginTree(const std::string &description, int32_t levels) {
+    if (namingTrees) {
+        std::printf("%s%s\n", harness::kMemoryTreePrefix, description.c_str());
+        std::fflush(stdout);
+    }
+    beginLinking(description.c_str(), levels, kTreeSeconds);
+}
+
 // Links tree behind entry (or behind nothing) and returns what the variable
 // holds afterwards; a solution that loops or crashes ends the run here.
 Node *link(const TestTree &tree, const EntryNode &entry, const std::string &description) {
     Node *pv = entry.node;
-    beginLinking(description.c_str(), kTreeSeconds);
+    beginTree(description, tree.levels);
     asignarPrev(tree.root, &pv);
     endLinking();
     return pv;
@@ -44,7 +57,7 @@ void checkTree(TestTree tree, bool withEntry) {
 }
 
 void title(const char *text) {
-    std::printf("Prueba: %s\n", text);
+    std::printf("%s%s\n", harness::kExtraTitlePrefix, text);
     std::fflush(stdout);
 }
 
@@ -95,7 +108,7 @@ void nonNullEntry(uint64_t seed) {
         Node *pv = link(a, entry, first);
         if (auto bad = checkLinking({&a}, entry, pv, first)) failWith(*bad);
         // The second call hangs b behind a's last node, which pv holds.
-        beginLinking(both.c_str(), kTreeSeconds);
+        beginTree(both, b.levels);
         asignarPrev(b.root, &pv);
         endLinking();
         if (auto bad = checkLinking({&a, &b}, entry, pv, both)) failWith(*bad);
@@ -128,7 +141,8 @@ void emptyTree() {
 
 }  // namespace
 
-void runChecks(uint64_t seed) {
+void runChecks(uint64_t seed, bool eachTree) {
+    namingTrees = eachTree;
     installGuard();
     emptyTree();
     extremeLabels();

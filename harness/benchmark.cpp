@@ -80,9 +80,11 @@ std::vector<unsigned char> checkedCalls(const std::vector<uint64_t> &draws) {
     return checked;
 }
 
-void runBenchmarkSize(int32_t n) {
+void runBenchmarkSize(int32_t n, void (*announce)(int shape)) {
     Node sentinel;
+    int shape = 0;
     tree::forEachShape(n, [&](Node *t) {
+        if (announce != nullptr) announce(shape++);
         linkBehind(t, sentinel);
         tree::freeTree(t);
     });

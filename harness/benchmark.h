@@ -26,8 +26,10 @@ constexpr int32_t kCheckedCalls = 2048;
 std::vector<unsigned char> checkedCalls(const std::vector<uint64_t> &draws);
 
 // Builds, links behind a sentinel and releases the balanced tree and both
-// chains of labels 1 to n, as the benchmark does, checking nothing.
-void runBenchmarkSize(int32_t n);
+// chains of labels 1 to n, as the benchmark does, checking nothing; before
+// linking each, calls announce (where given) with its shape's place in the
+// builders' order (0 to 2).
+void runBenchmarkSize(int32_t n, void (*announce)(int shape) = nullptr);
 
 // Links every size from 1 to kBenchmarkMaxSize as runBenchmarkSize does,
 // checks the lists of kCheckedCalls calls drawn at random as the size sweep

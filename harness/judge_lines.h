@@ -31,9 +31,20 @@ constexpr char kStatementCaseTitle[] = "Caso abb del enunciado";
 // The size sweep's title, of kSweepMaxSize.
 constexpr char kSweepTitleFormat[] = "Caso abbs de 1 a %d nodos, equilibrado, desequilibrado por izquierda y derecha\n";
 
-// The memory-checked program's title of the benchmark's largest trees, of
-// kBenchmarkMaxSize, and its last line when no sanitizer reported anything.
-constexpr char kMemoryShapesFormat[] = "Caso abbs de %d nodos, equilibrado, desequilibrado por izquierda y derecha\n";
+// The memory-checked program's title of each of the benchmark's largest
+// trees, of kBenchmarkMaxSize and the shape's name (in the builders' order);
+// the line that names each tree of the extended checks before it is linked;
+// and its last line when no sanitizer reported anything.
+constexpr char kMemoryTreeFormat[] = "Caso abb de %d nodos, %s\n";
+constexpr const char *kShapeNames[] = {"equilibrado", "desequilibrado por izquierda", "desequilibrado por derecha"};
+constexpr char kMemoryTreePrefix[] = "Arbol: ";
+// What each group title of the extended checks begins with; what their line
+// for a signal inside asignarPrev holds after the tree it names, for a
+// crash and for an overflow of the stack (then the tree's depth).
+constexpr char kExtraTitlePrefix[] = "Prueba: ";
+constexpr char kExtraCrashText[] = ": asignarPrev termino por la senal SIG";
+constexpr char kExtraOverflowText[] = ": asignarPrev desbordo la pila (senal SIG";
+constexpr char kExtraOverflowDepthText[] = "): la recursion es demasiado profunda para este arbol, de ";
 constexpr char kMemoryCleanText[] = "Revision de memoria terminada sin hallazgos";
 
 // The benchmark's header: an empty line, its heading between two rules, and

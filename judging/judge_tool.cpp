@@ -310,10 +310,11 @@ Child runExtra(const std::string &checks, const std::vector<std::string> &args, 
 }
 
 // Runs the extended checks of solution, which passed the judge's checks (too
-// slow or not), and returns whether they passed too; where they failed,
-// prints the line of the class that they give it. Their output is left out,
-// as the grader leaves it out.
-bool extraChecksPass(const std::string &solution, const Setting &setting, const ProgressLine &progress) {
+// slow or not), and returns 0 when they passed too; where they failed,
+// prints the line of the class that they give it and returns its status (a
+// crash's is 128 plus its signal, as in the judge). Their output is left
+// out, as the grader leaves it out.
+int extraChecksStatus(const std::string &solution, const Setting &setting, const ProgressLine &progress) {
     std::fflush(stdout);
     progress.show(verdicts::kExtraCase, "");
     std::string checks = judgeOf(solution, setting, true);
@@ -322,9 +323,11 @@ bool extraChecksPass(const std::string &solution, const Setting &setting, const 
     verdicts::Outcome judged;
     judged.verdict = verdicts::Verdict::kCorrecta;
     verdicts::Outcome outcome = verdicts::withExtra(judged, verdicts::classifyExtra(extra));
-    if (outcome.verdict == verdicts::Verdict::kCorrecta) return true;
+    if (outcome.verdict == verdicts::Verdict::kCorrecta) return 0;
     std::fprintf(stderr, "%s\n", shownVerdictLine(outcome).c_str());
-    return false;
+    // A limit kills the run: no status of its own to keep.
+    int status = verdicts::exitStatusOf(outcome.verdict, extra.status, extra.signal);
+    return status > 0 ? status : 1;
 }
 
 }  // namespace
@@ -388,7 +391,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         rounds = runRounds({solutionJudge, refJudge, recordedMs, wallSeconds, findings}, setting, progress);
     } catch (const JudgedFailed &failed) {
         // Its output first, then what the memory check found, if anything.
-        printRun(verdicts::withoutPassedLine(failed.run.out), failed.run);
+        printRun(verdicts::withoutVerdictLines(failed.run.out), failed.run);
         checkMemory(solution, failed.outcome, recordedMs, setting, progress);
         endAsJudged(failed.run, failed.outcome);
     }
@@ -400,7 +403,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     passed.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
     checkMemory(solution, passed, recordedMs, setting, progress);
     // A too-slow one too: a fault they find stands whatever its time.
-    if (!extraChecksPass(solution, setting, progress)) return 1;
+    if (int status = extraChecksStatus(solution, setting, progress); status != 0) return status;
     if (verdict.tooSlow) {
         std::fflush(stdout);
         std::fputs(harness::kTooSlowText, stderr);

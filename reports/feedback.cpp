@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <set>
@@ -109,6 +110,12 @@ std::string shownToStudent(const std::string &text) {
     return out;
 }
 
+// Returns the name of signal, as in SIGSEGV.
+std::string signalName(int signal) {
+    const char *abbrev = sigabbrev_np(signal);
+    return abbrev != nullptr ? std::string("SIG") + abbrev : std::to_string(signal);
+}
+
 // Returns one line of the submission's, printable and at most kLineWidth long.
 std::string shortLine(const std::string &line) {
     std::string shown = shownToStudent(line);
@@ -164,8 +171,23 @@ std::string foundText(const std::string &caseTitle, const std::string &diagnosti
             return "un enlace es NULL donde debía apuntar a un nodo, o apunta a un nodo donde debía ser NULL "
                    "(como el next del último nodo o el prev del primero).";
         case DiagnosticKind::kWrongValue:
-            return "la lista debía terminar en la etiqueta mayor, " + first +
-                   " (o empezar en 1), pero termina (o empieza) en " + second + ".";
+            // The judge's words name a value, though asignarPrev returns
+            // none: the label found at one end of the list.
+            if (d.first == 1) {
+                return "la lista de un árbol de etiquetas 1 a N debía empezar en el nodo 1 (el next del centinela), "
+                       "pero empieza en el nodo " +
+                       second + " (el juez llama «valor retornado» a la etiqueta que encontró ahí).";
+            }
+            if (d.second == 0) {
+                return "en un árbol de " + first + " nodos, de etiquetas 1 a " + first +
+                       ", la lista debía terminar en el nodo " + first +
+                       ", pero la variable del predecesor quedó en el centinela (de etiqueta 0): su función no enlazó "
+                       "ese árbol (el juez llama «valor retornado» a la etiqueta que encontró ahí).";
+            }
+            return "en un árbol de " + first + " nodos, de etiquetas 1 a " + first +
+                   ", la lista debía terminar en el nodo " + first +
+                   " (el que queda en la variable del predecesor), pero termina en el nodo " + second +
+                   " (el juez llama «valor retornado» a la etiqueta que encontró ahí).";
         case DiagnosticKind::kNone:
             break;
     }
@@ -220,28 +242,96 @@ std::string shapesText(int32_t maxSize) {
            " nodos, de etiquetas 1 a N, cada uno detrás de un nodo centinela de etiqueta 0";
 }
 
-// Returns what the judge's run says: the case and, for a failed check, the
-// drawing of its tree and the links expected and found.
+// Returns what the figure in parentheses of a limit's line says ("30 s"),
+// or "".
+std::string limitFigure(const std::string &diagnostic) {
+    size_t open = diagnostic.rfind('('), close = diagnostic.rfind(')');
+    return open != std::string::npos && close != std::string::npos && open < close
+               ? diagnostic.substr(open + 1, close - open - 1)
+               : "";
+}
+
+// Returns what a run that a limit stopped did, in the student's words.
+std::string limitText(const GradeRecord &r) {
+    std::string figure = limitFigure(r.diagnostic);
+    std::string of = figure.empty() ? "" : " de " + figure;
+    if (r.limit == "salida") {
+        return "su programa escribió más del límite" + of +
+               " en su salida: las líneas que imprime su función causaron este veredicto (imprimió " +
+               std::to_string(r.ownLines) + "). Quite lo que imprime para depurar.";
+    }
+    if (r.limit == "tiempo_cpu") {
+        return "su programa usó más del límite" + of +
+               " de tiempo de CPU en este caso: su función tarda demasiado en sus árboles o no termina (un ciclo sin "
+               "fin).";
+    }
+    if (r.limit == "tiempo_real") {
+        return "su programa pasó el límite" + of + " sin terminar el caso ni usar la CPU: espera algo que no llega.";
+    }
+    if (r.limit == "memoria") {
+        return "su programa usó más del límite" + of + " de memoria en este caso: su función reserva memoria de más.";
+    }
+    return "su programa se pasó de un límite" + of + " en este caso.";
+}
+
+// Returns what a run that a signal ended did, in the student's words: for
+// one in the extended checks, their line names the tree, and an overflow of
+// the stack the recursion's depth; for one in the judge's sweep or
+// benchmark, whose chains are as deep as they are long, what may cause it.
+std::string crashText(const GradeRecord &r) {
+    std::string signal = r.signal ? "la señal " + signalName(static_cast<int>(*r.signal)) : "una señal";
+    if (r.caseTitle == verdicts::kExtraCase) {
+        if (r.diagnostic.find(harness::kExtraOverflowText) != std::string::npos) {
+            return "su función desbordó la pila en el árbol que nombra el diagnóstico: la recursión es demasiado "
+                   "profunda para ese árbol (una llamada anidada por nivel, con los niveles que dice). Ocupe menos "
+                   "pila en cada llamada (sin arreglos locales grandes) o recorra la rama más larga sin recursión.";
+        }
+        return "su programa terminó por " + signal + " al enlazar el árbol que nombra el diagnóstico.";
+    }
+    std::string text = "su programa terminó por " + signal + " en este caso.";
+    bool deep = r.caseTitle == harness::kBenchmarkHeading || r.caseTitle == verdicts::sweepTitle();
+    if (deep && r.signal && *r.signal == SIGSEGV) {
+        int32_t levels =
+            r.caseTitle == harness::kBenchmarkHeading ? harness::kBenchmarkMaxSize : harness::kSweepMaxSize;
+        text += " Sus cadenas tienen tantos niveles como nodos, hasta " + std::to_string(levels) +
+                ": si su función es recursiva, una llamada anidada por nivel puede desbordar la pila en ellas (la "
+                "recursión es demasiado profunda para ese árbol). Ocupe menos pila en cada llamada (sin arreglos "
+                "locales grandes) o recorra la rama más larga sin recursión.";
+    }
+    return text;
+}
+
+// Returns what the judge's run says: the case and, for a failed check, a
+// crash or a limit, the drawing of its tree (or what the case links) and
+// what was found; for a failed check, the links expected.
 std::string judgeText(const GradeRecord &r) {
+    using verdicts::Verdict;
     std::string text;
     if (!r.caseTitle.empty()) text += "Caso: " + shortLine(r.caseTitle) + "\n";
     // A compile error's diagnostic is its first line, shown with the others.
-    if (!r.diagnostic.empty() && r.verdict != verdicts::Verdict::kNoCompila) {
+    if (!r.diagnostic.empty() && r.verdict != Verdict::kNoCompila) {
         text += "Diagnóstico: " + shortLine(r.diagnostic) + "\n";
     }
-    if (r.verdict != verdicts::Verdict::kIncorrecta) return text + followLinksText(r);
+    bool stopped = r.verdict == Verdict::kErrorDeEjecucion || r.verdict == Verdict::kLimiteExcedido;
+    if (r.verdict != Verdict::kIncorrecta && !stopped) return text + followLinksText(r);
     auto fixed = kFixedCases.find(r.caseTitle);
     if (fixed != kFixedCases.end()) {
-        text += "\nEl árbol del caso:\n" + std::string(fixed->second.tree) +
-                "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
-                fixed->second.links + "\n";
+        text += "\nEl árbol del caso:\n" + std::string(fixed->second.tree);
+        if (!stopped) {
+            text += "Enlaces esperados, en orden (a <-> b: el next de a es b y el prev de b es a):\n  " +
+                    std::string(fixed->second.links) + "\n";
+        }
     } else if (r.caseTitle == verdicts::sweepTitle()) {
         text += "\nEl caso enlaza " + shapesText(harness::kSweepMaxSize) + ".\n";
     } else if (r.caseTitle == harness::kBenchmarkHeading) {
         text += "\nEl benchmark enlaza " + shapesText(harness::kBenchmarkMaxSize) + ", y revisa la lista de " +
                 std::to_string(harness::kCheckedCalls) + " de ellos, elegidos al azar en cada ejecución.\n";
+    } else if (stopped) {
+        text += "\n";
     }
-    std::string found = foundText(r.caseTitle, r.diagnostic);
+    std::string found = r.verdict == Verdict::kLimiteExcedido     ? limitText(r)
+                        : r.verdict == Verdict::kErrorDeEjecucion ? crashText(r)
+                                                                  : foundText(r.caseTitle, r.diagnostic);
     if (!found.empty()) text += "Encontrado: " + found + "\n";
     return text + followLinksText(r);
 }
@@ -371,7 +461,9 @@ std::string feedbackText(const GradeRecord &r) {
         for (const std::string &file : r.ungradedFiles) text += "  " + shortLine(file) + "\n";
     }
     if (r.ownLines > 0) {
-        text += "\nLíneas que imprimió su función (" + std::to_string(r.ownLines) + "; no cambian el veredicto):\n";
+        bool causedIt = r.verdict == verdicts::Verdict::kLimiteExcedido && r.limit == "salida";
+        text += "\nLíneas que imprimió su función (" + std::to_string(r.ownLines) +
+                (causedIt ? "; por ellas se pasó del límite de salida):\n" : "; no cambian el veredicto):\n");
         text += linesShown(r.ownOutput, r.ownLines, false);
     }
     return text;

@@ -75,9 +75,12 @@ std::string details(const GradeRecord &r) {
     }
     html += linesBlock("Líneas propias (" + std::to_string(r.ownLines) + ")", r.ownOutput);
     html += linesBlock("Errores propios", r.ownStderr);
-    if (r.cpuMs)
+    // Only a time that was compared names the reference it was compared with.
+    if (r.cpuMs) {
         html += "<p>CPU " + std::to_string(*r.cpuMs) + " ms, tiempo real " + std::to_string(r.wallMs.value_or(0)) +
-                " ms, referencia " + std::to_string(comparedWithMs(r)) + " ms</p>";
+                " ms" + (comparedWithMs(r) > 0 ? ", referencia " + std::to_string(comparedWithMs(r)) + " ms" : "") +
+                "</p>";
+    }
     if (!r.rounds.empty()) {
         // Timed in rounds from the first, a record has no single run to name.
         std::string first =

@@ -166,9 +166,8 @@ GradeRecord recordFrom(const json &object) {
 }  // namespace
 
 void capRecord(GradeRecord &record) {
-    for (std::string *text : {&record.diagnostic, &record.extraDiagnostic, &record.caseTitle}) {
-        clipPrintable(*text, kTextBytes);
-    }
+    for (std::string *text : {&record.diagnostic, &record.extraDiagnostic}) clipPrintable(*text, kDiagnosticBytes);
+    clipPrintable(record.caseTitle, kTextBytes);
     clipPrintable(record.compileLog, kCompileLogBytes);
     for (std::vector<std::string> *lines : {&record.ownOutput, &record.ownStderr}) {
         if (lines->size() > verdicts::kOwnLinesKept) lines->resize(verdicts::kOwnLinesKept);

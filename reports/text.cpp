@@ -68,13 +68,25 @@ std::string markupOf(const std::string &shown) {
 
 std::string printableLines(const std::string &text) { return escaped(text, "\n"); }
 
+namespace {
+
+// Returns where to cut text, at most at cut: before the blank that ends its
+// last whole word there, unless that leaves less than half of it.
+size_t wordCut(const std::string &text, size_t cut) {
+    if (cut >= text.size() || text[cut] == ' ') return cut;
+    size_t blank = text.rfind(' ', cut);
+    return blank != std::string::npos && blank >= cut / 2 ? blank : cut;
+}
+
+}  // namespace
+
 void clipPrintable(std::string &text, size_t bytes) {
     std::string shown;
     size_t cut = 0;
     for (size_t i = 0; i < text.size();) {
         i = run::appendPrintable(shown, text, i);
         if (shown.size() > bytes) {
-            text = text.substr(0, cut) + "...";
+            text = text.substr(0, wordCut(text, cut)) + "...";
             return;
         }
         if (shown.size() + 3 <= bytes) cut = i;
@@ -103,13 +115,12 @@ size_t characterCount(const std::string &text) {
 
 std::string clipCharacters(const std::string &text, size_t width) {
     if (characterCount(text) <= width) return text;
-    std::string kept;
-    for (size_t i = 0, count = 0; i < text.size(); ++i) {
-        bool starts = (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80;
+    size_t cut = 0;
+    for (size_t count = 0; cut < text.size(); ++cut) {
+        bool starts = (static_cast<unsigned char>(text[cut]) & 0xc0) != 0x80;
         if (starts && ++count > width - 3) break;
-        kept += text[i];
     }
-    return kept + "...";
+    return text.substr(0, wordCut(text, cut)) + "...";
 }
 
 std::string padCharacters(const std::string &text, size_t width) {

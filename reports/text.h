@@ -18,7 +18,8 @@ using run::printableSequence;
 std::string printableLines(const std::string &text);
 
 // Cuts text where its printable form would pass bytes, ending it with "...",
-// so that the cap holds for its escaped form as well; shorter text stays.
+// so that the cap holds for its escaped form as well, and before a word
+// that would be cut (unless that leaves less than half); shorter text stays.
 void clipPrintable(std::string &text, size_t bytes);
 
 // Returns value as one CSV field: printable, behind a ' when it begins with
@@ -35,7 +36,8 @@ std::string csvText(const std::string &text);
 size_t characterCount(const std::string &text);
 
 // Returns text cut to at most width characters, ending with "..." where it
-// was cut, never inside a UTF-8 sequence.
+// was cut, never inside a UTF-8 sequence, nor inside a word (unless that
+// leaves less than half).
 std::string clipCharacters(const std::string &text, size_t width);
 
 // Returns text with blanks after it up to width characters.

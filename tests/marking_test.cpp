@@ -413,9 +413,9 @@ GradeRecord debugsThenThrows() {
 // the runtime's), and one not ended by a signal that wrote more lines on
 // standard error than the text shows.
 GradeRecord killedAtTheLimit() {
-    GradeRecord r =
-        ran("limite_excedido", "loops_forever.c", harness::kStatementCaseTitle, "limite de tiempo", 9, debugLines(3));
-    r.limit = "tiempo";
+    GradeRecord r = ran("limite_excedido", "loops_forever.c", harness::kStatementCaseTitle,
+                        "limite de tiempo_cpu (30 s)", 9, debugLines(3));
+    r.limit = "tiempo_cpu";
     return marked(r);
 }
 
@@ -515,6 +515,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FeedbackCase{"FailsOnlyTheExtendedChecks", failsTheExtendedChecks, "feedback_extendidas.txt"},
                       FeedbackCase{"FailsACheckInTheBenchmark", skipsTheBenchmark, "feedback_benchmark.txt"}),
     [](const ::testing::TestParamInfo<FeedbackCase> &info) { return std::string(info.param.kind); });
+
+// The grader's report of tests/feedback/*.c, files written as the faults
+// that students meet: each text says what a student can act on (the case,
+// the tree and its depth, the limit, what was found against what was
+// expected), whole, as tests/feedback/expected/ holds it.
+class FixtureFeedbackTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(FixtureFeedbackTest, SaysWhatToActOn) {
+    std::string folder = std::string(ASIGNARPREV_SOURCE_DIR) + "/tests/feedback/";
+    std::ifstream in(folder + "clase.json", std::ios::binary);
+    std::ostringstream json;
+    json << in.rdbuf();
+    std::string name = std::string(GetParam()) + ".txt", expected;
+    for (const auto &[file, text] : grading::feedbackFiles(grading::fromJson(json.str()))) {
+        if (file == name) expected = text;
+    }
+    std::ifstream wanted(folder + "expected/" + name, std::ios::binary);
+    std::ostringstream content;
+    content << wanted.rdbuf();
+    EXPECT_EQ(expected, content.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FixtureFeedbackTest,
+                         ::testing::Values("printf_debug.c", "big_frame.c", "marco_1k.c", "exp_last.c",
+                                           "bounded_stack.c", "signo_visitado.c", "uno_de_mas.c"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 struct GrowthCase {
     double exponent;

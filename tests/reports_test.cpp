@@ -153,20 +153,44 @@ grading::GradeRecord floodedRecord(char fill) {
 TEST(Reports, CapsKeepWhatOneSubmissionAddsSmall) {
     grading::GradeRecord record = floodedRecord('x');
     grading::capRecord(record);
-    EXPECT_EQ(record.diagnostic.size(), grading::kTextBytes);
+    EXPECT_EQ(record.diagnostic.size(), grading::kDiagnosticBytes);
     EXPECT_EQ(record.diagnostic.substr(record.diagnostic.size() - 3), "...");
     EXPECT_EQ(record.caseTitle.size(), grading::kTextBytes);
-    EXPECT_EQ(record.extraDiagnostic.size(), grading::kTextBytes);
+    EXPECT_EQ(record.extraDiagnostic.size(), grading::kDiagnosticBytes);
     EXPECT_EQ(record.compileLog.size(), grading::kCompileLogBytes);
     EXPECT_EQ(record.ownOutput.size(), verdicts::kOwnLinesKept);
     EXPECT_EQ(record.ownOutput[0].size(), grading::kTextBytes);
     EXPECT_EQ(record.warnings.size(), grading::kWarnings);
     EXPECT_EQ(record.warnings[0].size(), grading::kTextBytes);
     grading::GradeRecord small;
-    small.diagnostic = std::string(grading::kTextBytes, 'x');
+    small.diagnostic = std::string(grading::kDiagnosticBytes, 'x');
     grading::capRecord(small);
-    EXPECT_EQ(small.diagnostic, std::string(grading::kTextBytes, 'x'));
+    EXPECT_EQ(small.diagnostic, std::string(grading::kDiagnosticBytes, 'x'));
 }
+
+// A text cut to its cap ends before a word that would be cut, unless that
+// leaves less than half of it: no word is cut in the middle.
+struct ClipCase {
+    const char *text;
+    size_t width;
+    const char *clipped;
+};
+
+class ClipTest : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipTest, CutsBetweenWords) {
+    std::string text = GetParam().text;
+    EXPECT_EQ(grading::clipCharacters(text, GetParam().width), GetParam().clipped);
+    grading::clipPrintable(text, GetParam().width);
+    EXPECT_EQ(text, GetParam().clipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ClipTest,
+                         ::testing::Values(ClipCase{"nunca se escribio; debia apuntar", 24, "nunca se escribio;..."},
+                                           ClipCase{"nunca se escribio", 17, "nunca se escribio"},
+                                           ClipCase{"nunca se escribio", 16, "nunca se..."},
+                                           ClipCase{"a desbordamiento", 12, "a desbord..."},
+                                           ClipCase{"uno dos", 6, "uno..."}));
 
 // A class of 500 that all flood every text, with letters and with escape
 // characters (which JSON writes in six bytes each): every report under 6 MB.

@@ -335,9 +335,13 @@ TEST(Outcome, TheClassLineNamesTheClassWhyAndTheCase) {
               "(en Benchmark de asignarPrev)");
 }
 
-TEST(JudgeOutput, ARunThatDidNotPassLosesOnlyItsFinalLine) {
-    std::string out = "uno\nFelicitaciones: su solucion es correcta y eficiente\ndos\n";
-    EXPECT_EQ(verdicts::withoutPassedLine(out), "uno\ndos\n");
+// Its comparison was with the argument it was given, which its verdict did
+// not use: only its own lines stay.
+TEST(JudgeOutput, ARunThatDidNotPassLosesItsComparisonAndFinalLine) {
+    std::string out =
+        "uno\nTiempo = 2400 milisegundos\nTiempo de referencia = 5000 milisegundos\n"
+        "Porcentaje de sobrecosto de asignarPrev: -52 %\nFelicitaciones: su solucion es correcta y eficiente\ndos\n";
+    EXPECT_EQ(verdicts::withoutVerdictLines(out), "uno\nTiempo = 2400 milisegundos\ndos\n");
 }
 
 TEST(ExtraOutcome, PassedChecksGiveTheProfilesFigures) {
@@ -395,7 +399,28 @@ INSTANTIATE_TEST_SUITE_P(
         WithExtraCase{Verdict::kSospechosa, Verdict::kIncorrecta, Verdict::kSospechosa,
                       "Caso arbol nulo: debe continuar vacio"},
         WithExtraCase{Verdict::kIncorrecta, Verdict::kIncorrecta, Verdict::kIncorrecta,
+                      "Caso arbol nulo: debe continuar vacio"},
+        WithExtraCase{Verdict::kCorrecta, Verdict::kErrorDeEjecucion, Verdict::kErrorDeEjecucion, "Pruebas extendidas"},
+        WithExtraCase{Verdict::kErrorDeEjecucion, Verdict::kErrorDeEjecucion, Verdict::kErrorDeEjecucion,
                       "Caso arbol nulo: debe continuar vacio"}));
+
+// A signal inside asignarPrev is a crash there as in the judge, whichever of
+// the two ran first: the kernel's status says so, the guard's line names
+// the tree; a signal without that line still names its signal.
+TEST(ExtraOutcome, ASignalIsACrashNamingItsTree) {
+    const char *line =
+        "cadena izquierda de 10000 nodos: asignarPrev desbordo la pila (senal SIGSEGV): la recursion es demasiado "
+        "profunda para este arbol, de 10000 niveles";
+    Seen crashed{-1, SIGSEGV, "", "Prueba: ...\n", std::string("mi linea\n") + line + "\n", 0};
+    verdicts::ExtraOutcome extra = verdicts::classifyExtra(childOf(crashed));
+    EXPECT_EQ(extra.verdict, Verdict::kErrorDeEjecucion);
+    EXPECT_EQ(extra.diagnostic, line);
+    Seen bare{-1, SIGBUS, "", "", "mi linea\n", 0};
+    EXPECT_EQ(verdicts::classifyExtra(childOf(bare)).diagnostic, "SIGBUS");
+    verdicts::Outcome judged;
+    judged.verdict = Verdict::kCorrecta;
+    EXPECT_EQ(verdicts::exitStatusOf(verdicts::withExtra(judged, extra).verdict, -1, SIGSEGV), 128 + SIGSEGV);
+}
 
 TEST(ExtraOutcome, AFailureFromTheJudgeNamesTheExtendedChecksLine) {
     verdicts::Outcome judged;

@@ -44,6 +44,31 @@ std::string deniedCall(const run::Child &child) {
     return child.signal == SIGSYS ? lastLineStarting(child.err, run::kDeniedCallPrefix) : "";
 }
 
+// Returns the signal's name, as in SIGSEGV.
+std::string signalName(int signal) {
+    const char *abbrev = sigabbrev_np(signal);
+    return abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(signal);
+}
+
+// Returns the line of a run that a limit stopped: the limit and its figure,
+// as in "limite de tiempo_cpu (30 s)"; running out of memory under the
+// address-space limit names that limit.
+std::string limitDiagnostic(const run::Child &child) {
+    std::string limit = child.limit.empty() ? "memoria" : child.limit;
+    int64_t value = 0;
+    const char *unit = " s";
+    if (limit == "tiempo_cpu") value = child.limits.cpuSeconds;
+    if (limit == "tiempo_real") value = child.limits.wallMs / 1000;
+    if (limit == "salida" || limit == "memoria") {
+        unit = " MiB";
+        int64_t bytes = limit == "salida"              ? child.limits.outputBytes
+                        : child.limits.groupBytes != 0 ? child.limits.groupBytes
+                                                       : child.limits.addressBytes;
+        value = bytes >> 20;
+    }
+    return "limite de " + limit + (value > 0 ? " (" + std::to_string(value) + unit + ")" : "");
+}
+
 std::vector<std::string> firstOf(const std::vector<std::string> &lines) {
     return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), kOwnLinesKept))};
 }
@@ -82,11 +107,10 @@ bool classifyStopped(const run::Child &child, Outcome &outcome) {
     if (!child.limit.empty() || outOfMemory) {
         outcome.verdict = Verdict::kLimiteExcedido;
         outcome.limit = child.limit.empty() ? "memoria" : child.limit;
-        outcome.diagnostic = "limite de " + outcome.limit;
+        outcome.diagnostic = limitDiagnostic(child);
     } else if (child.signal != 0) {
         outcome.verdict = Verdict::kErrorDeEjecucion;
-        const char *abbrev = sigabbrev_np(child.signal);
-        outcome.diagnostic = abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(child.signal);
+        outcome.diagnostic = signalName(child.signal);
     } else {
         return false;
     }
@@ -166,9 +190,15 @@ ExtraOutcome classifyExtra(const run::Child &child) {
         outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = denied;
     } else if (!child.limit.empty()) {
-        outcome.diagnostic = "limite de " + child.limit;
+        outcome.diagnostic = limitDiagnostic(child);
     } else if (child.signal != 0) {
-        outcome.diagnostic = "termino por la senal " + std::to_string(child.signal);
+        // A crash, as in the judge: the guard's line names the tree, the
+        // kernel's status the signal.
+        outcome.verdict = Verdict::kErrorDeEjecucion;
+        std::string named = err.empty() ? "" : err.back();
+        bool ofTree = named.find(harness::kExtraCrashText) != std::string::npos ||
+                      named.find(harness::kExtraOverflowText) != std::string::npos;
+        outcome.diagnostic = ofTree ? named : signalName(child.signal);
     } else {
         outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(child.status) : err.back();
     }

@@ -58,10 +58,11 @@ std::string verdictLine(const Outcome &outcome);
 /*
  * What a run of the extended checks (asignarprev-extra) says: correcta with
  * the profile's two figures, sospechosa after a call that the guard denied,
- * or incorrecta with the reason.
+ * error_de_ejecucion for a run that a signal ended (a crash is a crash
+ * wherever it happens), or incorrecta with the reason.
  */
 struct ExtraOutcome {
-    Verdict verdict = Verdict::kIncorrecta;  // correcta, sospechosa or incorrecta
+    Verdict verdict = Verdict::kIncorrecta;  // correcta, sospechosa, error_de_ejecucion or incorrecta
     std::string diagnostic;                  // its line, or what ended it
     std::optional<double> linkRatio;         // "Enlazar cuesta R veces ..."
     std::optional<double> growthExponent;    // "Exponente de crecimiento: E"

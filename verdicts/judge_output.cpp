@@ -221,10 +221,11 @@ std::string beforeBenchmarkResult(const std::string &out) {
     return end == std::string::npos ? out : out.substr(0, end);
 }
 
-std::string withoutPassedLine(const std::string &out) {
+std::string withoutVerdictLines(const std::string &out) {
+    static const Pattern reference = numericLine(harness::kReferenceFormat);
     std::string kept;
     for (const std::string &line : splitLines(out)) {
-        if (line != kPassedLine) kept += line + "\n";
+        if (line != kPassedLine && !match(line, reference) && !match(line, kOverheadLine)) kept += line + "\n";
     }
     return kept;
 }

@@ -28,8 +28,10 @@ int32_t stoppedAfterSize(const std::string &out);
 // the early-stop line, which depend on the judge's argument.
 std::string beforeBenchmarkResult(const std::string &out);
 
-// Returns out without its final line of a passed run, for a run that did not pass.
-std::string withoutPassedLine(const std::string &out);
+// Returns out without its final line of a passed run and its comparison
+// with the argument it was given (the reference and overhead lines), for a
+// run that did not pass: its verdict compared it with nothing.
+std::string withoutVerdictLines(const std::string &out);
 
 // Returns the last of the judge's case and phase titles in out, or "".
 std::string lastTitle(const std::string &out);

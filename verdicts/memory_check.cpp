@@ -1,8 +1,12 @@
 #include "verdicts/memory_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
+#include "harness/judge_lines.h"
 #include "verdicts/forgery.h"
 #include "verdicts/jobs.h"
 #include "verdicts/judge_output.h"
@@ -159,10 +163,35 @@ std::optional<MemoryFinding> readMemoryReport(const std::string &err, const std:
     return std::nullopt;
 }
 
+void placeFinding(const std::string &out, MemoryFinding &finding) {
+    static const std::vector<std::string> ownTitles = [] {
+        std::vector<std::string> titles;
+        for (const char *shape : harness::kShapeNames) {
+            char line[128];
+            std::snprintf(line, sizeof line, harness::kMemoryTreeFormat, harness::kBenchmarkMaxSize, shape);
+            titles.emplace_back(line, std::strlen(line) - 1);
+        }
+        return titles;
+    }();
+    const std::string treePrefix = harness::kMemoryTreePrefix;
+    for (const std::string &line : splitLines(out)) {
+        bool ownTitle = std::find(ownTitles.begin(), ownTitles.end(), line) != ownTitles.end();
+        if (ownTitle || !lastTitle(line).empty()) {
+            finding.caseTitle = line;
+            finding.tree.clear();
+        } else if (line.rfind(harness::kExtraTitlePrefix, 0) == 0) {
+            finding.caseTitle = kExtraCase;
+            finding.tree.clear();
+        } else if (line.rfind(treePrefix, 0) == 0 && finding.caseTitle == kExtraCase) {
+            finding.tree = line.substr(treePrefix.size());
+        }
+    }
+}
+
 std::optional<MemoryFinding> memoryFindingOf(const run::Child &run, const std::string &solutionFile) {
     if (run.status != kMemoryReportStatus) return std::nullopt;
     std::optional<MemoryFinding> finding = readMemoryReport(run.err, solutionFile);
-    if (finding) finding->caseTitle = lastTitle(run.out);
+    if (finding) placeFinding(run.out, *finding);
     return finding;
 }
 
@@ -178,7 +207,8 @@ void takeMemoryFinding(Outcome &outcome, const MemoryFinding &finding) {
 }
 
 std::string memoryDiagnostic(const MemoryFinding &finding) {
-    return finding.location.empty() ? finding.kind : finding.kind + " en " + finding.location;
+    std::string diagnostic = finding.location.empty() ? finding.kind : finding.kind + " en " + finding.location;
+    return finding.tree.empty() ? diagnostic : diagnostic + " (arbol: " + finding.tree + ")";
 }
 
 }  // namespace verdicts

@@ -21,13 +21,20 @@ constexpr int kMemoryReportStatus = 66;
  * student (UndefinedBehaviorSanitizer's own words for undefined behaviour);
  * location is the file:line of the first frame in the solution's own file,
  * or "" when no frame of the report's first stack is the solution's;
- * caseTitle is the judge's last title before it, or "".
+ * caseTitle is the run's last title before it (the judge's, one of the
+ * memory-checked program's own trees, or kExtraCase), or ""; tree is the
+ * extended checks' tree being linked, or "".
  */
 struct MemoryFinding {
     std::string kind;
     std::string location;
     std::string caseTitle = {};
+    std::string tree = {};
 };
+
+// Gives finding the place where out, a memory-checked run's standard
+// output, ended: its last title and, after it, the last tree it named.
+void placeFinding(const std::string &out, MemoryFinding &finding);
 
 // Returns the environment of a memory-checked run: the first report ends it
 // with kMemoryReportStatus and symbolized frames, leaks are reported, and
@@ -63,7 +70,7 @@ bool memoryCheckApplies(const Outcome &outcome);
 void takeMemoryFinding(Outcome &outcome, const MemoryFinding &finding);
 
 // Returns the diagnostic of finding: its kind, then " en " and its location
-// when it has one.
+// when it has one, then the tree where it has one ("... (arbol: T)").
 std::string memoryDiagnostic(const MemoryFinding &finding);
 
 }  // namespace verdicts

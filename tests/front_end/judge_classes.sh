@@ -43,7 +43,8 @@ own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Vere
 works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
 null_deref.c|60|6|Veredicto error_de_memoria: comportamiento indefinido \(member access within null pointer of type 'struct Node'\) en null_deref.c:7 \(en Caso arbol nulo: debe continuar vacio\)
 ../../solutions/reads_freed.c|60|6|Veredicto error_de_memoria: uso de memoria liberada en reads_freed.c:22 \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
-loops_forever.c|1|3|Veredicto limite_excedido: limite de tiempo_cpu \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
+loops_forever.c|1|3|Veredicto limite_excedido: limite de tiempo_cpu \([0-9]+ s\) \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
+../../feedback/marco_1k.c|60|139|El juez termino por la senal 11 \(Segmentation fault\)
 entry_prev_written.c|60|1|Veredicto incorrecta: arbol vacio detras de un nodo de entrada: el prev del nodo de entrada cambio \(en Pruebas extendidas\)
 ../../solutions/skips_large_trees.c|60|1|El valor retornado debio ser [0-9]+, no 0
 ../../solutions/skips_benchmark.c|60|1|El valor retornado debio ser [0-9]+, no 0
