@@ -91,6 +91,23 @@ void applyJudgingOptions(const JudgingTexts &texts, CommandLine &line) {
     }
 }
 
+// Returns how many of args give app's option named name, by any of its
+// names, its value after the name or after '='.
+int timesGiven(const CLI::App &app, const std::vector<std::string> &args, const std::string &name) {
+    const CLI::Option *given = app.get_option_no_throw(name);
+    if (given == nullptr) return 0;
+    std::vector<std::string> names;
+    for (const std::string &l : given->get_lnames()) names.push_back("--" + l);
+    for (const std::string &s : given->get_snames()) names.push_back("-" + s);
+    int times = 0;
+    for (const std::string &arg : args) {
+        for (const std::string &n : names) {
+            if (arg == n || arg.rfind(n + "=", 0) == 0) ++times;
+        }
+    }
+    return times;
+}
+
 // Parses args into app; returns app's help when they ask for it, "" otherwise.
 std::string parse(CLI::App &app, const std::vector<std::string> &args, const std::string &required) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -104,6 +121,9 @@ std::string parse(CLI::App &app, const std::vector<std::string> &args, const std
         // The library's texts start with the option's name: "--json: ...".
         std::string what = e.what();
         std::string name = what.substr(0, what.find(':'));
+        if (e.get_name() == "ArgumentMismatch" && timesGiven(app, args, name) > 1) {
+            throw UsageError("La opción " + name + " aparece más de una vez; úsela una sola vez");
+        }
         if (e.get_name() == "ArgumentMismatch") throw UsageError("Falta el valor de " + name);
         throw UsageError("Argumentos que no se entienden (" + name + "); vea asignarprev-grade --help");
     }

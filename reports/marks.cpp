@@ -154,7 +154,9 @@ MarkPolicy parsePolicy(const std::string &text, const std::string &file) {
     } catch (const YAML::ParserException &e) {
         throw PolicyError(where(file, e.mark) + "no es YAML válido: " + yamlFault(e.msg));
     }
-    if (root.IsNull()) return policy;
+    // A file that sets nothing (empty, or comments alone) is most likely not
+    // the one meant.
+    if (root.IsNull()) throw PolicyError(file + ": está vacío: escriba los puntos que cambian o no dé --puntos");
     if (!root.IsMap()) throw PolicyError(file + ": se esperaban las secciones veredictos, extendidas y retraso");
     std::set<std::string> seen;
     std::optional<YAML::Node> late;

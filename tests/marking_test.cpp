@@ -57,8 +57,8 @@ TEST_P(PolicyFileTest, ChangesOnlyWhatItSets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PolicyFileTest,
-    ::testing::Values(PolicyCase{"", "veredictos", "demasiado_lenta", 5.0, 10},
-                      PolicyCase{"# nada\n", "veredictos", "sospechosa", std::nullopt, 10},
+    ::testing::Values(PolicyCase{"veredictos: {}\n", "veredictos", "demasiado_lenta", 5.0, 10},
+                      PolicyCase{"# nada\nextendidas: {}\n", "veredictos", "sospechosa", std::nullopt, 10},
                       PolicyCase{"veredictos:\nextendidas:\n", "extendidas", "correcta", 3.0, 10},
                       PolicyCase{"veredictos:\n  demasiado_lenta: 3\n", "veredictos", "demasiado_lenta", 3.0, 10},
                       PolicyCase{"veredictos:\n  sin_veredicto: 0\n", "veredictos", "sin_veredicto", 0.0, 10},
@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadPolicyTest,
     ::testing::Values(
         BadPolicyCase{"veredictos:\n  correta: 7\n", "puntos.yaml: línea 2: 'correta' no es un veredicto"},
+        BadPolicyCase{"", "puntos.yaml: está vacío: escriba los puntos que cambian o no dé --puntos"},
+        BadPolicyCase{"# solo un comentario\n",
+                      "puntos.yaml: está vacío: escriba los puntos que cambian o no dé --puntos"},
         BadPolicyCase{"veredictos:\n  correcta: siete\n",
                       "puntos.yaml: línea 2: los puntos deben ser un número desde 0 o 'revisar'"},
         BadPolicyCase{"veredictos:\n  incorrecta: -1\n",
@@ -201,7 +204,10 @@ TEST_P(LateMarkTest, ALateSubmissionLosesWhatThePolicySaysAndEveryReportSaysSo) 
     report.submissions[0].name = c.name;
     grading::identifyRecord(report.submissions[0]);
     report.submissions[0].submittedAt = c.submittedAt;
-    grading::applyPolicy(grading::parsePolicy(c.policy, "puntos.yaml"), report);
+    // No policy text is the default policy (an empty file is refused).
+    grading::MarkPolicy policy =
+        *c.policy == '\0' ? grading::defaultPolicy() : grading::parsePolicy(c.policy, "puntos.yaml");
+    grading::applyPolicy(policy, report);
     const GradeRecord &r = report.submissions[0];
     EXPECT_EQ(r.mark, c.mark);
     EXPECT_EQ(grading::lateText(r), c.said);

@@ -52,6 +52,22 @@ TEST(Reports, JunitEscapesMarkupAndBytesXmlCannotHold) {
     EXPECT_EQ(xml.find("<script>"), std::string::npos);
 }
 
+// A CI server's parser reads the suite's duration and start from these two.
+TEST(Reports, JunitSuiteHasItsTimeAndTimestamp) {
+    grading::GradeReport report;
+    report.gradedAt = "2026-12-22T21:05:09Z";
+    for (int64_t ms : {1250, 2500}) {
+        grading::GradeRecord r;
+        r.name = std::to_string(ms) + ".c";
+        r.wallMs = ms;
+        report.submissions.push_back(r);
+    }
+    std::string xml = grading::toJunit(report);
+    EXPECT_NE(xml.find("skipped=\"2\" time=\"3.750\" timestamp=\"2026-12-22T21:05:09\">"), std::string::npos) << xml;
+    report.gradedAt.clear();
+    EXPECT_NE(grading::toJunit(report).find("time=\"3.750\">"), std::string::npos);
+}
+
 TEST(Reports, HtmlShowsHostileTextsAsText) {
     std::string html = grading::toHtml(hostileReport());
     EXPECT_EQ(html.find("<script>alert"), std::string::npos);

@@ -4,7 +4,8 @@
 # keep nothing and make no folder, last word or not, $HOME and * stay text,
 # a pattern in REPORTS stands for its files, and a quote left open or
 # JOBS=abc is one line with status 2, and so is make grade without a folder
-# and make judge without a solution file or with arguments it does not take:
+# and make judge without a solution file or with arguments it does not take,
+# and an option that the grader does not know:
 # refused before anything is built (a build folder that is not there stays
 # so), and a report that cannot be written before anything is graded.
 #   make_args.sh SOURCE_DIR BUILD_DIR
@@ -63,6 +64,9 @@ usage "make judge solo toma ARGS='--limite-tiempo N', con N un número entero de
     judge SOLUTION="$work/entregas/roto.c" ARGS="--limite-tiempo 0" BUILD_DIR="$fresh"
 usage "make extra solo toma ARGS='--semilla N', con N un número entero de 0 a 999999999: --rapido" \
     extra ARGS="--rapido" BUILD_DIR="$fresh"
+usage "Opción desconocida: --puntoss" grade SUBMISSIONS="$work/entregas" ARGS="--cache '' --puntoss p.yaml" \
+    BUILD_DIR="$fresh"
+usage "Opción desconocida: --rapido" merge REPORTS=x.json ARGS="--html --rapido.html --rapido" BUILD_DIR="$fresh"
 [ ! -e "$fresh" ] || fail "a usage error built in $fresh"
 # The grader, built already, refuses its own usage errors and a report that
 # cannot be written before grading anything.

@@ -39,6 +39,10 @@ row "--shard debe ser I/N, con 1 <= I <= N: 3/2" "$work/entregas" --shard 3/2
 row "Opción desconocida: --rapido" "$work/entregas" --rapido
 row "Argumento de más: otra" "$work/entregas" otra
 row "Falta el valor de --json" "$work/entregas" --json
+row "La opción --junit aparece más de una vez; úsela una sola vez" "$work/entregas" --junit a.xml --junit b.xml
+row "La opción --jobs aparece más de una vez; úsela una sola vez" "$work/entregas" -j 2 --jobs=3
+echo -n "" >"$work/vacio.yaml"
+row "$work/vacio.yaml: está vacío: escriba los puntos que cambian o no dé --puntos" "$work/entregas" --puntos "$work/vacio.yaml"
 row "Falta la carpeta de entregas; vea asignarprev-grade --help"
 row "La carpeta de entregas no puede ser un texto vacío" ""
 row "$work/archivo.c es un archivo, no una carpeta" "$work/archivo.c"
