@@ -189,11 +189,11 @@ int32_t comparedWithMs(const GradeRecord &record);
 // 500 stays a few MB in every report: each line of its own output on either
 // stream, its case and each warning up to kTextBytes, its diagnostics up to
 // kDiagnosticBytes (the extended checks' longest line, of the tree, the node,
-// what it found and what it expected, is some 230), at most kWarnings
+// what it found and what it expected, is some 200), at most kWarnings
 // warnings, and kCompileLogBytes of the compiler's output, each counted as
 // printable shows it. A cut text ends with "...".
 constexpr size_t kTextBytes = 160;
-constexpr size_t kDiagnosticBytes = 320;
+constexpr size_t kDiagnosticBytes = 256;
 constexpr size_t kWarnings = 10;
 constexpr size_t kCompileLogBytes = 2048;
 
