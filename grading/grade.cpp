@@ -110,7 +110,7 @@ bool inShard(const std::string &name, int index, int count) {
 std::string gradingIdentity(const std::string &kit, const std::string &tempRoot) {
     std::string judge = run::firstLine(run::runOne({{kit, "--build"}, run::kToolLimits}, tempRoot).out);
     std::string compilers = run::runOne({{kit, "--compilers"}, run::kToolLimits}, tempRoot).out;
-    return "calificacion " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
+    return "calificación " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
 }
 
 GradeRecord unfiledRecord(const Submission &submission) {

@@ -27,9 +27,9 @@ std::string graderRules() {
     run::Limits base = verdicts::judgeLimits(0, 0), perSecond = verdicts::judgeLimits(1000, 0);
     char line[512];
     std::snprintf(line, sizeof line,
-                  "version %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en "
-                  "mas de %lld ms + %.3f; limite de tiempo real %lld ms mas %lld ms por segundo de "
-                  "referencia; memoria %lld MiB; salida %lld MiB; %zu lineas de salida propia",
+                  "versión %d; umbral %d %%; sospechosa si el tiempo impreso y el medido difieren en "
+                  "más de %lld ms + %.3f; límite de tiempo real %lld ms más %lld ms por segundo de "
+                  "referencia; memoria %lld MiB; salida %lld MiB; %zu líneas de salida propia",
                   kGraderVersion, harness::kThresholdPct, static_cast<long long>(verdicts::kSuspectSlackMs),
                   verdicts::kSuspectFraction, static_cast<long long>(base.wallMs),
                   static_cast<long long>(perSecond.wallMs - base.wallMs),

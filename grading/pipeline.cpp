@@ -149,7 +149,8 @@ void Pipeline::start(const std::vector<size_t> &pending) {
     }
     if (options_.refMs) report_.referenceMs = *options_.refMs;
     options_.announce("Calificando " + std::to_string(pending.size()) +
-                      " entregas: compilación, referencia, ejecuciones, rondas y pruebas extendidas en "
+                      (pending.size() == 1 ? " entrega" : " entregas") +
+                      ": compilación, referencia, ejecuciones, rondas y pruebas extendidas en "
                       "una sola cola de " +
                       std::to_string(options_.jobs));
 }

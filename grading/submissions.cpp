@@ -15,6 +15,7 @@
 #include "grading/definitions.h"
 #include "grading/unpack.h"
 #include "reports/identity.h"
+#include "reports/text.h"
 #include "run/files.h"
 #include "run/process.h"
 
@@ -52,7 +53,7 @@ const char kNotRegular[] = "no es un archivo regular";
 int64_t maxSolutionBytes() { return run::kToolLimits.outputBytes; }
 
 std::string tooLarge(int64_t size) {
-    return "mide " + std::to_string(size) + " bytes, mas que el limite de " + std::to_string(maxSolutionBytes() >> 20) +
+    return "mide " + std::to_string(size) + " bytes, más que el límite de " + std::to_string(maxSolutionBytes() >> 20) +
            " MiB de un archivo";
 }
 
@@ -330,7 +331,8 @@ std::vector<Submission> findSubmissions(const fs::path &dir, const fs::path &unp
         }
     }
     chooseAtTop(out);
-    std::sort(out.begin(), out.end(), [](const Submission &a, const Submission &b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const Submission &a, const Submission &b) { return sortsBefore(a.name, b.name); });
     return out;
 }
 

@@ -3,8 +3,9 @@
 # its own (the page's style and script) is built in byte for byte.
 #   cmake -DINPUT=FILE -DOUTPUT=HEADER -DSYMBOL=NAME -P embed.cmake
 file(READ "${INPUT}" hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REPEAT "0x[0-9a-f][0-9a-f]," 16 row)
+# Each byte a character literal, so that UTF-8's bytes above 0x7f fit a char.
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+string(REPEAT "'\\\\x[0-9a-f][0-9a-f]'," 16 row)
 string(REGEX REPLACE "(${row})" "\\1\n" bytes "${bytes}")
 cmake_path(GET INPUT FILENAME name)
 file(WRITE "${OUTPUT}"

@@ -107,7 +107,7 @@ const char *colourOf(verdicts::Verdict verdict) {
         case Verdict::kCorrecta:
             return "#2e7d32";
         case Verdict::kDemasiadoLenta:
-            return "#d84315";
+            return "#c43e00";
         case Verdict::kIncorrecta:
             return "#c62828";
         case Verdict::kErrorDeEjecucion:
@@ -159,7 +159,7 @@ std::string toHtml(const GradeReport &report) {
     html += kPageStyle;  // reports/page.css, built in
     html += colourRules();
     if (report.similarity) html += kPageSimilarityStyle;  // reports/page_similarity.css, built in
-    html += "</style>\n</head>\n<body>\n<h1>Calificación de asignarPrev</h1>\n<p class=\"contexto\">";
+    html += "</style>\n</head>\n<body>\n<main>\n<h1>Calificación de asignarPrev</h1>\n<p class=\"contexto\">";
     html += std::to_string(report.submissions.size()) + " entregas, " + htmlText(gradedWhenAndWhere(report));
     html += "; referencia: ";
     html += report.referenceMs > 0 ? std::to_string(report.referenceMs) + " ms"
@@ -185,7 +185,7 @@ std::string toHtml(const GradeReport &report) {
         threshold +
         " %.</figcaption></figure>\n<figure><svg id=\"dispersion\" class=\"grafico\" "
         "viewBox=\"0 0 660 300\" role=\"img\" aria-label=\"Razón de enlazado contra exponente de "
-        "crecimiento\"></svg><figcaption>Pruebas extendidas: cuanto cuesta enlazar contra la referencia "
+        "crecimiento\"></svg><figcaption>Pruebas extendidas: cuánto cuesta enlazar contra la referencia "
         "y cómo crece el tiempo (1 lineal, 2 cuadrático); el nombre, al pasar por el punto."
         "</figcaption></figure>\n</section>\n";
     html += "<p><label>Veredicto: <select id=\"filtro\"><option value=\"\">todos</option>";
@@ -196,8 +196,8 @@ std::string toHtml(const GradeReport &report) {
         "</select></label></p>\n<table id=\"entregas\">\n<thead><tr>"
         "<th data-tipo=\"texto\">entrega</th><th data-tipo=\"texto\">veredicto</th>"
         "<th data-tipo=\"numero\">sobrecosto</th><th data-tipo=\"numero\">tiempo</th>"
-        "<th data-tipo=\"texto\">caso</th><th data-tipo=\"texto\">diagnostico</th>"
-        "<th data-tipo=\"texto\">extendidas</th><th data-tipo=\"numero\">razon de enlazado</th>"
+        "<th data-tipo=\"texto\">caso</th><th data-tipo=\"texto\">diagnóstico</th>"
+        "<th data-tipo=\"texto\">extendidas</th><th data-tipo=\"numero\">razón de enlazado</th>"
         "<th data-tipo=\"numero\">exponente</th><th data-tipo=\"numero\">nota</th>"
         "<th data-tipo=\"texto\">detalles</th>"
         "</tr></thead>\n<tbody>\n";
@@ -216,7 +216,7 @@ std::string toHtml(const GradeReport &report) {
     }
     html += "</tbody>\n</table>\n";
     if (report.similarity) html += similaritySection(*report.similarity);
-    html += "<footer>Compilación del juez: " + htmlText(report.judgeBuild) + "</footer>\n<script data-umbral=\"" +
+    html += "</main>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) + "</footer>\n<script data-umbral=\"" +
             threshold + "\">\n";
     html += kPageScript;  // reports/page.js, built in; it reads the threshold from data-umbral
     html += "</script>\n</body>\n</html>\n";

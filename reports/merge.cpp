@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "reports/similarity_report.h"
+#include "reports/text.h"
 
 namespace grading {
 namespace {
@@ -76,7 +77,7 @@ GradeReport mergeReports(const std::vector<GradeReport> &reports, bool partial) 
     }
     merged.partial = !missing.empty();
     std::sort(merged.submissions.begin(), merged.submissions.end(),
-              [](const GradeRecord &a, const GradeRecord &b) { return a.name < b.name; });
+              [](const GradeRecord &a, const GradeRecord &b) { return sortsBefore(a.name, b.name); });
     merged.referenceMs = commonReference(merged.submissions);
     for (const std::string &host : hosts) merged.host += (merged.host.empty() ? "" : ", ") + host;
     // The similarity of the whole class, from the documents of every share.

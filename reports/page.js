@@ -4,10 +4,13 @@
 // class of any size opens at once. Each row's details come as the markup of
 // a noscript element (so that without this script the page shows the whole
 // table, details and all) and are made elements once their row is shown.
-// Columns go by the name their head shows. A fragment such as
+// Columns go by the name their head shows, each head a button that sorts by
+// it (from the keyboard too); texts sort in Spanish, by the browser's own
+// collator. A fragment such as
 // #orden=sobrecosto,desc&veredicto=correcta&pagina=2 applies the same on
 // load, so that a view can be linked to (a column's place, as in #orden=2,
-// works too); &detalles=abiertos opens every shown row's details. The script
+// works too, and so does a name without its accents); &detalles=abiertos
+// opens every shown row's details. The script
 // element's data-umbral is the overhead above which a submission is too slow.
 (function () {
   var threshold = Number(document.currentScript.getAttribute('data-umbral'));
@@ -25,9 +28,15 @@
                                        function (b) { return b.getAttribute('data-veredicto'); });
   var SVG = 'http://www.w3.org/2000/svg';
   var W = 660, H = 300, L = 60, R = 16, T = 16, B = 46;
-  // Each column's place by the name its head shows.
-  var columns = Object.create(null);
-  for (var i = 0; i < heads.length; i++) columns[heads[i].textContent] = i;
+  var collator = new Intl.Collator('es');
+  // Returns name without its accents, as a fragment may spell it.
+  function unaccented(name) { return name.normalize('NFD').replace(/[\u0300-\u036f]/g, ''); }
+  // Each column's place by the name its head shows, and without accents.
+  var columns = Object.create(null), plainColumns = Object.create(null);
+  for (var i = 0; i < heads.length; i++) {
+    columns[heads[i].textContent] = i;
+    plainColumns[unaccented(heads[i].textContent)] = heads[i].textContent;
+  }
   // The value of row's cell in the named column: a figure (null for none)
   // where the cell has one, else its text; read once, as cells never change.
   function key(row, name) {
@@ -46,7 +55,7 @@
     rows.sort(function (a, b) {
       var x = key(a, name), y = key(b, name);
       if (x === null || y === null) return x === y ? 0 : (x === null ? 1 : -1);
-      var order = numeric ? x - y : (x < y ? -1 : x > y ? 1 : 0);
+      var order = numeric ? x - y : collator.compare(x, y);
       return descending ? -order : order;
     });
     for (var i = 0; i < heads.length; i++) heads[i].removeAttribute('aria-sort');
@@ -152,11 +161,11 @@
   // visible points and the reference's (1, 1); names shown when few.
   function scatter(visible) {
     var svg = document.getElementById('dispersion');
-    frame(svg, 'razon de enlazado: veces lo de la referencia (escala logaritmica)', 'exponente de crecimiento');
-    var ratioOf = function (r) { return key(r, 'razon de enlazado'); };
+    frame(svg, 'razón de enlazado: veces lo de la referencia (escala logarítmica)', 'exponente de crecimiento');
+    var ratioOf = function (r) { return key(r, 'razón de enlazado'); };
     var exponentOf = function (r) { return key(r, 'exponente'); };
     var points = visible.filter(function (r) { return ratioOf(r) !== null && exponentOf(r) !== null; });
-    if (!points.length) return empty(svg, 'Ninguna entrega visible paso las pruebas extendidas');
+    if (!points.length) return empty(svg, 'Ninguna entrega visible pasó las pruebas extendidas');
     var logs = points.map(function (r) { return Math.log10(Math.max(ratioOf(r), 1e-6)); }).concat([0]);
     var exps = points.map(exponentOf).concat([1]);
     function fitted(values, least) {
@@ -248,12 +257,13 @@
           page === last;
     });
   }
-  // A row of buttons that turn the table's pages, and the rows it shows.
-  function pager() {
+  // A row of buttons that turn the table's pages, and the rows it shows,
+  // named for where it stands (where).
+  function pager(where) {
     var nav = document.createElement('nav');
     nav.className = 'paginas';
-    nav.setAttribute('aria-label', 'paginas de la tabla');
-    [['0', 'primeras'], ['-1', 'anteriores'], ['', ''], ['+1', 'siguientes'], ['fin', 'ultimas']]
+    nav.setAttribute('aria-label', 'páginas de la tabla, ' + where);
+    [['0', 'primeras'], ['-1', 'anteriores'], ['', ''], ['+1', 'siguientes'], ['fin', 'últimas']]
         .forEach(function (item) {
           var b = nav.appendChild(document.createElement(item[0] ? 'button' : 'span'));
           if (!item[0]) return b.classList.add('filas');
@@ -268,7 +278,7 @@
         });
     return nav;
   }
-  var pagers = [pager(), pager()];
+  var pagers = [pager('arriba'), pager('abajo')];
   table.parentNode.insertBefore(pagers[0], table);
   table.parentNode.insertBefore(pagers[1], table.nextSibling);
   table.classList.add('paginada');
@@ -286,8 +296,12 @@
     scatter(passing);
   }
   for (var h = 0; h < heads.length; h++) {
-    heads[h].addEventListener('click', function () {
-      sortBy(this.textContent, this.getAttribute('aria-sort') === 'ascending');
+    var sorter = document.createElement('button');
+    sorter.type = 'button';
+    sorter.textContent = heads[h].textContent;
+    heads[h].replaceChildren(sorter);
+    sorter.addEventListener('click', function () {
+      sortBy(this.textContent, this.parentNode.getAttribute('aria-sort') === 'ascending');
     });
   }
   select.addEventListener('change', function () { filter(select.value); });
@@ -307,6 +321,7 @@
     var parts = fragment.orden.split(',');
     var place = /^[0-9]+$/.test(parts[0]) ? heads[+parts[0]] : null;
     var name = place ? place.textContent : parts[0];
+    if (!(name in columns)) name = plainColumns[unaccented(name)] || name;
     if (name in columns) sortBy(name, parts[1] === 'desc');
   }
   detailsOpen = fragment.detalles === 'abiertos';

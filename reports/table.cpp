@@ -52,13 +52,10 @@ std::string column(const std::string &text, size_t width) {
 
 // Returns records in the order people sort their names.
 std::vector<const GradeRecord *> sortedByName(const std::vector<GradeRecord> &records) {
-    std::vector<std::pair<std::string, const GradeRecord *>> keyed;
-    for (const GradeRecord &r : records) keyed.emplace_back(sortingKey(r.name), &r);
-    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : a.second->name < b.second->name;
-    });
     std::vector<const GradeRecord *> sorted;
-    for (const auto &entry : keyed) sorted.push_back(entry.second);
+    for (const GradeRecord &r : records) sorted.push_back(&r);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const GradeRecord *a, const GradeRecord *b) { return sortsBefore(a->name, b->name); });
     return sorted;
 }
 

@@ -1,7 +1,13 @@
 #include "reports/text.h"
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 namespace grading {
 namespace {
@@ -129,24 +135,25 @@ std::string padCharacters(const std::string &text, size_t width) {
 }
 
 std::string sortingKey(const std::string &name) {
-    // Latin-1's letters from U+00C0 (capitals, then the same 32 in lower
-    // case), each as the letters it sorts as; U+00D7 and U+00F7 are signs,
-    // and sort after every letter.
-    static const char *const kLatin[] = {"a", "a",    "a", "a", "a", "a", "ae",    "c", "e",  "e", "e",
-                                         "e", "i",    "i", "i", "i", "d", "n\x7f", "o", "o",  "o", "o",
-                                         "o", "\x7f", "o", "u", "u", "u", "u",     "y", "th", "ss"};
-    std::string key;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
-        if ((c == 0xc3) && (next & 0xc0) == 0x80) {
-            key += next == 0xbf ? "y" : kLatin[(next & 0x3f) % 32];  // U+00FF shares U+00DF's place
-            ++i;
-        } else {
-            key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-    }
+    // One collator for the process, built on first use: Spanish, as CLDR
+    // gives it (n before ñ, accents and case after the letters).
+    static const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> spanish(icu::Collator::createInstance(icu::Locale("es"), status));
+        if (U_FAILURE(status))
+            throw std::runtime_error(std::string("ICU no da el orden del español: ") + u_errorName(status));
+        return spanish;
+    }();
+    // Bytes that are not UTF-8 read as U+FFFD; the name itself breaks a tie.
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
+    std::string key(static_cast<size_t>(collator->getSortKey(text, nullptr, 0)), '\0');
+    collator->getSortKey(text, reinterpret_cast<uint8_t *>(key.data()), static_cast<int32_t>(key.size()));
     return key;
+}
+
+bool sortsBefore(const std::string &a, const std::string &b) {
+    std::string first = sortingKey(a), second = sortingKey(b);
+    return first != second ? first < second : a < b;
 }
 
 }  // namespace grading

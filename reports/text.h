@@ -43,9 +43,14 @@ std::string clipCharacters(const std::string &text, size_t width);
 // Returns text with blanks after it up to width characters.
 std::string padCharacters(const std::string &text, size_t width);
 
-// Returns a key that sorts names as people read them: case and accents
-// ignored, ñ after n; equal keys are ordered by their bytes.
+// Returns a key that sorts names as people read them, by ICU's Spanish
+// collation: case and accents after the letters, ñ after n (keys compare as
+// bytes); throws std::runtime_error where ICU has no such collation.
 std::string sortingKey(const std::string &name);
+
+// Returns whether name a comes before b as people sort names (sortingKey;
+// equal keys by their bytes): the one order of every report.
+bool sortsBefore(const std::string &a, const std::string &b);
 
 // Returns a platform's own field as it was, quoted only where CSV needs it
 // (a comma, a quote, a line break): never disarmed, for a file read back.

@@ -436,7 +436,15 @@ INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
                                            OrderCase{"nz",
                                                      "\xc3\xb1"
                                                      "a"},
-                                           OrderCase{"\xc3\xa9lan", "Eva"}));
+                                           OrderCase{"\xc3\xa9lan", "Eva"},
+                                           // The names: accented capitals among the others, and
+                                           // a space before any letter.
+                                           OrderCase{"\xc3\x81ngela", "Tom\xc3\xa1s"},
+                                           OrderCase{"\xc3\x8d\xc3\xb1igo", "Tom\xc3\xa1s"},
+                                           OrderCase{"\xc3\x93scar", "Tom\xc3\xa1s"},
+                                           OrderCase{"Mar\xc3\xad"
+                                                     "a Jos\xc3\xa9",
+                                                     "Marta"}));
 
 TEST(Table, SortsCutsAndAlignsByCharacters) {
     grading::GradeReport report;

@@ -20,7 +20,7 @@ TEST(Identity, StableHashIsFnv1aSoThatEveryHostNamesAGradingAlike) {
 TEST(Identity, GradingBuildHoldsTheJudgesBuildAndTheRules) {
     std::string rules = grading::graderRules();
     EXPECT_NE(rules.find(std::to_string(verdicts::kSuspectSlackMs) + " ms"), std::string::npos) << rules;
-    EXPECT_NE(rules.find("version " + std::to_string(grading::kGraderVersion)), std::string::npos) << rules;
+    EXPECT_NE(rules.find("versión " + std::to_string(grading::kGraderVersion)), std::string::npos) << rules;
     EXPECT_EQ(grading::gradingBuild("j").rfind("j-", 0), 0u);
     EXPECT_NE(grading::gradingBuild("j"), grading::gradingBuild("k"));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/csv.h"
 #include "reports/html.h"
 #include "reports/junit.h"
 #include "reports/record.h"
@@ -44,6 +45,27 @@ TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
     EXPECT_EQ(merged.shards, (std::vector<int>{1, 2}));
     EXPECT_FALSE(merged.partial);
     EXPECT_EQ(merged.listing, "l");
+}
+
+// A merged report, and so its CSV, lists names as people sort them in
+// Spanish, where bytes put every accented capital after z.
+TEST(Reports, MergedRecordsAndTheirCsvSortNamesInSpanish) {
+    grading::GradeReport a = part(1, 2, "Tom\xc3\xa1s.c"), b = part(2, 2, "\xc3\x81ngela.c");
+    b.submissions.push_back(a.submissions[0]);
+    b.submissions.back().name = "Marta.c";
+    a.submissions.push_back(a.submissions[0]);
+    a.submissions.back().name =
+        "Mar\xc3\xad"
+        "a Jos\xc3\xa9.c";
+    grading::GradeReport merged = grading::mergeReports({a, b});
+    std::vector<std::string> names;
+    for (const grading::GradeRecord &r : merged.submissions) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"\xc3\x81ngela.c",
+                                               "Mar\xc3\xad"
+                                               "a Jos\xc3\xa9.c",
+                                               "Marta.c", "Tom\xc3\xa1s.c"}));
+    std::string csv = grading::toCsv(merged);
+    EXPECT_LT(csv.find("\xc3\x81ngela.c"), csv.find("Tom\xc3\xa1s.c"));
 }
 
 struct BoundCase {

@@ -43,18 +43,19 @@ TEST_F(SubmissionsTest, FilesFoldersAndOddShapesAreNamedAsExported) {
     put("Luis/dos.cxx");
     put("Vacia/leeme.txt");
     std::vector<grading::Submission> found = grading::findSubmissions(root);
+    // In the order people sort names, case aside (sortsBefore).
     ASSERT_EQ(found.size(), 5u);
-    EXPECT_EQ(found[0].name, "Ana_123/entrega");
-    EXPECT_EQ(found[0].file, root / "Ana_123/entrega/sol.cc");
-    EXPECT_EQ(found[1].name, "Luis");
-    EXPECT_TRUE(found[1].file.empty());
-    EXPECT_EQ(found[1].reason, "varios archivos de solución: dos.cxx, uno.c; cuál se califica lo decide una persona");
-    EXPECT_EQ(found[1].candidates, (std::vector<std::string>{"dos.cxx", "uno.c"}));
-    EXPECT_EQ(found[2].name, "Vacia");
-    EXPECT_TRUE(found[2].file.empty());
-    EXPECT_EQ(found[2].reason, "no hay archivo de solución");
-    EXPECT_EQ(found[3].name, "a con espacio.cpp");
-    EXPECT_EQ(found[4].name, "b.c");
+    EXPECT_EQ(found[0].name, "a con espacio.cpp");
+    EXPECT_EQ(found[1].name, "Ana_123/entrega");
+    EXPECT_EQ(found[1].file, root / "Ana_123/entrega/sol.cc");
+    EXPECT_EQ(found[2].name, "b.c");
+    EXPECT_EQ(found[3].name, "Luis");
+    EXPECT_TRUE(found[3].file.empty());
+    EXPECT_EQ(found[3].reason, "varios archivos de solución: dos.cxx, uno.c; cuál se califica lo decide una persona");
+    EXPECT_EQ(found[3].candidates, (std::vector<std::string>{"dos.cxx", "uno.c"}));
+    EXPECT_EQ(found[4].name, "Vacia");
+    EXPECT_TRUE(found[4].file.empty());
+    EXPECT_EQ(found[4].reason, "no hay archivo de solución");
 }
 
 const char kSolution[] = "#include \"asignar_prev.h\"\nvoid asignarPrev(Node *t, Node **pv) { }\n";
@@ -278,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFilesTest,
                                                      "tiene 2 enlaces fisicos: un archivo con otros nombres no se lee"},
                                            FileShape{
                                                "sparse_file_of_one_gibibyte", false, off_t{1} << 30,
-                                               "mide 1073741824 bytes, mas que el limite de 16 MiB de un archivo"},
+                                               "mide 1073741824 bytes, más que el límite de 16 MiB de un archivo"},
                                            FileShape{"one_byte_over_the_limit", false, (off_t{16} << 20) + 1,
-                                                     "mide 16777217 bytes, mas que el limite de 16 MiB de un archivo"},
+                                                     "mide 16777217 bytes, más que el límite de 16 MiB de un archivo"},
                                            FileShape{"exactly_the_limit", false, off_t{16} << 20, ""}),
                          [](const ::testing::TestParamInfo<FileShape> &info) { return info.param.label; });
 
@@ -330,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedFile{
                           "grown_past_the_limit",
                           [](const fs::path &file) { ASSERT_EQ(truncate(file.c_str(), (off_t{16} << 20) + 1), 0); },
-                          "mide 16777217 bytes, mas que el limite de 16 MiB de un archivo"}),
+                          "mide 16777217 bytes, más que el límite de 16 MiB de un archivo"}),
     [](const ::testing::TestParamInfo<ChangedFile> &info) { return info.param.label; });
 
 }  // namespace

@@ -10,7 +10,11 @@
 # beside it load the machine). Without its script it shows the rows and
 # values of the JSON report, details and all. In a small class whose points
 # crowd the scatter, no name overprints another or a point, and each stands
-# by its point. A screenshot is kept at SCREENSHOT.
+# by its point. Every column's head is a button (reached and pressed from the
+# keyboard as any button is) that sorts by it; names sort in Spanish, as
+# people read them; and axe-core finds nothing serious or critical in the
+# page as it opens, filtered, or with every row's details open. A
+# screenshot is kept at SCREENSHOT.
 #   browser.sh GRADER SCREENSHOT
 set -uo pipefail
 grader=$1 screenshot=$2
@@ -50,7 +54,7 @@ view "orden=2,desc&veredicto=correcta&pagina=2" sobrecosto desc correcta 2
 view "orden=exponente&veredicto=correcta" exponente asc correcta
 view "orden=veredicto,desc&veredicto=no_compila&detalles=abiertos" veredicto desc no_compila
 view "veredicto=demasiado_lenta&detalles=abiertos" entrega asc demasiado_lenta
-view "orden=razon%20de%20enlazado,desc&pagina=5" "razon de enlazado" desc "" 5
+view "orden=razon%20de%20enlazado,desc&pagina=5" "razón de enlazado" desc "" 5
 # One browser: the page without its script (the test stamps how far it
 # overflows and how many rows are laid out), the crowded scatter with it, and the pager's buttons clicked.
 /usr/bin/python3 "$here/make_big_report.py" 25 "$work/crowd.json" apinadas
@@ -76,6 +80,26 @@ if turned != want:
 PY
 /usr/bin/python3 "$here/check_page.py" "$work/back.json" "$work/bare.html" entrega asc "" sin-guion ||
     fail "the page without its script is wrong"
+# A class of Spanish names, sorted by the page's collator (descending, so
+# that the order is the page's and not the report's), and its heads.
+/usr/bin/python3 - "$work/big.json" "$work/names.json" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+names = ["Álvaro", "Ángela", "Íñigo", "María José", "Marta", "Núñez", "Nuño", "Óscar", "Tomás", "zoe"]
+report["submissions"] = [dict(report["submissions"][i], name=n) for i, n in enumerate(names)]
+json.dump(report, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+"$grader" merge "$work/names.json" --html "$work/names.html" >/dev/null || fail "the page of names could not be written"
+node "$here/chromium.js" "$work/names.html#orden=entrega,desc" on "[[...document.querySelectorAll('tbody td:first-child')]
+    .map((td) => td.textContent), [...document.querySelectorAll('th')].every((th) => th.children.length === 1 &&
+    th.firstChild.tagName === 'BUTTON' && th.firstChild.tabIndex === 0), (document.querySelector('th:nth-child(3) button')
+    .click(), document.querySelector('th:nth-child(3)').getAttribute('aria-sort'))]" >"$work/names.txt" ||
+    fail "chromium failed on the page of names"
+want='[["zoe","Tomás","Óscar","Nuño","Núñez","Marta","María José","Íñigo","Ángela","Álvaro"],true,"ascending"]'
+[ "$(cat "$work/names.txt")" = "$want" ] || fail "names, heads or their buttons: $(cat "$work/names.txt"), not $want"
+node "$here/accessibility.js" "$work/page.html" 0 "$work/page.html" "document.querySelector('#conteos button').click()" \
+    "$work/page.html" "document.querySelectorAll('details').forEach((d) => { d.open = true; })" \
+    >"$work/axe.txt" || fail "axe-core found serious or critical faults: $(cat "$work/axe.txt")"
 browse --screenshot="$screenshot" "file://$work/page.html" >/dev/null ||
     fail "no screenshot"
 [ -s "$screenshot" ] || fail "the screenshot is empty"

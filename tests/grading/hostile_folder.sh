@@ -49,7 +49,7 @@ bad = [n for n in set(got) | set(want) if got.get(n, ("", ""))[0] != want.get(n)
 bad += [n for n in ("raiz", "otra", "bucle", "colgante.c", "subir.c") if got[n][1] != linked]
 bad += [n for n in ("tuberia.c",) if got[n][1] != "no es un archivo regular"]
 bad += [n for n, why in (("enlazado.c", "tiene 2 enlaces fisicos: un archivo con otros nombres no se lee"),
-                         ("grande.c", "mide 1073741824 bytes, mas que el limite de 16 MiB de un archivo"))
+                         ("grande.c", "mide 1073741824 bytes, más que el límite de 16 MiB de un archivo"))
         if got[n][1] != why]
 if bad:
     print("wrong:", bad, got)
