@@ -603,6 +603,16 @@ TEST_F(PipelineTest, RoundsOfOneSubmissionNeverShareAnOwnRun) {
     EXPECT_EQ(running.size(), 8u);
 }
 
+// The extended checks ended by a stack overflow inside asignarPrev, after
+// the guard's line naming the tree.
+run::Child crashedInTheExtendedChecks() {
+    run::Child child = killed(SIGSEGV, "Prueba: ...\n");
+    child.err =
+        "cadena izquierda de 10000 nodos: asignarPrev desbordo la pila (senal SIGSEGV): la recursion es demasiado "
+        "profunda para este arbol, de 10000 niveles\n";
+    return child;
+}
+
 /*
  * A measured grading's near submission whose checks ended as extra and
  * memory: a fault they find is its record, and it is never timed.
@@ -645,6 +655,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UntimedCase{"failing_the_extended_checks",
                                   exited(1, "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n"), kMemoryClean,
                                   verdicts::Verdict::kIncorrecta, "Pruebas extendidas"},
+                      // A crash there is a crash, as in the judge's rounds: one class
+                      // whichever of the two met it first.
+                      UntimedCase{"crashing_in_the_extended_checks", crashedInTheExtendedChecks(), kMemoryClean,
+                                  verdicts::Verdict::kErrorDeEjecucion, "Pruebas extendidas"},
                       UntimedCase{"with_a_memory_fault", kExtraPassed, kMemoryFault, verdicts::Verdict::kErrorDeMemoria,
                                   "Caso arbol nulo: debe continuar vacio"}),
     [](const ::testing::TestParamInfo<UntimedCase> &info) { return std::string(info.param.name); });
