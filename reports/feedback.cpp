@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <regex>
 #include <set>
@@ -108,12 +107,6 @@ std::string shownToStudent(const std::string &text) {
         }
     }
     return out;
-}
-
-// Returns the name of signal, as in SIGSEGV.
-std::string signalName(int signal) {
-    const char *abbrev = sigabbrev_np(signal);
-    return abbrev != nullptr ? std::string("SIG") + abbrev : std::to_string(signal);
 }
 
 // Returns one line of the submission's, printable and at most kLineWidth long.
@@ -279,7 +272,7 @@ std::string limitText(const GradeRecord &r) {
 // the stack the recursion's depth; for one in the judge's sweep or
 // benchmark, whose chains are as deep as they are long, what may cause it.
 std::string crashText(const GradeRecord &r) {
-    std::string signal = r.signal ? "la señal " + signalName(static_cast<int>(*r.signal)) : "una señal";
+    std::string signal = r.signal ? "la señal " + verdicts::signalName(static_cast<int>(*r.signal)) : "una señal";
     if (r.caseTitle == verdicts::kExtraCase) {
         if (r.diagnostic.find(harness::kExtraOverflowText) != std::string::npos) {
             return "su función desbordó la pila en el árbol que nombra el diagnóstico: la recursión es demasiado "

@@ -44,12 +44,6 @@ std::string deniedCall(const run::Child &child) {
     return child.signal == SIGSYS ? lastLineStarting(child.err, run::kDeniedCallPrefix) : "";
 }
 
-// Returns the signal's name, as in SIGSEGV.
-std::string signalName(int signal) {
-    const char *abbrev = sigabbrev_np(signal);
-    return abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(signal);
-}
-
 // Returns the line of a run that a limit stopped: the limit and its figure,
 // as in "limite de tiempo_cpu (30 s)"; running out of memory under the
 // address-space limit names that limit.
@@ -118,6 +112,11 @@ bool classifyStopped(const run::Child &child, Outcome &outcome) {
 }
 
 }  // namespace
+
+std::string signalName(int signal) {
+    const char *abbrev = sigabbrev_np(signal);
+    return abbrev != nullptr ? std::string("SIG") + abbrev : "senal " + std::to_string(signal);
+}
 
 Outcome classifyRun(const run::Child &child, int32_t refMs) {
     Outcome outcome;

@@ -42,6 +42,10 @@ constexpr size_t kOwnLinesKept = 20;
 constexpr int64_t kSuspectSlackMs = 300;
 constexpr double kSuspectFraction = 0.10;
 
+// Returns the name of signal as a crash's diagnostic gives it: SIGSEGV, or
+// "senal N" for one without a name.
+std::string signalName(int signal);
+
 // Returns the verdict of a run of the judge that was given refMs.
 Outcome classifyRun(const run::Child &run, int32_t refMs);
 
