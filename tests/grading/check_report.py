@@ -12,6 +12,7 @@ Prints what differs and exits 1 when anything does.
 import json
 import re
 import sys
+import unicodedata
 import xml.etree.ElementTree as ElementTree
 
 import jsonschema
@@ -23,8 +24,17 @@ jsonschema.validate(report, json.load(open(schema_path, encoding="utf-8")))
 failures = []
 got = {s["name"]: s for s in report["submissions"]}
 names = [s["name"] for s in report["submissions"]]
-if names != sorted(names):
-    failures.append("the submissions are not sorted by name")
+
+
+def spoken(name):
+    """The name as people sort it, accents and case aside: on these names
+    the order of the grader's Spanish collation."""
+    plain = "".join(c for c in unicodedata.normalize("NFD", name) if not unicodedata.combining(c))
+    return plain.casefold()
+
+
+if names != sorted(names, key=spoken):
+    failures.append(f"the submissions are not sorted by name as people sort names: {names}")
 expected = {}
 for line in open(expected_path, encoding="utf-8"):
     if line.strip() and not line.startswith("#"):
