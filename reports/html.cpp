@@ -216,8 +216,8 @@ std::string toHtml(const GradeReport &report) {
     }
     html += "</tbody>\n</table>\n";
     if (report.similarity) html += similaritySection(*report.similarity);
-    html += "</main>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) + "</footer>\n<script data-umbral=\"" +
-            threshold + "\">\n";
+    html += "</main>\n<footer>Compilación del juez: " + htmlText(report.judgeBuild) +
+            "</footer>\n<script data-umbral=\"" + threshold + "\">\n";
     html += kPageScript;  // reports/page.js, built in; it reads the threshold from data-umbral
     html += "</script>\n</body>\n</html>\n";
     return html;
