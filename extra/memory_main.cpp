@@ -21,6 +21,12 @@ void announceShape(int shape) {
     std::fflush(stdout);
 }
 
+// Names the size sweep's tree of n nodes and shape before it is linked.
+void announceSweepTree(int32_t n, int shape) {
+    std::printf("%s%s de %d nodos\n", harness::kMemoryTreePrefix, harness::kShapeNames[shape], n);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char **) {
@@ -30,7 +36,7 @@ int main(int argc, char **) {
         return 2;
     }
     harness::runFixedCases();
-    harness::runSizeSweep();
+    harness::runSizeSweep(announceSweepTree);
     // The benchmark's largest trees, linked as it links them, before the
     // extended checks: one of those that fails ends the run.
     harness::runBenchmarkSize(harness::kBenchmarkMaxSize, announceShape);

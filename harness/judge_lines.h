@@ -33,7 +33,8 @@ constexpr char kSweepTitleFormat[] = "Caso abbs de 1 a %d nodos, equilibrado, de
 
 // The memory-checked program's title of each of the benchmark's largest
 // trees, of kBenchmarkMaxSize and the shape's name (in the builders' order);
-// the line that names each tree of the extended checks before it is linked;
+// what the line that names each tree of the size sweep and of the extended
+// checks before it is linked begins with;
 // and its last line when no sanitizer reported anything.
 constexpr char kMemoryTreeFormat[] = "Caso abb de %d nodos, %s\n";
 constexpr const char *kShapeNames[] = {"equilibrado", "desequilibrado por izquierda", "desequilibrado por derecha"};

@@ -19,12 +19,16 @@ void sweepTree(Node *t, int32_t n, Node &sentinel) {
 
 }  // namespace
 
-void runSizeSweep() {
+void runSizeSweep(void (*announce)(int32_t n, int shape)) {
     std::printf(kSweepTitleFormat, kSweepMaxSize);
     // Stands before every tree's first node, so that every node has a prev.
     Node sentinel;
     for (int32_t n = 1; n <= kSweepMaxSize; ++n) {
-        tree::forEachShape(n, [&](Node *t) { sweepTree(t, n, sentinel); });
+        int shape = 0;
+        tree::forEachShape(n, [&](Node *t) {
+            if (announce != nullptr) announce(n, shape++);
+            sweepTree(t, n, sentinel);
+        });
     }
 }
 

@@ -243,6 +243,54 @@ TEST(MemoryRunTest, DiagnosticNamesTheKindAndTheLineWhenThereIsOne) {
 }
 
 /*
+ * What a memory-checked run printed before its report, and where that puts
+ * the fault: the last title (the judge's, the program's own, the extended
+ * checks'), and the tree named after it, which the diagnostic then names.
+ */
+struct PlaceCase {
+    const char *name;
+    const char *out;
+    const char *caseTitle;
+    const char *tree;
+};
+
+class MemoryPlaceTest : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(MemoryPlaceTest, IsTheLastTitleAndTheTreeAfterIt) {
+    verdicts::MemoryFinding finding{"acceso fuera de un arreglo global", "uno.c:20"};
+    verdicts::placeFinding(GetParam().out, finding);
+    EXPECT_EQ(finding.caseTitle, GetParam().caseTitle);
+    EXPECT_EQ(finding.tree, GetParam().tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, MemoryPlaceTest,
+    testing::Values(
+        PlaceCase{"fixed_case", "Caso arbol nulo: debe continuar vacio\nmi linea\n",
+                  "Caso arbol nulo: debe continuar vacio", ""},
+        PlaceCase{"sweep_tree",
+                  "Caso abb del enunciado\nCaso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y "
+                  "derecha\nArbol: equilibrado de 1 nodos\nArbol: desequilibrado por izquierda de 37 nodos\n",
+                  "Caso abbs de 1 a 100 nodos, equilibrado, desequilibrado por izquierda y derecha",
+                  "desequilibrado por izquierda de 37 nodos"},
+        PlaceCase{"largest_tree",
+                  "Arbol: desequilibrado por derecha de 100 nodos\nCaso abb de 10000 nodos, equilibrado\n",
+                  "Caso abb de 10000 nodos, equilibrado", ""},
+        PlaceCase{"extended_tree",
+                  "Caso abb de 10000 nodos, desequilibrado por derecha\nPrueba: etiquetas en INT32_MIN\nArbol: "
+                  "cadena de 3000 etiquetas INT32_MIN\n",
+                  "Pruebas extendidas", "cadena de 3000 etiquetas INT32_MIN"},
+        PlaceCase{"nothing_before", "Arbol: suelto\n", "", ""}),
+    [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
+
+TEST(MemoryRunTest, DiagnosticNamesTheTreeWhereItHappened) {
+    verdicts::MemoryFinding finding{"acceso fuera de un arreglo global", "uno.c:20", verdicts::kExtraCase,
+                                    "cadena izquierda de 10000 nodos"};
+    EXPECT_EQ(verdicts::memoryDiagnostic(finding),
+              "acceso fuera de un arreglo global en uno.c:20 (arbol: cadena izquierda de 10000 nodos)");
+}
+
+/*
  * A class and its diagnostic, and whether a memory-checked run may change
  * them.
  */

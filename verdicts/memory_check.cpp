@@ -182,7 +182,7 @@ void placeFinding(const std::string &out, MemoryFinding &finding) {
         } else if (line.rfind(harness::kExtraTitlePrefix, 0) == 0) {
             finding.caseTitle = kExtraCase;
             finding.tree.clear();
-        } else if (line.rfind(treePrefix, 0) == 0 && finding.caseTitle == kExtraCase) {
+        } else if (line.rfind(treePrefix, 0) == 0 && !finding.caseTitle.empty()) {
             finding.tree = line.substr(treePrefix.size());
         }
     }

@@ -23,7 +23,7 @@ constexpr int kMemoryReportStatus = 66;
  * or "" when no frame of the report's first stack is the solution's;
  * caseTitle is the run's last title before it (the judge's, one of the
  * memory-checked program's own trees, or kExtraCase), or ""; tree is the
- * extended checks' tree being linked, or "".
+ * tree being linked in it (of the size sweep or the extended checks), or "".
  */
 struct MemoryFinding {
     std::string kind;
