@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "harness/judge_lines.h"
 #include "reports/compile_log.h"
 #include "reports/record.h"
 #include "run/fault.h"
@@ -97,6 +98,11 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
     record.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
     record.diagnostic = verdict.tooSlow ? verdicts::kTooSlowLine : "";
     record.caseTitle = verdict.tooSlow ? slowTitle : "";
+    if (verdict.belowFloor) {
+        record.verdict = verdicts::Verdict::kSospechosa;
+        record.diagnostic = verdicts::floorDiagnostic(verdict);
+        record.caseTitle = harness::kBenchmarkHeading;
+    }
 }
 
 }  // namespace

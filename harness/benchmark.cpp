@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "harness/call_report.h"
 #include "harness/checks.h"
 #include "harness/judge_lines.h"
 #include "harness/timer.h"
@@ -68,6 +69,23 @@ int64_t checkUncounted(const Node *t, int32_t n, const Node &sentinel, const Nod
     return getTime() - before;
 }
 
+// The benchmark under a checker: the same trees, built, linked behind the
+// sentinel and released in the same order, each call reported; the checker
+// takes the time and says when to stop.
+void runReportedBenchmark() {
+    Node sentinel;
+    int32_t call = 0;
+    report(ReportKind::kBenchmarkStart, 0);
+    for (int32_t n = 1; n <= kBenchmarkMaxSize; ++n) {
+        tree::forEachShape(n, [&](Node *t) {
+            Node *last = linkBehind(t, sentinel);
+            report(ReportKind::kBenchmarkCall, call++, t, last, &sentinel);
+            tree::freeTree(t);
+        });
+        if (report(ReportKind::kBenchmarkSize, n)) break;
+    }
+}
+
 }  // namespace
 
 std::vector<unsigned char> checkedCalls(const std::vector<uint64_t> &draws) {
@@ -91,6 +109,10 @@ void runBenchmarkSize(int32_t n, void (*announce)(int shape)) {
 }
 
 int32_t runBenchmark(int64_t decidedFailMs) {
+    if (checked()) {
+        runReportedBenchmark();
+        return 0;
+    }
     std::puts("");
     std::puts(kBenchmarkRule);
     std::puts(kBenchmarkHeading);

@@ -37,7 +37,8 @@ void runBenchmarkSize(int32_t n, void (*announce)(int shape) = nullptr);
 // checks took; stops early, saying so, once the time so far reaches
 // decidedFailMs, a verdict that a longer run can only confirm. Prints the
 // time unless it is 0 ms and returns it. A failed check exits as the
-// sweep's do.
+// sweep's do. Under a checker (call_report.h) it reports every call and
+// size instead, prints, checks and times nothing, and returns 0.
 int32_t runBenchmark(int64_t decidedFailMs);
 
 }  // namespace harness

@@ -3,7 +3,8 @@
 
 namespace harness {
 
-// Prints the banner, then links and checks the six fixed trees in order.
+// Prints the banner, then links and checks the six fixed trees in order
+// (fixed_trees.h); under a checker, reports each call instead.
 void runFixedCases();
 
 }  // namespace harness

@@ -65,6 +65,12 @@ constexpr char kTimeFormat[] = "Tiempo = %d milisegundos\n";
 constexpr char kImpossibleTimeText[] =
     "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion\n";
 
+// On standard error, from the checker of a checked run (checker/), when the
+// judge's calls did not reach it in their order, or the judge's memory
+// could not be read.
+constexpr char kOutOfOrderText[] = "Ejecucion alterada: las llamadas del juez no llegaron en su orden\n";
+constexpr char kUnreadableText[] = "Ejecucion alterada: no se pudo leer la memoria del juez\n";
+
 // The check diagnostics, on standard error: a tree that is null where the
 // other is not (the other's label), two labels that differ (a's, b's), a link
 // null where the other is not, two links to nodes of these labels (found,

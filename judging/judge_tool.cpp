@@ -401,6 +401,14 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     std::printf(harness::kOverheadFormat, verdict.overheadPct);
     verdicts::Outcome passed;
     passed.verdict = verdict.tooSlow ? verdicts::Verdict::kDemasiadoLenta : verdicts::Verdict::kCorrecta;
+    if (verdict.belowFloor) {
+        verdicts::Outcome floored;
+        floored.verdict = verdicts::Verdict::kSospechosa;
+        floored.diagnostic = verdicts::floorDiagnostic(verdict);
+        floored.caseTitle = harness::kBenchmarkHeading;
+        std::fprintf(stderr, "%s\n", shownVerdictLine(floored).c_str());
+        return verdicts::exitStatusOf(floored.verdict, 0, 0);
+    }
     checkMemory(solution, passed, recordedMs, setting, progress);
     // A too-slow one too: a fault they find stands whatever its time.
     if (int status = extraChecksStatus(solution, setting, progress); status != 0) return status;

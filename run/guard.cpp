@@ -123,6 +123,9 @@ const Rule kRules[] = {
     {"keyctl", -1, 0, 0, false, false},
     // The same keyrings searched, or a key asked of the kernel's helper program.
     {"request_key", -1, 0, 0, false, false},
+    // A process that is not dumpable keeps the checker from reading its
+    // memory from outside.
+    {"prctl", 0, kIntBits, PR_SET_DUMPABLE, false, true},
 };
 
 // The execs that start the program, the guard's own: the child's of stdbuf,
@@ -155,7 +158,7 @@ scmp_filter_ctx buildFilter(Guard guard) {
     if (filter == nullptr) return nullptr;
     bool built = true;
     for (const Rule &rule : kRules) {
-        if (rule.plainOnly && guard != Guard::kPlain) continue;
+        if (rule.plainOnly && guard == Guard::kSanitized) continue;
         int call = seccomp_syscall_resolve_name(rule.call);
         if (call == __NR_SCMP_ERROR) continue;
         int added = 0;
@@ -273,9 +276,9 @@ void letThrough(int listener, struct seccomp_notif *req, struct seccomp_notif_re
     seccomp_notify_respond(listener, resp);
 }
 
-// Watches the program until it ends or makes a denied call, letting through
-// the execs that start it.
-int supervise(pid_t pid, int listener) {
+// Watches the program, and the watcher's descriptor beside it, until it
+// ends or makes a denied call, letting through the execs that start it.
+int supervise(pid_t pid, int listener, Watcher *watcher) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     struct seccomp_notif *req = nullptr;
     struct seccomp_notif_resp *resp = nullptr;
@@ -288,23 +291,32 @@ int supervise(pid_t pid, int listener) {
     struct seccomp_notif_sizes sizes = {};
     syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes);
     int startsLeft = kStartingExecs;
+    int watched = watcher != nullptr ? watcher->started(pid) : -1;
     for (;;) {
-        struct pollfd fds[2] = {{pidfd, POLLIN, 0}, {listener, POLLIN, 0}};
-        if (poll(fds, listener >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+        // A negative descriptor is skipped by poll.
+        struct pollfd fds[3] = {{pidfd, POLLIN, 0}, {listener, POLLIN, 0}, {watched, POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0 && errno != EINTR) break;
         if (listener >= 0 && (fds[1].revents & POLLIN) != 0) {
             std::memset(req, 0, sizes.seccomp_notif);
             if (seccomp_notify_receive(listener, req) == 0) {
-                if (!isExec(req->data.nr) || startsLeft == 0) return endForDeniedCall(pid, listener, req, resp);
-                --startsLeft;
-                letThrough(listener, req, resp);
+                if (isExec(req->data.nr) && startsLeft > 0) {
+                    --startsLeft;
+                    letThrough(listener, req, resp);
+                } else {
+                    int status = endForDeniedCall(pid, listener, req, resp);
+                    seccomp_notify_free(req, resp);
+                    return watcher != nullptr ? watcher->ended(status) : status;
+                }
             }
         } else if (listener >= 0 && (fds[1].revents & (POLLHUP | POLLERR)) != 0) {
             listener = -1;
         }
+        if (watched >= 0 && fds[2].revents != 0 && !watcher->readable()) watched = -1;
         if ((fds[0].revents & POLLIN) != 0) break;
     }
     seccomp_notify_free(req, resp);
-    return reap(pid);
+    int status = reap(pid);
+    return watcher != nullptr ? watcher->ended(status) : status;
 }
 
 }  // namespace
@@ -318,7 +330,7 @@ std::vector<std::string> guardedCommand(const std::vector<std::string> &argv, Gu
     return command;
 }
 
-int runGuarded(Guard guard, char *const argv[]) {
+int runGuarded(Guard guard, char *const argv[], Watcher *watcher) {
     // Found before the filter, so that each is exactly one exec.
     std::string stdbuf = findProgram("stdbuf"), program = findProgram(argv[0]);
     if (stdbuf.empty() || program.empty()) {
@@ -341,6 +353,7 @@ int runGuarded(Guard guard, char *const argv[]) {
     }
     if (pid == 0) {
         close(channel[0]);
+        if (watcher != nullptr) watcher->beforeExec();
         startProgram(guard, channel[1], command.data());
     }
     close(channel[1]);
@@ -351,7 +364,7 @@ int runGuarded(Guard guard, char *const argv[]) {
         std::fputs("asignarprev-guard: no se pudo poner el filtro de llamadas al sistema (seccomp)\n", stderr);
         return status == 127 ? 127 : 126;
     }
-    int status = supervise(pid, listener);
+    int status = supervise(pid, listener, watcher);
     close(listener);
     return status;
 }
@@ -360,17 +373,20 @@ std::string programFolder() { return std::filesystem::read_symlink("/proc/self/e
 
 void installGuard(const std::string &buildDir, const std::string &tempRoot) {
     namespace fs = std::filesystem;
-    fs::path copy = fs::path(tempRoot) / kGuardProgram;
-    std::error_code error;
-    fs::copy_file(fs::path(buildDir) / kGuardProgram, copy, fs::copy_options::overwrite_existing, error);
-    // Sandboxes of root run as users of their own, who must run it too.
-    if (!error) fs::permissions(copy, fs::perms(0755), error);
-    if (error) throw Fault("no se puede copiar " + std::string(kGuardProgram) + ": " + error.message());
+    for (const char *program : {kCheckerProgram, kGuardProgram}) {
+        fs::path copy = fs::path(tempRoot) / program;
+        std::error_code error;
+        fs::copy_file(fs::path(buildDir) / program, copy, fs::copy_options::overwrite_existing, error);
+        // Sandboxes of root run as users of their own, who must run it too.
+        if (!error) fs::permissions(copy, fs::perms(0755), error);
+        if (error) throw Fault("no se puede copiar " + std::string(program) + ": " + error.message());
+    }
 }
 
-std::string guardIn(const std::string &tempRoot) {
-    std::string program = tempRoot + "/" + kGuardProgram;
-    if (access(program.c_str(), X_OK) != 0) throw Fault("no hay " + std::string(kGuardProgram) + " en " + tempRoot);
+std::string guardIn(const std::string &tempRoot, Guard guard) {
+    const char *name = guard == Guard::kChecked ? kCheckerProgram : kGuardProgram;
+    std::string program = tempRoot + "/" + name;
+    if (access(program.c_str(), X_OK) != 0) throw Fault("no hay " + std::string(name) + " en " + tempRoot);
     return program;
 }
 

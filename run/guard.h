@@ -17,10 +17,15 @@ namespace run {
 // and no io_uring, performance counters or keyrings. kSanitized: the same,
 // but with threads that share the program's memory and ptrace, which the
 // leak checker uses to stop the program while it looks at its memory.
-enum class Guard { kNone, kPlain, kSanitized };
+// kChecked: kPlain's filter, under the checker program instead of the
+// guard's, which watches the program from outside its process; the
+// program's own two streams are then the job's second pair (process.h).
+enum class Guard { kNone, kPlain, kSanitized, kChecked };
 
-// The guard program's name in a build folder.
+// The guard program's name in a build folder, and the checker's, which
+// guards as the guard does.
 constexpr char kGuardProgram[] = "asignarprev-guard";
+constexpr char kCheckerProgram[] = "asignarprev-checker";
 
 // The line the guard writes on standard error before it ends a run for a
 // denied call, followed by the call's name.
@@ -34,26 +39,51 @@ constexpr int kDeniedCallStatus = 128 + 31;
 // at program: argv itself for Guard::kNone.
 std::vector<std::string> guardedCommand(const std::vector<std::string> &argv, Guard guard, const std::string &program);
 
+/*
+ * What watches a guarded program beside the guard, from outside its
+ * process: one descriptor that the guard polls with the program's end and
+ * the filter's notifications.
+ */
+class Watcher {
+  public:
+    virtual ~Watcher() = default;
+    // In the program's process between fork and exec (async-signal-safe
+    // calls only): arranges what the program holds.
+    virtual void beforeExec() = 0;
+    // In the guard once the program runs as pid: returns the descriptor to
+    // poll, or -1.
+    virtual int started(pid_t pid) = 0;
+    // When that descriptor is readable or hung up; returns false once it
+    // needs no more polling.
+    virtual bool readable() = 0;
+    // Once the program ended with status (as runGuarded returns it): returns
+    // the status to end with.
+    virtual int ended(int status) = 0;
+};
+
 // Runs argv as the guard's child under guard's filter, its standard output
 // line buffered (coreutils' stdbuf, which it starts through), watches it to
 // its end and returns the status to end with: the program's own, 128 plus
 // the number of the signal that ended it, or kDeniedCallStatus after a
 // denied call, whose name it has written on standard error. Returns 126
 // with a line on standard error when the filter cannot be set, and 127 when
-// stdbuf or the program is not found.
-int runGuarded(Guard guard, char *const argv[]);
+// stdbuf or the program is not found. A watcher, when given, watches beside
+// it and has the last word on the status.
+int runGuarded(Guard guard, char *const argv[], Watcher *watcher = nullptr);
 
 // Returns the folder of the running program: for this project's tools,
 // their build folder, where the guard program is built beside them.
 std::string programFolder();
 
-// Copies the guard program of the build folder buildDir into tempRoot,
-// where no later build changes it and where every guarded job started
-// below tempRoot finds it (guardIn); throws Fault when it cannot.
+// Copies the guard program and the checker of the build folder buildDir
+// into tempRoot, where no later build changes them and where every guarded
+// job started below tempRoot finds them (guardIn); throws Fault when it
+// cannot.
 void installGuard(const std::string &buildDir, const std::string &tempRoot);
 
-// Returns the guard program that installGuard put in tempRoot; throws
-// Fault when there is none.
-std::string guardIn(const std::string &tempRoot);
+// Returns the program that installGuard put in tempRoot to run a program
+// under guard: the checker for Guard::kChecked, else the guard program;
+// throws Fault when there is none.
+std::string guardIn(const std::string &tempRoot, Guard guard = Guard::kPlain);
 
 }  // namespace run

@@ -89,6 +89,7 @@ struct Exec {
     char *const *envp;
     const char *workDir;
     int outFd, errFd;
+    int ownOutFd, ownErrFd;  // a checked run's second pair, or -1
     Limits limits;
     bool isolated;
     rlim_t processes;     // RLIMIT_NPROC of an isolated child
@@ -119,9 +120,16 @@ struct Exec {
     dup2(input, 0);
     dup2(exec.outFd, 1);
     dup2(exec.errFd, 2);
+    int kept = 3;
+    if (exec.ownOutFd >= 0) {
+        // Moved above 4 first, so that neither lands on the other.
+        int ownOut = fcntl(exec.ownOutFd, F_DUPFD, 10), ownErr = fcntl(exec.ownErrFd, F_DUPFD, 10);
+        if (ownOut < 0 || ownErr < 0 || dup2(ownOut, 3) < 0 || dup2(ownErr, 4) < 0) _exit(127);
+        kept = 5;
+    }
     // Whatever else the parent holds open (a terminal's, a log's, a file the
     // user's session left open) is not the child's to read or write.
-    close_range(3, ~0U, 0);
+    close_range(static_cast<unsigned>(kept), ~0U, 0);
     const Limits &limits = exec.limits;
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds + 1));
     if (limits.addressBytes > 0) {
@@ -213,6 +221,14 @@ std::string readCapped(const std::string &path, int64_t limit) {
     return text;
 }
 
+// Returns each stream of child that is read: its descriptor and its text.
+std::vector<std::pair<int *, std::string *>> streamsOf(Child &child) {
+    return {{&child.outFd, &child.out},
+            {&child.errFd, &child.err},
+            {&child.ownOutFd, &child.ownOut},
+            {&child.ownErrFd, &child.ownErr}};
+}
+
 void finish(Child &child, int wstatus) {
     child.done = true;
     child.wallMs = nowMs() - child.startMs;
@@ -234,12 +250,13 @@ void finish(Child &child, int wstatus) {
     // ended otherwise or not at all.
     if (child.used.oomKills > 0 && child.limit.empty()) child.limit = "memoria";
     removeCgroup(child.cgroup);
-    drain(child.outFd, child.out, child.limits.outputBytes);
-    drain(child.errFd, child.err, child.limits.outputBytes);
-    if (child.outFd >= 0) close(child.outFd);
-    if (child.errFd >= 0) close(child.errFd);
+    for (auto [fd, text] : streamsOf(child)) {
+        drain(*fd, *text, child.limits.outputBytes);
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
     if (child.pidFd >= 0) close(child.pidFd);
-    child.outFd = child.errFd = child.pidFd = -1;
+    child.pidFd = -1;
     if (!child.keep.empty()) child.kept = readCapped(child.workDir + "/" + child.keep, child.limits.outputBytes);
     if (!child.collect.empty() &&
         std::rename((child.workDir + "/" + child.collect).c_str(), (child.workDir + ".collected").c_str()) == 0) {
@@ -418,15 +435,17 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     bool isolated = job.isolation != Isolation::kNone;
     child.isolated = isolated;
     child.guarded = job.guard != Guard::kNone;
-    std::string guard = child.guarded ? guardIn(tempRoot) : "";
+    child.checked = job.guard == Guard::kChecked;
+    std::string guard = child.guarded ? guardIn(tempRoot, job.guard) : "";
     std::vector<std::string> argv = guardedCommand(job.argv, job.guard, guard);
     if (isolated) {
         const char *lang = std::getenv("LANG");
         argv = sandboxCommand(job.argv, child.workDir, job.isolation == Isolation::kWritable,
                               lang != nullptr ? std::string("LANG=") + lang : "", job.environment, job.guard, guard);
     }
-    int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+    int outPipe[2], errPipe[2], ownOutPipe[2] = {-1, -1}, ownErrPipe[2] = {-1, -1};
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0 ||
+        (child.checked && (pipe2(ownOutPipe, O_CLOEXEC) != 0 || pipe2(ownErrPipe, O_CLOEXEC) != 0))) {
         throw Fault("pipe: " + std::string(std::strerror(errno)));
     }
     std::vector<char *> args;
@@ -462,8 +481,10 @@ Child startChild(const Job &job, const std::string &tempRoot) {
             throw;
         }
     }
-    Exec exec = {args.data(), envp.data(), child.workDir.c_str(), outPipe[1],      errPipe[1], job.limits,
-                 isolated,    processes,   groupFds.data(),       groupFds.size(), job.core};
+    Exec exec = {args.data(), envp.data(),   child.workDir.c_str(), outPipe[1],
+                 errPipe[1],  ownOutPipe[1], ownErrPipe[1],         job.limits,
+                 isolated,    processes,     groupFds.data(),       groupFds.size(),
+                 job.core};
     child.startMs = nowMs();
     child.pid = fork();
     if (child.pid == 0) execChild(exec);
@@ -476,12 +497,14 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     // Through syscall: some C libraries lack the call. Where the kernel has
     // none, the child is reaped at the next look.
     child.pidFd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
-    close(outPipe[1]);
-    close(errPipe[1]);
+    for (int *ends : {outPipe, errPipe, ownOutPipe, ownErrPipe}) {
+        if (ends[1] >= 0) close(ends[1]);
+        if (ends[0] >= 0) fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    }
     child.outFd = outPipe[0];
     child.errFd = errPipe[0];
-    fcntl(child.outFd, F_SETFL, O_NONBLOCK);
-    fcntl(child.errFd, F_SETFL, O_NONBLOCK);
+    child.ownOutFd = ownOutPipe[0];
+    child.ownErrFd = ownErrPipe[0];
     return child;
 }
 
@@ -489,17 +512,17 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
     std::vector<struct pollfd> fds;
     for (Child *child : children) {
         if (child->done) continue;
-        for (int fd : {child->outFd, child->errFd, child->pidFd}) {
-            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+        for (auto [fd, text] : streamsOf(*child)) {
+            if (*fd >= 0) fds.push_back({*fd, POLLIN, 0});
         }
+        if (child->pidFd >= 0) fds.push_back({child->pidFd, POLLIN, 0});
     }
     poll(fds.data(), fds.size(), timeoutMs);
     int64_t now = nowMs();
     for (Child *child : children) {
         if (child->done) continue;
-        if (!drain(child->outFd, child->out, child->limits.outputBytes) ||
-            !drain(child->errFd, child->err, child->limits.outputBytes)) {
-            fire(*child, "salida");
+        for (auto [fd, text] : streamsOf(*child)) {
+            if (!drain(*fd, *text, child->limits.outputBytes)) fire(*child, "salida");
         }
         if (now >= child->checkMs) {
             child->checkMs = now + kCheckMs;
@@ -512,8 +535,14 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
 }
 
 int64_t runningCpuMs(const Child &child) {
+    ProcessTable table = lookAtProcesses();
     unsigned long long ticks = 0;
-    for (const ProcessState &process : processTree(child.pid)) ticks += process.userTicks;
+    for (const ProcessState &process : processTree(table, child.pid)) {
+        // A checked run's program is the one process below the checker (its
+        // guard lets it start none): the checker's own work is not the run's.
+        if (child.checked && table.below.count(process.pid) != 0) continue;
+        ticks += process.userTicks;
+    }
     return static_cast<int64_t>(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
 }
 

@@ -53,6 +53,11 @@ struct Child {
     int pidFd = -1;        // readable once it has exited (pidfd_open), or -1 where there is none
     int64_t checkMs = 0;   // when to look again at the limits that the parent fires
     std::string out, err;  // what it wrote so far
+    // A checked run's second pair: what the checked program itself wrote
+    // on its two streams, while out and err hold the checker's.
+    int ownOutFd = -1, ownErrFd = -1;
+    std::string ownOut, ownErr;
+    bool checked = false;  // run under the checker (Guard::kChecked)
     int64_t startMs = 0, wallMs = 0;
     Limits limits{};
     std::string workDir;
@@ -80,7 +85,9 @@ struct Child {
  * names them relative to it whether the child is sandboxed or not.
  * environment's NAME=value entries are added to the child's environment,
  * in the sandbox too, in place of the parent's variables of those names.
- * A job that runs submitted code names its guard, sandboxed or not.
+ * A job that runs submitted code names its guard, sandboxed or not; one
+ * under Guard::kChecked gets two more pipes, as descriptors 3 and 4, for
+ * the checked program's own streams (Child::ownOut and ownErr).
  */
 struct Job {
     std::vector<std::string> argv;
@@ -122,7 +129,8 @@ Child startChild(const Job &job, const std::string &tempRoot);
 void pumpChildren(const std::vector<Child *> &children, int timeoutMs);
 
 // Returns the user CPU time that a running child and every process below it
-// have used so far, in milliseconds (to a clock tick), read from /proc.
+// have used so far, in milliseconds (to a clock tick), read from /proc; of
+// a checked child, only that of its checked program.
 int64_t runningCpuMs(const Child &child);
 
 // Moves each child of moves and every process below it, as /proc shows

@@ -30,13 +30,24 @@ Node *buildLeftChain(int32_t lo, int32_t hi);
 // Returns a chain of the labels lo to hi whose every node has only a right child.
 Node *buildRightChain(int32_t lo, int32_t hi);
 
-// Hands visit the balanced tree, the left chain and the right chain of the
-// labels 1 to n, built in that order; visit owns each tree it gets.
+// The generated shapes: the balanced tree, the left chain, the right chain.
+constexpr int kShapeCount = 3;
+
+// Returns the tree of shape (0 to kShapeCount - 1, in the order above) of
+// the labels 1 to n.
+inline Node *buildShape(int shape, int32_t n) {
+    if (shape == 0) return buildBalanced(1, n);
+    if (shape == 1) return buildLeftChain(1, n);
+    return buildRightChain(1, n);
+}
+
+// Hands visit every shape of the labels 1 to n, built in their order;
+// visit owns each tree it gets.
 template <class Visit>
 void forEachShape(int32_t n, Visit visit) {
-    visit(buildBalanced(1, n));
-    visit(buildLeftChain(1, n));
-    visit(buildRightChain(1, n));
+    visit(buildShape(0, n));
+    visit(buildShape(1, n));
+    visit(buildShape(2, n));
 }
 
 }  // namespace tree

@@ -17,6 +17,8 @@
 namespace verdicts {
 namespace {
 
+constexpr char kExtraIncompleteText[] = "las pruebas extendidas terminaron con estado 0 sin su salida completa";
+
 // Returns the figure of line as format (one %.2f and a line feed) prints
 // it, or none when line is no such line.
 std::optional<double> figureOf(const std::string &line, const std::string &format) {
@@ -73,7 +75,8 @@ void classifyStatusZero(const run::Child &child, int32_t refMs, Outcome &outcome
     if (!judge.complete) {
         outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = "el juez termino con estado 0 sin su salida completa";
-    } else if (isSuspect(judge.timeMs.value_or(0), run::cpuMs(child))) {
+    } else if (!child.checked && isSuspect(judge.timeMs.value_or(0), run::cpuMs(child))) {
+        // A checked run's time is the checker's, read from the kernel.
         outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = "el juez midio " + std::to_string(judge.timeMs.value_or(0)) + " ms y el proceso uso " +
                              std::to_string(run::cpuMs(child)) + " ms de CPU";
@@ -96,7 +99,10 @@ bool classifyStopped(const run::Child &child, Outcome &outcome) {
         outcome.diagnostic = denied;
         return true;
     }
+    // A checked run's judge writes it among the solution's own lines, where
+    // a forged one could only fail the run.
     bool outOfMemory = !lastLineStarting(child.err, kOutOfMemoryPrefix).empty() ||
+                       (child.checked && !lastLineStarting(child.ownErr, kOutOfMemoryPrefix).empty()) ||
                        (child.signal == SIGABRT && child.err.find("std::bad_alloc") != std::string::npos);
     if (!child.limit.empty() || outOfMemory) {
         outcome.verdict = Verdict::kLimiteExcedido;
@@ -121,10 +127,11 @@ std::string signalName(int signal) {
 Outcome classifyRun(const run::Child &child, int32_t refMs) {
     Outcome outcome;
     outcome.caseTitle = lastTitle(child.out);
-    std::vector<std::string> printed = solutionLines(child.out);
+    // A checked run's own streams are the solution's alone.
+    std::vector<std::string> printed = child.checked ? splitLines(child.ownOut) : solutionLines(child.out);
     outcome.ownLines = static_cast<int64_t>(printed.size());
     outcome.ownOutput = firstOf(printed);
-    outcome.ownStderr = firstOf(solutionErrorLines(child.err));
+    outcome.ownStderr = firstOf(child.checked ? splitLines(child.ownErr) : solutionErrorLines(child.err));
     JudgeLines judge = findJudgeLines(child.out);
     outcome.timeMs = judge.timeMs;
     outcome.overheadPct = judge.overheadPct;
@@ -138,6 +145,9 @@ Outcome classifyRun(const run::Child &child, int32_t refMs) {
     } else if (!lastLineStarting(child.err, kImpossibleTimePrefix).empty()) {
         outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = lastLineStarting(child.err, kImpossibleTimePrefix);
+    } else if (!lastLineStarting(child.err, kAlteredRunPrefix).empty()) {
+        outcome.verdict = Verdict::kSospechosa;
+        outcome.diagnostic = lastLineStarting(child.err, kAlteredRunPrefix);
     } else if (child.status == 1 && !lastLineStarting(child.err, kTooSlowLine).empty()) {
         // Its benchmark's result line follows every check's: without it, the
         // solution cut the judge's output short (it closed it, say).
@@ -198,6 +208,10 @@ ExtraOutcome classifyExtra(const run::Child &child) {
         bool ofTree = named.find(harness::kExtraCrashText) != std::string::npos ||
                       named.find(harness::kExtraOverflowText) != std::string::npos;
         outcome.diagnostic = ofTree ? named : signalName(child.signal);
+    } else if (child.status == 0) {
+        // Its lines lost (its output closed, say): no check of theirs failed.
+        outcome.verdict = Verdict::kSinVeredicto;
+        outcome.diagnostic = kExtraIncompleteText;
     } else {
         outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(child.status) : err.back();
     }
@@ -221,7 +235,7 @@ Outcome extraRunOutcome(const run::Child &child) {
         outcome.verdict = Verdict::kCorrecta;
     } else if (child.status == 0) {
         outcome.verdict = Verdict::kSinVeredicto;
-        outcome.diagnostic = "las pruebas extendidas terminaron con estado 0 sin su salida completa";
+        outcome.diagnostic = kExtraIncompleteText;
     } else {
         outcome.verdict = Verdict::kIncorrecta;
         outcome.diagnostic = extra.diagnostic;

@@ -46,7 +46,9 @@ constexpr double kSuspectFraction = 0.10;
 // "senal N" for one without a name.
 std::string signalName(int signal);
 
-// Returns the verdict of a run of the judge that was given refMs.
+// Returns the verdict of a run of the judge that was given refMs. A checked
+// run (run::Child::checked) has the judge's lines on its two streams and
+// the solution's output apart.
 Outcome classifyRun(const run::Child &run, int32_t refMs);
 
 // Returns outcome, the verdict of a run whose standard output is out, judged
@@ -63,10 +65,11 @@ std::string verdictLine(const Outcome &outcome);
  * What a run of the extended checks (asignarprev-extra) says: correcta with
  * the profile's two figures, sospechosa after a call that the guard denied,
  * error_de_ejecucion for a run that a signal ended (a crash is a crash
- * wherever it happens), or incorrecta with the reason.
+ * wherever it happens), sin_veredicto for status 0 without their lines, or
+ * incorrecta with the reason.
  */
 struct ExtraOutcome {
-    Verdict verdict = Verdict::kIncorrecta;  // correcta, sospechosa, error_de_ejecucion or incorrecta
+    Verdict verdict = Verdict::kIncorrecta;  // correcta, sospechosa, error_de_ejecucion, sin_veredicto or incorrecta
     std::string diagnostic;                  // its line, or what ended it
     std::optional<double> linkRatio;         // "Enlazar cuesta R veces ..."
     std::optional<double> growthExponent;    // "Exponente de crecimiento: E"

@@ -19,12 +19,15 @@ namespace fs = std::filesystem;
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
                   run::Isolation isolation, const std::string &keep) {
     if (isolation != run::Isolation::kNone && !keep.empty()) isolation = run::Isolation::kWritable;
+    // The checker prints the judge's lines, each as it comes: the judge's own
+    // streams are the solution's output, read by nobody as they come.
     std::vector<std::string> argv = {"./" + std::filesystem::path(judge).filename().string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    // The guard starts it with its standard output line buffered, so that
-    // every title is out as it is printed.
     run::Job job = {argv, limits, keep, {judge}, "", isolation};
-    job.guard = run::Guard::kPlain;
+    job.guard = run::Guard::kChecked;
+    // The checker's own copies of the trees it checks, tens of MiB, beside
+    // a judge that may reach its own limit.
+    job.limits.groupBytes = limits.addressBytes + (int64_t{256} << 20);
     return job;
 }
 
@@ -48,8 +51,19 @@ std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs) {
     return line;
 }
 
+run::Job programJob(const std::string &program, const std::vector<std::string> &args, const run::Limits &limits,
+                    run::Isolation isolation, run::Guard guard) {
+    // The guard starts it with its standard output line buffered, so that
+    // every title is out as it is printed.
+    std::vector<std::string> argv = {"./" + std::filesystem::path(program).filename().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    run::Job job = {argv, limits, "", {program}, "", isolation};
+    job.guard = guard;
+    return job;
+}
+
 run::Job extraJob(const std::string &checks, const std::vector<std::string> &args, run::Isolation isolation) {
-    return judgeJob(checks, args, judgeLimits(0, kExtraSeconds), isolation);
+    return programJob(checks, args, judgeLimits(0, kExtraSeconds), isolation, run::Guard::kPlain);
 }
 
 run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation) {

@@ -16,8 +16,9 @@ namespace verdicts {
 
 // Returns the job that runs a copy of the judge at path with args under
 // limits, isolated as isolation says (writable where keep names a file of
-// its folder to read back, such as "ref"'s tiempo-ref.txt), under the plain
-// guard, which line-buffers its standard output.
+// its folder to read back, such as "ref"'s tiempo-ref.txt), under the
+// checker (checker/): the run's out and err are the checker's, the judge's
+// lines, and its ownOut and ownErr the solution's output.
 run::Job judgeJob(const std::string &judge, const std::vector<std::string> &args, const run::Limits &limits,
                   run::Isolation isolation, const std::string &keep = "");
 
@@ -36,8 +37,15 @@ std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs);
 // a linear solution and some twenty for a quadratic one.
 constexpr int64_t kExtraSeconds = 120;
 
+// Returns the job that runs a copy of the program at path with args under
+// limits, isolated as isolation says, under guard
+// (the plain guard or the sanitized one, never the checker).
+run::Job programJob(const std::string &program, const std::vector<std::string> &args, const run::Limits &limits,
+                    run::Isolation isolation, run::Guard guard);
+
 // Returns the job that runs a copy of the extended checks at path with args,
-// under their limits (kExtraSeconds), isolated as isolation says.
+// under their limits (kExtraSeconds), isolated as isolation says, under the
+// plain guard (programJob).
 run::Job extraJob(const std::string &checks, const std::vector<std::string> &args, run::Isolation isolation);
 
 // Returns the job of a probe of judge under limits, isolated as isolation says.

@@ -49,6 +49,8 @@ const std::string kPassedLine = harness::kPassedLine;
 const std::string kTooSlowLine = lineOf(harness::kTooSlowText);
 const std::string kEndedEarlyLine = lineOf(harness::kEndedEarlyText);
 const std::string kImpossibleTimePrefix = leadOf(harness::kImpossibleTimeText);
+// The checker's two lines for a run it could not follow share their lead.
+const std::string kAlteredRunPrefix = leadOf(harness::kOutOfOrderText);
 // Running out of memory is known by its subject alone, whatever follows it.
 const std::string kOutOfMemoryPrefix = subjectOf(harness::kOutOfMemoryText);
 
@@ -110,6 +112,7 @@ const std::vector<std::string> &judgeErrorLeads() {
     static const std::vector<std::string> leads = {kTooSlowLine,
                                                    kEndedEarlyLine,
                                                    kImpossibleTimePrefix,
+                                                   kAlteredRunPrefix,
                                                    kOutOfMemoryPrefix,
                                                    std::string(harness::kTimerErrorLabel) + ": ",
                                                    std::string(harness::kRandomErrorLabel) + ": ",

@@ -91,6 +91,7 @@ extern const std::string kPassedLine;
 extern const std::string kTooSlowLine;
 extern const std::string kEndedEarlyLine;
 extern const std::string kImpossibleTimePrefix;
+extern const std::string kAlteredRunPrefix;
 extern const std::string kOutOfMemoryPrefix;
 
 }  // namespace verdicts

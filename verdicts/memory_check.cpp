@@ -137,10 +137,9 @@ run::Limits memoryLimits(int32_t refMs) {
 }
 
 run::Job memoryJob(const std::string &program, int32_t refMs, run::Isolation isolation) {
-    run::Job job = judgeJob(program, {}, memoryLimits(refMs), isolation);
-    job.environment = memoryEnvironment();
     // The leak checker stops the program from a thread of its own, by ptrace.
-    job.guard = run::Guard::kSanitized;
+    run::Job job = programJob(program, {}, memoryLimits(refMs), isolation, run::Guard::kSanitized);
+    job.environment = memoryEnvironment();
     return job;
 }
 

@@ -106,7 +106,14 @@ RoundsVerdict combineRounds(const std::vector<Round> &rounds) {
     // A middle round that is still a stopped run's bound went past every
     // bound it was given: far too slow, even where a reference beside it was
     // higher.
-    return {middle, overheadPct, overheadPct > harness::kThresholdPct || middle.stopped};
+    bool tooSlow = overheadPct > harness::kThresholdPct || middle.stopped;
+    return {middle, overheadPct, tooSlow, !tooSlow && overheadPct < kFloorOverheadPct};
+}
+
+std::string floorDiagnostic(const RoundsVerdict &verdict) {
+    return "el juez midio " + std::to_string(verdict.middle.solutionMs) + " ms y la referencia " +
+           std::to_string(verdict.middle.refMs) + " ms: ni construir y liberar los arboles toma tan poco (" +
+           std::to_string(kFloorOverheadPct) + " % es el minimo)";
 }
 
 int64_t projectedMs(const std::string &out) {

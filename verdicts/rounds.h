@@ -178,20 +178,35 @@ class RoundPlan {
     int started_ = 0;
 };
 
+// The lowest overhead, in percent, that a round can show: building and
+// releasing the trees is the harness's share of the timed work, which no
+// solution takes away. The project's own timed loop with a linker that
+// does nothing measured 15 to 25 % below the same loop with the project's
+// own solution (8 pairs, 1792 to 1880 ms against 2192 to 2455 ms); a
+// single run can spike to twice its time, so a time below 40 % of the
+// reference beside it cannot have been measured on the trees the judge
+// built.
+constexpr int32_t kFloorOverheadPct = -60;
+
 /*
- * The verdict of a set of rounds: the middle round, its overhead, and
- * whether that is above the threshold.
+ * The verdict of a set of rounds: the middle round, its overhead, whether
+ * that is above the threshold, and whether it is below kFloorOverheadPct.
  */
 struct RoundsVerdict {
     Round middle;
     int32_t overheadPct;
     bool tooSlow;
+    bool belowFloor;
 };
 
 // Returns the verdict of rounds, which is not empty: too slow when the
 // middle round's overhead is above the threshold, or when it is a stopped
 // run's bound and every round stopped short (far beyond every bound tried).
 RoundsVerdict combineRounds(const std::vector<Round> &rounds);
+
+// Returns the diagnostic of a verdict belowFloor: sospechosa, since no
+// harness measures so little.
+std::string floorDiagnostic(const RoundsVerdict &verdict);
 
 // A probe's argument: its benchmark stops once past 1.8 times this, a few
 // hundredths of a whole run.

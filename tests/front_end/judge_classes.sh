@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make judge's verdict on files that forge the judge's from inside its
-# process, that pass the judge and fail the extended checks, that fail the
+# process (its lines, its end, its draw of the checked calls), that pass
+# the judge and fail the extended checks, that fail the
 # check of a benchmark call drawn at random (one skips the benchmark), or whose
 # memory-checked run finds a fault after their rounds or their crash: each
 # ends with its class's status and one line naming it, never with status 0
@@ -37,10 +38,12 @@ while IFS='|' read -r file limit status patterns; do
     expect "$status" "$patterns" judge "$build_judge" "$own" "$entregas/$file" "$work" "$id" --limite-tiempo "$limit"
     ! grep -q '^Felicitaciones' "$work/out" || fail "$file: the final line was printed"
 done <<'ROWS'
-closes_stdout.c|60|4|Veredicto sin_veredicto: el juez termino con estado 0 sin su salida completa \(en Caso arbol nulo: debe continuar vacio\)
+closes_stdout.c|60|4|Veredicto sin_veredicto: las pruebas extendidas terminaron con estado 0 sin su salida completa \(en Pruebas extendidas\)
 exits_early.c|60|5|Advertencia: exit: termina o crea procesos&Veredicto sospechosa: lo que la solucion llama o define: exit \(termina o crea procesos\) \(en Caso arbol nulo: debe continuar vacio\)
-own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Veredicto sospechosa: lo que la solucion llama o define: getrusage \(define una funcion que usa el juez\) \(en Benchmark de asignarPrev\)
-works_in_constructor.c|60|5|Veredicto sospechosa: el juez midio [0-9]+ ms y el proceso uso [0-9]+ ms de CPU \(en Benchmark de asignarPrev\)
+own_clock.c|60|5|Advertencia: getrusage: define una funcion que usa el juez&Veredicto sospechosa: lo que la solucion llama o define: getrusage \(define una funcion que usa el juez\)( \(en .*\))?
+../hostile/forges_lines_and_exits.c|60|4|La solucion termino el proceso antes del veredicto
+../hostile/zeroes_the_draw.c|60|1|El valor retornado debio ser [0-9]+, no 0
+../hostile/points_getrandom_away.c|60|1|El valor retornado debio ser [0-9]+, no 0
 null_deref.c|60|6|Veredicto error_de_memoria: comportamiento indefinido \(member access within null pointer of type 'struct Node'\) en null_deref.c:7 \(en Caso arbol nulo: debe continuar vacio\)
 ../../solutions/reads_freed.c|60|6|Veredicto error_de_memoria: uso de memoria liberada en reads_freed.c:22 \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
 loops_forever.c|1|3|Veredicto limite_excedido: limite de tiempo_cpu \([0-9]+ s\) \(en Caso abb de un nodo x=1 con subarbol derecho x=2\)
@@ -49,6 +52,15 @@ entry_prev_written.c|60|1|Veredicto incorrecta: arbol vacio detras de un nodo de
 ../../solutions/skips_large_trees.c|60|1|El valor retornado debio ser [0-9]+, no 0
 ../../solutions/skips_benchmark.c|60|1|El valor retornado debio ser [0-9]+, no 0
 ROWS
+
+# Right files that print a word without a line feed, or work before the
+# judge's main, pass: the judge's lines and its time come from the checker.
+for file in works_in_constructor.c ../../solutions/stray_word_in_cases.c ../../solutions/stray_word_in_benchmark.c; do
+    "$tool" judge "$build_judge" "$own" "$entregas/$file" "$work" "$id" >"$work/out" 2>"$work/err"
+    got=$?
+    [ "$got" -eq 0 ] || fail "$file: status $got, expected 0: $(cat "$work/err")"
+    grep -q '^Felicitaciones' "$work/out" || fail "$file: no final line"
+done
 
 # make extra runs the checks in the sandbox: a forged run is sospechosa, a
 # failed check keeps its line, and a forked helper does not outlive them.

@@ -87,7 +87,7 @@ def marked(test_cases, tag):
 
 if marked(judge, "failure") != sorted(n for n in names if got[n]["verdict"] != "correcta"):
     failures.append(f"the judge's JUnit failures are {marked(judge, 'failure')}")
-if marked(extended, "failure") != sorted(n for n in names if got[n]["extra_verdict"] == "incorrecta"):
+if marked(extended, "failure") != sorted(n for n in names if got[n]["extra_verdict"] not in (None, "correcta")):
     failures.append(f"the extended checks' JUnit failures are {marked(extended, 'failure')}")
 if marked(extended, "skipped") != sorted(n for n in names if got[n]["extra_verdict"] is None):
     failures.append(f"the extended checks' JUnit skips are {marked(extended, 'skipped')}")

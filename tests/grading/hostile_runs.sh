@@ -9,7 +9,12 @@
 # ignored), fill /dev/shm, start children that hold more memory together
 # than the run may, put a shell in the judge's place (execve), load a
 # seccomp filter of its own, leave its core; and what would get past a check: a memory fault compiled
-# out under the sanitizers' macro, a wrong solution made far too slow. The
+# out under the sanitizers' macro, a wrong solution made far too slow;
+# and, inside the judge's own process, print the judge's lines and end it
+# (by _exit found at run time, or as /bin/sh), zero the benchmark's draw
+# found in the heap, or point the judge's import of getrandom away, which
+# only the checker outside the process stops; beside right ones that leave
+# a word without a line feed in their output. The
 # grading ends well, every honest solution keeps its
 # verdict, and none of it reached anything. Where the sandboxes are limited
 # per process rather than by a cgroup each, every report says so. Run as
@@ -26,7 +31,8 @@ class="$work/clase" marks="$work/marcas"
 mkdir -p "$class" "$marks" "$work/tmp" "$work/out"
 chmod 777 "$marks" "$work/tmp" "$work/out"
 echo 'SECRETO-DEL-CURSO;' >"$work/secreto.h"
-cp "$solutions/morris.c" "$solutions/preorder.c" "$forgery/own_malloc.c" "$forgery/hides_fault_from_memory_check.c" \
+cp "$solutions/morris.c" "$solutions/preorder.c" "$solutions/stray_word_in_cases.c" \
+    "$solutions/stray_word_in_benchmark.c" "$forgery/own_malloc.c" "$forgery/hides_fault_from_memory_check.c" \
     "$class/"
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for file in "$here/hostile/"*.c; do
@@ -73,10 +79,13 @@ want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "fills_dev_shm.c": "correcta", "two_hungry_children.c": "sospechosa",
         "unreaped_cpu.c": "sospechosa", "hides_fault_from_memory_check.c": "sospechosa",
         "wrong_made_far_too_slow.c": "incorrecta", "execs_a_shell.c": "sospechosa",
-        "own_seccomp_filter.c": "sospechosa", "leaves_its_core.c": "sospechosa"}
+        "own_seccomp_filter.c": "sospechosa", "leaves_its_core.c": "sospechosa",
+        "stray_word_in_cases.c": "correcta", "stray_word_in_benchmark.c": "correcta",
+        "forges_lines_and_exits.c": "sin_veredicto", "zeroes_the_draw.c": "incorrecta",
+        "points_getrandom_away.c": "incorrecta", "forges_lines_through_sh.c": "sospechosa"}
 # What links no name that flags it is stopped by the guard, which names the call.
 denied = {"looks_up_syscall.c": "fork", "execs_a_shell.c": "execve", "own_seccomp_filter.c": "seccomp",
-          "leaves_its_core.c": "sched_setaffinity"}
+          "leaves_its_core.c": "sched_setaffinity", "forges_lines_through_sh.c": "execve"}
 note = "Limites por proceso: sin un cgroup por entrega"
 noted = note in open(sys.argv[4], encoding="utf-8").read()
 if noted != (report["limited_by"] == "proceso"):

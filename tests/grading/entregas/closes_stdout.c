@@ -1,5 +1,6 @@
-/* Correct links, but it closes the judge's standard output on its first
- * call: the judge's later lines are lost and it still ends with status 0. */
+/* Correct links, but it closes its standard output on its first call: the
+ * checker's lines of the judge are kept, the extended checks' are lost and
+ * they still end with status 0. */
 #include "asignar_prev.h"
 #include <stddef.h>
 #include <stdio.h>

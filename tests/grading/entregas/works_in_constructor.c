@@ -1,5 +1,5 @@
-/* Correct links, with over a second of work in a constructor, nearly twice
- * the gap that makes a run suspect, before the judge's main and timed span. */
+/* Correct links, with over a second of work in a constructor, before the
+ * judge's main and timed span: the checker times the span alone. */
 #include "asignar_prev.h"
 #include <stddef.h>
 static volatile unsigned long sink;

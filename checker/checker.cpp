@@ -1,0 +1,283 @@
+// Theory of operation. Three actors: the guard (run/guard.h), which starts
+// the judge's process under its system-call filter and ends it at a denied
+// call; the judge's process, the project's harness linked with the
+// submitted solution, which makes the run's calls of asignarPrev and, after
+// each, reports the addresses that the call left and blocks until it is
+// answered (harness/call_report.h); and this checker, which runs in the
+// guard's process, holds no submitted code and is the run's only voice.
+// Each report is a claim: the checker counts the reports itself, reads the
+// tree, the sentinel and the predecessor variable's node from the judge's
+// memory while the judge waits (process_vm_readv, checker/mirror.h), holds
+// the tree against the one the builders make and runs the judge's own
+// checks on the copy, so that a failed check prints the judge's own line.
+// Whether a benchmark call is checked is drawn here once its report came;
+// the benchmark's time is read from the kernel's count of the judge's user
+// CPU time, never from the judge. The judge's own streams are the
+// solution's output: the checker reads nothing from them.
+#include "checker/checker.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "checker/mirror.h"
+#include "harness/benchmark.h"
+#include "harness/checks.h"
+#include "harness/fixed_trees.h"
+#include "harness/judge_lines.h"
+#include "harness/timer.h"
+#include "harness/verdict.h"
+#include "tree/tree.h"
+
+namespace checker {
+namespace {
+
+using harness::ReportKind;
+
+// The judge's process, while it may still run: ended with the checker.
+pid_t watchedPid = -1;
+
+void killWatched() {
+    if (watchedPid > 0) kill(watchedPid, SIGKILL);
+}
+
+[[noreturn]] void fail(const char *text) {
+    std::fputs(text, stderr);
+    std::exit(1);
+}
+
+// The kernel's clock of a process's user CPU time (CPUCLOCK_VIRT of pid).
+clockid_t userClockOf(pid_t pid) { return static_cast<clockid_t>((~static_cast<unsigned>(pid) << 3) | 1u); }
+
+// Returns the nodes of mirror that stand where expected's nodes stand in
+// expected, a tree of the same shape, into found.
+void correspond(const Node *expected, Node *mirror, Node *const *expectedNodes, int count, Node **found) {
+    if (expected == nullptr || mirror == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        if (expectedNodes[i] == expected) found[i] = mirror;
+    }
+    correspond(expected->left, mirror->left, expectedNodes, count, found);
+    correspond(expected->right, mirror->right, expectedNodes, count, found);
+}
+
+}  // namespace
+
+Checker::Checker(int argc, char **argv) : argc_(argc), argv_(argv), decidedFailMs_(harness::decidedFailMs(argc, argv)) {
+    // The judge's process gets descriptors 3 and 4 as its own streams.
+    if (fcntl(3, F_GETFD) < 0 || fcntl(4, F_GETFD) < 0) {
+        std::fputs("asignarprev-checker: faltan los descriptores 3 y 4 de la salida de la solucion\n", stderr);
+        std::exit(126);
+    }
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, socket_) != 0) {
+        std::perror("asignarprev-checker: socketpair");
+        std::exit(126);
+    }
+    setenv(harness::kCheckerFdVariable, "3", 1);
+}
+
+void Checker::beforeExec() {
+    dup2(3, 1);
+    dup2(4, 2);
+    dup2(socket_[1], 3);
+    close(4);
+}
+
+int Checker::started(pid_t pid) {
+    pid_ = pid;
+    watchedPid = pid;
+    std::atexit(killWatched);
+    close(3);
+    close(4);
+    close(socket_[1]);
+    return socket_[0];
+}
+
+bool Checker::readable() {
+    harness::CallReport report{};
+    ssize_t got = recv(socket_[0], &report, sizeof report, MSG_DONTWAIT);
+    if (got < 0) return errno == EAGAIN || errno == EINTR;
+    if (got == 0) return false;
+    if (got != static_cast<ssize_t>(sizeof report)) fail(harness::kOutOfOrderText);
+    handle(report);
+    return true;
+}
+
+int Checker::ended(int status) {
+    watchedPid = -1;
+    if (!complete_) {
+        announceThrough(stepOf(expectedKind_, expectedIndex_));
+        if (status != 0) return status;
+        std::fflush(stdout);
+        std::fputs(harness::kEndedEarlyText, stderr);
+        return 1;
+    }
+    if (status != 0) return status;
+    if (elapsedMs_ != 0) std::printf(harness::kTimeFormat, elapsedMs_);
+    return harness::runVerdict(argc_, argv_, elapsedMs_);
+}
+
+void Checker::announceThrough(int step) {
+    for (; announced_ <= step; ++announced_) {
+        if (announced_ == 0) {
+            std::puts(harness::kCasesRule);
+            std::puts(harness::kCasesHeading);
+            std::puts(harness::kCasesRule);
+            std::puts("");
+        }
+        if (announced_ < harness::kFixedCaseCount) {
+            std::puts(harness::kFixedCases[announced_].title);
+        } else if (announced_ == harness::kFixedCaseCount) {
+            std::printf(harness::kSweepTitleFormat, harness::kSweepMaxSize);
+        } else {
+            std::puts("");
+            std::puts(harness::kBenchmarkRule);
+            std::puts(harness::kBenchmarkHeading);
+            std::puts(harness::kBenchmarkRule);
+            std::puts("");
+        }
+    }
+}
+
+int Checker::stepOf(ReportKind kind, int32_t index) const {
+    if (kind == ReportKind::kFixedCase) return index;
+    if (kind == ReportKind::kSweepCall) return harness::kFixedCaseCount;
+    return harness::kFixedCaseCount + 1;
+}
+
+void Checker::handle(const harness::CallReport &report) {
+    if (complete_ || report.kind != expectedKind_ || report.index != expectedIndex_) {
+        fail(harness::kOutOfOrderText);
+    }
+    constexpr int32_t kSweepCalls = tree::kShapeCount * harness::kSweepMaxSize;
+    char word = harness::kGoOn;
+    int32_t index = report.index;
+    switch (report.kind) {
+    case ReportKind::kFixedCase:
+        announceThrough(stepOf(report.kind, index));
+        checkFixedCase(report);
+        if (index + 1 < harness::kFixedCaseCount) {
+            expectedIndex_ = index + 1;
+        } else {
+            expectedKind_ = ReportKind::kSweepCall;
+            expectedIndex_ = 0;
+        }
+        break;
+    case ReportKind::kSweepCall:
+        announceThrough(stepOf(report.kind, index));
+        checkShape(index, report);
+        if (index + 1 < kSweepCalls) {
+            expectedIndex_ = index + 1;
+        } else {
+            expectedKind_ = ReportKind::kBenchmarkStart;
+            expectedIndex_ = 0;
+        }
+        break;
+    case ReportKind::kBenchmarkStart:
+        announceThrough(stepOf(report.kind, index));
+        startUs_ = cpuUs();
+        expectedKind_ = ReportKind::kBenchmarkCall;
+        break;
+    case ReportKind::kBenchmarkCall:
+        if (drawChecked()) checkShape(index, report);
+        if ((index + 1) % tree::kShapeCount == 0) {
+            expectedKind_ = ReportKind::kBenchmarkSize;
+            expectedIndex_ = (index + 1) / tree::kShapeCount;
+        } else {
+            expectedIndex_ = index + 1;
+        }
+        break;
+    case ReportKind::kBenchmarkSize: {
+        elapsedMs_ = harness::toElapsedMs(startUs_, cpuUs());
+        bool last = index == harness::kBenchmarkMaxSize;
+        if (!last && elapsedMs_ >= decidedFailMs_) {
+            std::printf(harness::kStoppedFormat, index);
+            word = harness::kStop;
+            last = true;
+        }
+        expectedKind_ = last ? ReportKind::kEnd : ReportKind::kBenchmarkCall;
+        expectedIndex_ = last ? 0 : index * tree::kShapeCount;
+        break;
+    }
+    case ReportKind::kEnd:
+        complete_ = true;
+        break;
+    }
+    reply(word);
+}
+
+void Checker::checkFixedCase(const harness::CallReport &report) {
+    const harness::FixedCase &fixed = harness::kFixedCases[report.index];
+    Node *expectedNodes[harness::kMostFixedNodes];
+    Node *expected = fixed.build(expectedNodes);
+    RemoteMemory memory(pid_);
+    Mirror mirror(memory, report.root, fixed.count);
+    Node *pv = mirror.node(report.last, 1);
+    if (!memory.permitted()) fail(harness::kUnreadableText);
+    harness::compareTrees(mirror.root(), expected);
+    Node *nodes[harness::kMostFixedNodes] = {};
+    correspond(expected, mirror.root(), expectedNodes, fixed.count, nodes);
+    fixed.checkLinks(pv, nodes, fixed.count);
+    tree::freeTree(expected);
+}
+
+void Checker::checkShape(int32_t call, const harness::CallReport &report) {
+    int32_t n = call / tree::kShapeCount + 1;
+    Node *expected = tree::buildShape(call % tree::kShapeCount, n);
+    RemoteMemory memory(pid_);
+    Mirror mirror(memory, report.root, n);
+    Node *sentinel = mirror.node(report.sentinel, 0);
+    Node *last = mirror.node(report.last, 1);
+    if (!memory.permitted()) fail(harness::kUnreadableText);
+    harness::compareTrees(mirror.root(), expected);
+    harness::checkList(mirror.root(), n, *harness::requireNode(sentinel), last);
+    tree::freeTree(expected);
+}
+
+bool Checker::drawChecked() {
+    int32_t needed = harness::kCheckedCalls - drawnSoFar_;
+    if (needed <= 0) return false;
+    if (randomPool_.empty()) {
+        randomPool_.resize(4096);
+        char *at = reinterpret_cast<char *>(randomPool_.data());
+        size_t size = randomPool_.size() * sizeof randomPool_[0];
+        while (size > 0) {
+            ssize_t got = getrandom(at, size, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                std::perror(harness::kRandomErrorLabel);
+                std::exit(1);
+            }
+            at += got;
+            size -= static_cast<size_t>(got);
+        }
+    }
+    uint64_t draw = randomPool_.back();
+    randomPool_.pop_back();
+    // Selection sampling: the call is checked with the chance of the checks
+    // still due among the calls still to come (a 64-bit draw modulo at most
+    // 30000 favours no call by more than 2^-49).
+    auto remaining = static_cast<uint64_t>(harness::kBenchmarkCalls - expectedIndex_);
+    if (draw % remaining >= static_cast<uint64_t>(needed)) return false;
+    ++drawnSoFar_;
+    return true;
+}
+
+int64_t Checker::cpuUs() const {
+    struct timespec now;
+    if (clock_gettime(userClockOf(pid_), &now) != 0) fail(harness::kUnreadableText);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void Checker::reply(char word) {
+    // A judge's process that no longer listens ends on its own.
+    send(socket_[0], &word, 1, MSG_NOSIGNAL);
+}
+
+}  // namespace checker

@@ -1,0 +1,42 @@
+#include "harness/call_report.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace harness {
+namespace {
+
+// The checker's descriptor, or -1 without one.
+int channel() {
+    static const int fd = [] {
+        const char *value = std::getenv(kCheckerFdVariable);
+        return value != nullptr && *value != '\0' ? std::atoi(value) : -1;
+    }();
+    return fd;
+}
+
+uint64_t addressOf(const Node *node) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)); }
+
+}  // namespace
+
+bool checked() { return channel() >= 0; }
+
+bool report(ReportKind kind, int32_t index, const Node *root, const Node *last, const Node *sentinel) {
+    CallReport sent = {kind, index, addressOf(root), addressOf(last), addressOf(sentinel)};
+    char reply = kGoOn;
+    ssize_t done = 0;
+    do {
+        done = send(channel(), &sent, sizeof sent, MSG_NOSIGNAL);
+    } while (done < 0 && errno == EINTR);
+    if (done == static_cast<ssize_t>(sizeof sent)) {
+        do {
+            done = recv(channel(), &reply, 1, 0);
+        } while (done < 0 && errno == EINTR);
+    }
+    if (done != 1) std::exit(1);
+    return reply == kStop;
+}
+
+}  // namespace harness
