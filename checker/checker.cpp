@@ -53,8 +53,18 @@ void killWatched() {
     std::exit(1);
 }
 
-// The kernel's clock of a process's user CPU time (CPUCLOCK_VIRT of pid).
-clockid_t userClockOf(pid_t pid) { return static_cast<clockid_t>((~static_cast<unsigned>(pid) << 3) | 1u); }
+// The kernel's clocks of a process's CPU time: user and system time as the
+// clock's ticks found it (CPUCLOCK_PROF), user time so (CPUCLOCK_VIRT), and
+// the exact time it ran (CPUCLOCK_SCHED).
+enum class Clock : unsigned { kTicked = 0, kTickedUser = 1, kExact = 2 };
+
+// Returns the reading of clock of pid in ns, or -1 when it cannot be read.
+int64_t readClock(pid_t pid, Clock clock) {
+    auto id = static_cast<clockid_t>((~static_cast<unsigned>(pid) << 3) | static_cast<unsigned>(clock));
+    struct timespec now;
+    if (clock_gettime(id, &now) != 0) return -1;
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // Returns the nodes of mirror that stand where expected's nodes stand in
 // expected, a tree of the same shape, into found.
@@ -159,55 +169,55 @@ void Checker::handle(const harness::CallReport &report) {
     char word = harness::kGoOn;
     int32_t index = report.index;
     switch (report.kind) {
-    case ReportKind::kFixedCase:
-        announceThrough(stepOf(report.kind, index));
-        checkFixedCase(report);
-        if (index + 1 < harness::kFixedCaseCount) {
-            expectedIndex_ = index + 1;
-        } else {
-            expectedKind_ = ReportKind::kSweepCall;
-            expectedIndex_ = 0;
+        case ReportKind::kFixedCase:
+            announceThrough(stepOf(report.kind, index));
+            checkFixedCase(report);
+            if (index + 1 < harness::kFixedCaseCount) {
+                expectedIndex_ = index + 1;
+            } else {
+                expectedKind_ = ReportKind::kSweepCall;
+                expectedIndex_ = 0;
+            }
+            break;
+        case ReportKind::kSweepCall:
+            announceThrough(stepOf(report.kind, index));
+            checkShape(index, report);
+            if (index + 1 < kSweepCalls) {
+                expectedIndex_ = index + 1;
+            } else {
+                expectedKind_ = ReportKind::kBenchmarkStart;
+                expectedIndex_ = 0;
+            }
+            break;
+        case ReportKind::kBenchmarkStart:
+            announceThrough(stepOf(report.kind, index));
+            startUs_ = cpuUs();
+            expectedKind_ = ReportKind::kBenchmarkCall;
+            break;
+        case ReportKind::kBenchmarkCall:
+            if (drawChecked()) checkShape(index, report);
+            if ((index + 1) % tree::kShapeCount == 0) {
+                expectedKind_ = ReportKind::kBenchmarkSize;
+                expectedIndex_ = (index + 1) / tree::kShapeCount;
+            } else {
+                expectedIndex_ = index + 1;
+            }
+            break;
+        case ReportKind::kBenchmarkSize: {
+            elapsedMs_ = harness::toElapsedMs(startUs_, cpuUs());
+            bool last = index == harness::kBenchmarkMaxSize;
+            if (!last && elapsedMs_ >= decidedFailMs_) {
+                std::printf(harness::kStoppedFormat, index);
+                word = harness::kStop;
+                last = true;
+            }
+            expectedKind_ = last ? ReportKind::kEnd : ReportKind::kBenchmarkCall;
+            expectedIndex_ = last ? 0 : index * tree::kShapeCount;
+            break;
         }
-        break;
-    case ReportKind::kSweepCall:
-        announceThrough(stepOf(report.kind, index));
-        checkShape(index, report);
-        if (index + 1 < kSweepCalls) {
-            expectedIndex_ = index + 1;
-        } else {
-            expectedKind_ = ReportKind::kBenchmarkStart;
-            expectedIndex_ = 0;
-        }
-        break;
-    case ReportKind::kBenchmarkStart:
-        announceThrough(stepOf(report.kind, index));
-        startUs_ = cpuUs();
-        expectedKind_ = ReportKind::kBenchmarkCall;
-        break;
-    case ReportKind::kBenchmarkCall:
-        if (drawChecked()) checkShape(index, report);
-        if ((index + 1) % tree::kShapeCount == 0) {
-            expectedKind_ = ReportKind::kBenchmarkSize;
-            expectedIndex_ = (index + 1) / tree::kShapeCount;
-        } else {
-            expectedIndex_ = index + 1;
-        }
-        break;
-    case ReportKind::kBenchmarkSize: {
-        elapsedMs_ = harness::toElapsedMs(startUs_, cpuUs());
-        bool last = index == harness::kBenchmarkMaxSize;
-        if (!last && elapsedMs_ >= decidedFailMs_) {
-            std::printf(harness::kStoppedFormat, index);
-            word = harness::kStop;
-            last = true;
-        }
-        expectedKind_ = last ? ReportKind::kEnd : ReportKind::kBenchmarkCall;
-        expectedIndex_ = last ? 0 : index * tree::kShapeCount;
-        break;
-    }
-    case ReportKind::kEnd:
-        complete_ = true;
-        break;
+        case ReportKind::kEnd:
+            complete_ = true;
+            break;
     }
     reply(word);
 }
@@ -270,9 +280,14 @@ bool Checker::drawChecked() {
 }
 
 int64_t Checker::cpuUs() const {
-    struct timespec now;
-    if (clock_gettime(userClockOf(pid_), &now) != 0) fail(harness::kUnreadableText);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    // As the kernel gives getrusage's user time, which the judge reads in
+    // make run: the exact time, shared out as the ticks found it.
+    int64_t ticked = readClock(pid_, Clock::kTicked), user = readClock(pid_, Clock::kTickedUser);
+    int64_t exact = readClock(pid_, Clock::kExact);
+    if (ticked < 0 || user < 0 || exact < 0) fail(harness::kUnreadableText);
+    if (ticked == 0) return 0;
+    return static_cast<int64_t>(static_cast<double>(exact) * static_cast<double>(user) / static_cast<double>(ticked) /
+                                1000);
 }
 
 void Checker::reply(char word) {

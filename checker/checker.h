@@ -28,7 +28,9 @@ namespace checker {
  * equally likely); the benchmark's time is the user CPU time that the
  * kernel counted for the judge's process between the report before the
  * timed span and the one after its last size, read while the process
- * waits, so no pause, check or report is in it.
+ * waits, so no pause, check or report is in it, and by getrusage's rule:
+ * the exact time it ran, shared out between user and system as the
+ * clock's ticks found it.
  */
 class Checker : public run::Watcher {
   public:

@@ -60,6 +60,21 @@ bool RemoteMemory::read(uint64_t address, void *to, size_t size) {
     return true;
 }
 
+std::pair<uint64_t, Node *> &Mirror::slotOf(uint64_t address) {
+    if (2 * (known_ + 1) > byAddress_.size()) {
+        std::vector<std::pair<uint64_t, Node *>> old(std::max<size_t>(64, 4 * byAddress_.size()));
+        old.swap(byAddress_);
+        for (const auto &entry : old) {
+            if (entry.first != 0) slotOf(entry.first) = entry;
+        }
+    }
+    size_t mask = byAddress_.size() - 1;
+    // Nodes lie 16 bytes apart at least: the bits above those spread them.
+    for (size_t at = static_cast<size_t>((address >> 4) * 0x9e3779b97f4a7c15ULL) & mask;; at = (at + 1) & mask) {
+        if (byAddress_[at].first == address || byAddress_[at].first == 0) return byAddress_[at];
+    }
+}
+
 Node *Mirror::make() {
     nodes_.push_back(Node{0, nullptr, nullptr, nullptr, nullptr});
     return &nodes_.back();
@@ -83,20 +98,23 @@ Mirror::Mirror(RemoteMemory &memory, uint64_t root, int32_t treeNodes) : memory_
     };
     std::vector<Pending> pending = {{root, &root_}};
     std::vector<std::pair<Node *, Node>> read;  // each tree node and its record
-    byAddress_.reserve(static_cast<size_t>(treeNodes) * 2 + 8);
+    size_t expected = static_cast<size_t>(std::max(treeNodes, 0));
+    pending.reserve(expected + 2);
+    read.reserve(expected);
+    byAddress_.resize(size_t{1} << (64 - __builtin_clzll(2 * expected + 16)));
     while (!pending.empty()) {
         Pending next = pending.back();
         pending.pop_back();
         if (next.address == 0) continue;
         Node record{};
-        if (static_cast<int32_t>(read.size()) >= treeNodes || byAddress_.count(next.address) != 0 ||
-            !readRecord(next.address, record)) {
+        if (read.size() >= expected || slotOf(next.address).first != 0 || !readRecord(next.address, record)) {
             *next.slot = leafOf(next.address);
             continue;
         }
         Node *local = make();
         local->x = record.x;
-        byAddress_.emplace(next.address, local);
+        slotOf(next.address) = {next.address, local};
+        ++known_;
         read.emplace_back(local, record);
         *next.slot = local;
         pending.push_back({addressOf(record.right), &local->right});
@@ -110,9 +128,10 @@ Mirror::Mirror(RemoteMemory &memory, uint64_t root, int32_t treeNodes) : memory_
 
 Node *Mirror::node(uint64_t address, int depth) {
     if (address == 0) return nullptr;
-    if (auto found = byAddress_.find(address); found != byAddress_.end()) return found->second;
+    if (std::pair<uint64_t, Node *> &found = slotOf(address); found.first != 0) return found.second;
     Node *local = make();
-    byAddress_.emplace(address, local);
+    slotOf(address) = {address, local};
+    ++known_;
     Node record{};
     if (!readRecord(address, record)) {
         local->prev = local->next = local;

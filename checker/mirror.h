@@ -43,7 +43,7 @@ class RemoteMemory {
     pid_t pid_;
     bool permitted_ = true;
     std::unordered_map<uint64_t, const char *> pages_;  // page number -> its bytes, or null
-    std::vector<std::unique_ptr<char[]>> reads_;       // what each read brought
+    std::vector<std::unique_ptr<char[]>> reads_;        // what each read brought
     uint64_t lastNumber_ = UINT64_MAX;
     const char *lastPage_ = nullptr;
     uint64_t followingNumber_ = UINT64_MAX;  // the page after the last read
@@ -80,9 +80,14 @@ class Mirror {
     Node *leafOf(uint64_t address);
     bool readRecord(uint64_t address, Node &record);
 
+    // Returns where address's local node is kept, or the empty slot for it
+    // (open addressing: the table is kept under half full).
+    std::pair<uint64_t, Node *> &slotOf(uint64_t address);
+
     RemoteMemory &memory_;
     std::deque<Node> nodes_;
-    std::unordered_map<uint64_t, Node *> byAddress_;
+    std::vector<std::pair<uint64_t, Node *>> byAddress_;  // 0: an empty slot
+    size_t known_ = 0;
     Node *root_ = nullptr;
 };
 
