@@ -1,10 +1,9 @@
 // The checker's copy of what a call left, read here from this very process.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "checker/mirror.h"
 #include "harness/checks.h"
