@@ -271,6 +271,7 @@ struct ProcessState {
     pid_t pid = 0;
     char code = 0;
     unsigned long long userTicks = 0;
+    bool parent = false;  // it has processes below it (set by processTree)
 };
 
 // Returns what /proc shows of the process whose folder is folder, and sets
@@ -345,17 +346,21 @@ std::vector<ProcessState> processTree(pid_t root) {
         // A pid used again while the tree is read must not loop it.
         if (!seen.insert(pid).second) continue;
         if (table) {
-            if (auto found = table->state.find(pid); found != table->state.end()) tree.push_back(found->second);
-            if (auto found = table->below.find(pid); found != table->below.end()) {
-                pending.insert(pending.end(), found->second.begin(), found->second.end());
+            auto below = table->below.find(pid);
+            bool parent = below != table->below.end() && !below->second.empty();
+            if (auto found = table->state.find(pid); found != table->state.end()) {
+                tree.push_back(found->second);
+                tree.back().parent = parent;
             }
+            if (parent) pending.insert(pending.end(), below->second.begin(), below->second.end());
             continue;
         }
         int ppid = 0;
         std::optional<ProcessState> process = readProcess("/proc/" + std::to_string(pid), ppid);
         if (!process) continue;
-        tree.push_back(*process);
         std::vector<pid_t> children = childrenOf(pid);
+        process->parent = !children.empty();
+        tree.push_back(*process);
         pending.insert(pending.end(), children.begin(), children.end());
     }
     return tree;
@@ -535,12 +540,11 @@ void pumpChildren(const std::vector<Child *> &children, int timeoutMs) {
 }
 
 int64_t runningCpuMs(const Child &child) {
-    ProcessTable table = lookAtProcesses();
     unsigned long long ticks = 0;
-    for (const ProcessState &process : processTree(table, child.pid)) {
+    for (const ProcessState &process : processTree(child.pid)) {
         // A checked run's program is the one process below the checker (its
         // guard lets it start none): the checker's own work is not the run's.
-        if (child.checked && table.below.count(process.pid) != 0) continue;
+        if (child.checked && process.parent) continue;
         ticks += process.userTicks;
     }
     return static_cast<int64_t>(ticks * 1000 / static_cast<unsigned long long>(sysconf(_SC_CLK_TCK)));
