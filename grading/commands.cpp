@@ -21,10 +21,10 @@
 #include "reports/merge.h"
 #include "reports/similarity_report.h"
 #include "reports/table.h"
-#include "reports/text.h"
 #include "run/fault.h"
 #include "run/files.h"
 #include "run/guard.h"
+#include "run/printable.h"
 #include "run/process.h"
 #include "run/queue.h"
 #include "run/sandbox_check.h"
@@ -45,18 +45,18 @@ int reported(const std::function<int()> &command) {
     } catch (const UsageError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
-    } catch (const PolicyError &e) {
+    } catch (const reports::PolicyError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
-    } catch (const GradebookError &e) {
-        std::fprintf(stderr, "%s\n", printable(e.what()).c_str());
+    } catch (const reports::GradebookError &e) {
+        std::fprintf(stderr, "%s\n", run::printable(e.what()).c_str());
         return 2;
     } catch (const run::Interrupted &interrupted) {
         std::fputs("\nCalificación interrumpida\n", stderr);
         return 128 + interrupted.signal;
     } catch (const std::exception &e) {
         // run::Fault, or a fault that nothing named.
-        std::fprintf(stderr, "asignarprev-grade: %s\n", printable(e.what()).c_str());
+        std::fprintf(stderr, "asignarprev-grade: %s\n", run::printable(e.what()).c_str());
         return 1;
     }
 }
@@ -68,18 +68,18 @@ void refuse(const std::string &problem) {
 
 // Returns the policy in policyFile, or the default one for ""; throws
 // PolicyError.
-MarkPolicy policyFrom(const std::string &policyFile) {
-    return policyFile.empty() ? defaultPolicy() : readPolicy(policyFile);
+reports::MarkPolicy policyFrom(const std::string &policyFile) {
+    return policyFile.empty() ? reports::defaultPolicy() : reports::readPolicy(policyFile);
 }
 
 // Returns the report in the file at path; throws UsageError, naming the
 // file, when there is none or it holds something else.
-GradeReport readReport(const std::string &path) {
+reports::GradeReport readReport(const std::string &path) {
     std::error_code error;
     if (fs::is_directory(path, error)) throw UsageError(path + " es una carpeta, no un informe");
     if (!fs::exists(path, error)) throw UsageError("No existe el informe " + path);
     try {
-        return fromJson(run::readFile(path));
+        return reports::fromJson(run::readFile(path));
     } catch (const std::runtime_error &e) {
         throw UsageError(path + ": " + e.what());
     }
@@ -106,9 +106,9 @@ std::vector<Submission> submissionsOf(const std::string &dir, const std::string 
     try {
         return findSubmissions(dir, tempRoot + "/entregas");
     } catch (const fs::filesystem_error &e) {
-        throw UsageError("No se puede leer la carpeta de entregas: " + printable(e.what()));
+        throw UsageError("No se puede leer la carpeta de entregas: " + run::printable(e.what()));
     } catch (const UnpackError &e) {
-        throw UsageError(printable(dir) + ": " + printable(e.what()));
+        throw UsageError(run::printable(dir) + ": " + run::printable(e.what()));
     }
 }
 
@@ -118,7 +118,7 @@ std::string notAFolder(const std::string &dir) {
     std::error_code error;
     if (isZip(dir) && fs::is_regular_file(dir, error)) return "";
     if (fs::is_directory(dir, error)) return "";
-    std::string shown = printable(fs::absolute(dir).string());
+    std::string shown = run::printable(fs::absolute(dir).string());
     return fs::exists(dir, error) ? shown + " es un archivo, no una carpeta"
                                   : "No existe la carpeta de entregas: " + shown;
 }
@@ -126,14 +126,14 @@ std::string notAFolder(const std::string &dir) {
 // Grades the submissions found in options.dir in tempRoot, each path made
 // absolute, with the kit held to the end and the progress on standard
 // error; throws run::Fault or run::Interrupted.
-GradeReport gradeIn(GradeOptions &options, const std::vector<Submission> &found, const std::string &tempRoot) {
+reports::GradeReport gradeIn(GradeOptions &options, const std::vector<Submission> &found, const std::string &tempRoot) {
     // The children run in folders of their own: every path they get is absolute.
     options.dir = fs::absolute(options.dir).string();
     if (!options.cacheDir.empty()) options.cacheDir = fs::absolute(options.cacheDir).string();
     // The kit that the grading started with, held to its end: a build
     // meanwhile installs another and leaves this one alone.
     run::SharedFolderLock lock(options.kit);
-    if (lock.file.empty()) throw run::Fault("No existe el kit del juez: " + printable(options.kit));
+    if (lock.file.empty()) throw run::Fault("No existe el kit del juez: " + run::printable(options.kit));
     options.kit = lock.file;
     // From the first child on, an interrupt ends the grading through the
     // handler below, which leaves nothing behind.
@@ -148,11 +148,11 @@ GradeReport gradeIn(GradeOptions &options, const std::vector<Submission> &found,
     options.announce = [&](const std::string &phase) {
         std::fprintf(stderr, terminal ? "\r\033[K%s%s" : "%s%s\n", share.c_str(), phase.c_str());
     };
-    auto progress = [&](const ProgressState &state, const GradeRecord *record, bool kept) {
+    auto progress = [&](const ProgressState &state, const reports::GradeRecord *record, bool kept) {
         if (!terminal) {
-            std::string when = kept ? keptNote(*record) : "";
+            std::string when = kept ? reports::keptNote(*record) : "";
             std::fprintf(stderr, "%s[%d/%d] %s: %s%s%s\n", share.c_str(), state.done, state.total,
-                         printable(record->name).c_str(), verdicts::verdictName(record->verdict),
+                         run::printable(record->name).c_str(), verdicts::verdictName(record->verdict),
                          kept ? " (guardado)" : "", when.c_str());
             return;
         }
@@ -167,24 +167,24 @@ GradeReport gradeIn(GradeOptions &options, const std::vector<Submission> &found,
                              "; o califique sin aislamiento con --sin-aislamiento (los informes lo dirán)");
         }
     }
-    GradeReport report = gradeFolder(options, found, kit, tempRoot, progress);
+    reports::GradeReport report = gradeFolder(options, found, kit, tempRoot, progress);
     if (terminal) std::fputs("\n", stderr);
     return report;
 }
 
 // Prints report's table, and its similarity's line where it has one.
-void printTable(const GradeReport &report) {
-    std::fputs(toTable(report).c_str(), stdout);
-    if (report.similarity) std::fputs(similarityLine(*report.similarity).c_str(), stdout);
+void printTable(const reports::GradeReport &report) {
+    std::fputs(reports::toTable(report).c_str(), stdout);
+    if (report.similarity) std::fputs(reports::similarityLine(*report.similarity).c_str(), stdout);
 }
 
 // Returns the similarity of the documents of the reports in inputs, graded
 // with --similitud (their shares merged), against the base and threshold
 // that options give; throws UsageError.
-GradeReport reportedSimilarity(const std::vector<std::string> &inputs, const SimilarityOptions &options) {
-    std::vector<GradeReport> reports;
-    for (const std::string &input : inputs) reports.push_back(readReport(input));
-    GradeReport report = reports.size() == 1 ? reports[0] : mergeReports(reports, true);
+reports::GradeReport reportedSimilarity(const std::vector<std::string> &inputs, const SimilarityOptions &options) {
+    std::vector<reports::GradeReport> parts;
+    for (const std::string &input : inputs) parts.push_back(readReport(input));
+    reports::GradeReport report = parts.size() == 1 ? parts[0] : reports::mergeReports(parts, true);
     if (!report.similarity) throw UsageError("los informes no tienen similitud: califique con --similitud");
     similarity::Comparison &c = *report.similarity;
     similarity::Params params = c.params;
@@ -201,20 +201,20 @@ GradeReport reportedSimilarity(const std::vector<std::string> &inputs, const Sim
 
 int gradeCommand(CommandLine &line) {
     return reported([&] {
-        MarkPolicy policy = policyFrom(line.policyFile);
-        Downloads downloads = readDownloads(line.files, maxMark(policy));
+        reports::MarkPolicy policy = policyFrom(line.policyFile);
+        Downloads downloads = readDownloads(line.files, reports::maxMark(policy));
         GradeOptions &options = line.options;
         refuse(notAFolder(options.dir));
         run::TempFolder temp("asignarprev-grade");
         std::vector<Submission> found = submissionsOf(options.dir, made(temp));
         if (found.empty()) {
-            throw UsageError("La carpeta " + printable(fs::absolute(options.dir).string()) +
+            throw UsageError("La carpeta " + run::printable(fs::absolute(options.dir).string()) +
                              " no tiene entregas (.c, .cc, .cpp o .cxx)");
         }
         refuse(unmatchedGradebook(line.files, downloads, namesOf(found)));
         refuse(prepareReports(line.files, options.stepLog));
         if (line.checkOnly) return 0;
-        GradeReport report = gradeIn(options, found, temp.path);
+        reports::GradeReport report = gradeIn(options, found, temp.path);
         if (line.similarity.asked) {
             std::vector<Submission> shared;
             for (const Submission &s : found) {
@@ -226,39 +226,39 @@ int gradeCommand(CommandLine &line) {
                 throw run::Fault(std::string("similitud: ") + e.what());
             }
         }
-        if (downloads.moodle) readSubmissionTimes(*downloads.moodle, report);
-        applyPolicy(policy, report);
+        if (downloads.moodle) reports::readSubmissionTimes(*downloads.moodle, report);
+        reports::applyPolicy(policy, report);
         printTable(report);
-        return writeReports(report, line.files, downloads, noSubmissionMark(policy));
+        return writeReports(report, line.files, downloads, reports::noSubmissionMark(policy));
     });
 }
 
 int mergeCommand(const CommandLine &line) {
     return reported([&] {
-        MarkPolicy policy = policyFrom(line.policyFile);
+        reports::MarkPolicy policy = policyFrom(line.policyFile);
         refuse(prepareReports(line.files));
-        Downloads downloads = readDownloads(line.files, line.policyFile.empty() ? 0 : maxMark(policy));
-        GradeReport merged;
+        Downloads downloads = readDownloads(line.files, line.policyFile.empty() ? 0 : reports::maxMark(policy));
+        reports::GradeReport merged;
         try {
-            std::vector<GradeReport> reports;
-            for (const std::string &input : line.inputs) reports.push_back(readReport(input));
-            merged = mergeReports(reports, line.partial);
+            std::vector<reports::GradeReport> parts;
+            for (const std::string &input : line.inputs) parts.push_back(readReport(input));
+            merged = reports::mergeReports(parts, line.partial);
         } catch (const std::runtime_error &e) {
-            throw UsageError(printable(e.what()));
+            throw UsageError(run::printable(e.what()));
         }
         refuse(unmatchedGradebook(line.files, downloads, namesOf(merged.submissions)));
-        if (downloads.moodle) readSubmissionTimes(*downloads.moodle, merged);
+        if (downloads.moodle) reports::readSubmissionTimes(*downloads.moodle, merged);
         // The shards' marks stand unless a policy is given.
-        if (!line.policyFile.empty()) applyPolicy(policy, merged);
+        if (!line.policyFile.empty()) reports::applyPolicy(policy, merged);
         printTable(merged);
-        return writeReports(merged, line.files, downloads, noSubmissionMark(policy));
+        return writeReports(merged, line.files, downloads, reports::noSubmissionMark(policy));
     });
 }
 
 int similarityCommand(const CommandLine &line) {
     return reported([&] {
         refuse(prepareReports(line.files));
-        GradeReport report;
+        reports::GradeReport report;
         std::error_code error;
         try {
             if (line.inputs.size() == 1 && fs::is_directory(line.inputs[0], error)) {
@@ -269,19 +269,20 @@ int similarityCommand(const CommandLine &line) {
                 report = reportedSimilarity(line.inputs, line.similarity);
             }
         } catch (const std::exception &e) {
-            throw UsageError("asignarprev-grade similitud: " + printable(e.what()));
+            throw UsageError("asignarprev-grade similitud: " + run::printable(e.what()));
         }
-        std::fputs(similarityLine(*report.similarity).c_str(), stdout);
+        std::fputs(reports::similarityLine(*report.similarity).c_str(), stdout);
         std::vector<std::pair<std::string, std::string>> contents;
-        if (!line.files.json.empty()) contents.emplace_back(line.files.json, toJson(report));
+        if (!line.files.json.empty()) contents.emplace_back(line.files.json, reports::toJson(report));
         // A folder compared without a grading has a page of the comparison alone.
         if (!line.files.html.empty()) {
-            contents.emplace_back(line.files.html,
-                                  report.submissions.empty() ? similarityPage(*report.similarity) : toHtml(report));
+            contents.emplace_back(line.files.html, report.submissions.empty()
+                                                       ? reports::similarityPage(*report.similarity)
+                                                       : reports::toHtml(report));
         }
         std::optional<run::WriteFailure> failed = run::writeAllOrNone(contents);
         if (!failed) return 0;
-        std::fprintf(stderr, "No se puede escribir %s: %s\n", printable(failed->path).c_str(),
+        std::fprintf(stderr, "No se puede escribir %s: %s\n", run::printable(failed->path).c_str(),
                      spanishError(failed->error).c_str());
         return 1;
     });
@@ -289,7 +290,7 @@ int similarityCommand(const CommandLine &line) {
 
 int gradescopeCommand(CommandLine &line, const std::string &root) {
     return reported([&] {
-        MarkPolicy policy = policyFrom(line.policyFile);
+        reports::MarkPolicy policy = policyFrom(line.policyFile);
         line.options.dir = root + "/submission";
         line.options.cacheDir.clear();
         int64_t startMs = run::nowMs();
@@ -300,21 +301,21 @@ int gradescopeCommand(CommandLine &line, const std::string &root) {
         } catch (const fs::filesystem_error &) {
             // No folder to read is no submission.
         }
-        GradeReport report;
+        reports::GradeReport report;
         if (!one.file.empty()) {
             report = gradeIn(line.options, {one}, temp.path);
         } else {
             report.submissions.push_back(unfiledRecord(one));
         }
-        applyPolicy(policy, report);
-        std::fputs(toTable(report).c_str(), stdout);
+        reports::applyPolicy(policy, report);
+        std::fputs(reports::toTable(report).c_str(), stdout);
         std::string results = root + "/results";
         std::error_code error;
         fs::create_directories(results, error);
         std::string file = results + "/results.json";
         double seconds = static_cast<double>(run::nowMs() - startMs) / 1000.0;
-        if (!run::writeWhole(file, toGradescopeResults(report.submissions.at(0), policy, seconds))) {
-            throw run::Fault(printable(file) + ": " + std::strerror(errno));
+        if (!run::writeWhole(file, reports::toGradescopeResults(report.submissions.at(0), policy, seconds))) {
+            throw run::Fault(run::printable(file) + ": " + std::strerror(errno));
         }
         return 0;
     });

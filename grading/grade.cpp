@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // Returns what names this machine: its machine id, or its host name.
 std::string machineId() {
     std::string id = run::firstLine(run::readFile("/etc/machine-id"));
-    return id.empty() ? hostName() : id;
+    return id.empty() ? reports::hostName() : id;
 }
 
 // Reads each submission's solution file once, and puts the grader's own
@@ -56,7 +56,7 @@ std::vector<std::string> readSolutions(const GradeOptions &options, std::vector<
         }
         submission.file = copy;
         if (!options.cacheDir.empty()) {
-            files[i] = options.cacheDir + "/" + sha256Hex(bytes) + "-" + judgeBuild + "-" + machine + ".json";
+            files[i] = options.cacheDir + "/" + reports::sha256Hex(bytes) + "-" + judgeBuild + "-" + machine + ".json";
         }
     }
     return files;
@@ -64,19 +64,19 @@ std::vector<std::string> readSolutions(const GradeOptions &options, std::vector<
 
 // Sets what record holds of submission that no judging decides: its name,
 // who it is from and the files that were not graded.
-void describe(GradeRecord &record, const Submission &submission) {
+void describe(reports::GradeRecord &record, const Submission &submission) {
     record.name = submission.name;
-    identifyRecord(record);
+    reports::identifyRecord(record);
     record.ungradedFiles = submission.ungraded;
     record.solutionCandidates = submission.candidates;
 }
 
 // Returns the record kept in file by an earlier grading, capped; throws
 // run::Fault when the file holds no such record.
-GradeRecord keptRecord(const std::string &file) {
+reports::GradeRecord keptRecord(const std::string &file) {
     try {
-        GradeRecord record = fromJson(run::readFile(file)).submissions.at(0);
-        capRecord(record);
+        reports::GradeRecord record = reports::fromJson(run::readFile(file)).submissions.at(0);
+        reports::capRecord(record);
         return record;
     } catch (const std::exception &e) {
         throw run::Fault("el resultado guardado en " + file + " no se puede leer: " + e.what());
@@ -86,20 +86,20 @@ GradeRecord keptRecord(const std::string &file) {
 // Keeps record, judged by the build judgeBuild, in file of the folder
 // cacheDir; throws run::Fault when it cannot.
 void keepRecord(const std::string &cacheDir, const std::string &file, const std::string &judgeBuild,
-                const GradeRecord &record) {
-    GradeReport one;
+                const reports::GradeRecord &record) {
+    reports::GradeReport one;
     one.judgeBuild = judgeBuild;
     one.submissions.push_back(record);
     std::error_code ignored;
     fs::create_directories(cacheDir, ignored);
-    if (!run::writeWhole(file, toJson(one))) throw run::Fault("no se puede guardar el resultado en " + file);
+    if (!run::writeWhole(file, reports::toJson(one))) throw run::Fault("no se puede guardar el resultado en " + file);
 }
 
 }  // namespace
 
 uint64_t shareHash(const std::string &name) {
     uint64_t hash = 0;
-    for (unsigned char c : sha256(name).substr(0, 8)) hash = hash << 8 | c;
+    for (unsigned char c : reports::sha256(name).substr(0, 8)) hash = hash << 8 | c;
     return hash;
 }
 
@@ -113,18 +113,18 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
     return "calificación " + gradingBuild(judge) + "\njuez " + judge + "\nreglas " + graderRules() + "\n" + compilers;
 }
 
-GradeRecord unfiledRecord(const Submission &submission) {
-    GradeRecord record;
+reports::GradeRecord unfiledRecord(const Submission &submission) {
+    reports::GradeRecord record;
     describe(record, submission);
     record.verdict = verdicts::Verdict::kSinSolucion;
     record.diagnostic = submission.reason;
     return record;
 }
 
-GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all, const verdicts::Kit &kit,
-                        const std::string &tempRoot, const Progress &progress) {
+reports::GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all, const verdicts::Kit &kit,
+                                 const std::string &tempRoot, const Progress &progress) {
     std::vector<Submission> submissions;
-    GradeReport report;
+    reports::GradeReport report;
     report.listing = listingHash(all);
     report.shardCount = options.shardCount;
     report.shards = {options.shardIndex};
@@ -137,8 +137,8 @@ GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all
     report.isolated = options.isolation != run::Isolation::kNone;
     report.limitedBy = run::cgroupModeName(report.isolated ? run::sandboxLimitsMode() : run::CgroupMode::kNone);
     report.judgeBuild = gradingBuild(kit.build);
-    report.gradedAt = utcTimestamp(std::time(nullptr));
-    report.host = hostName();
+    report.gradedAt = reports::utcTimestamp(std::time(nullptr));
+    report.host = reports::hostName();
     std::string machine = machineId();
     report.submissions.resize(submissions.size());
     std::vector<std::string> cacheFile =
@@ -147,7 +147,7 @@ GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all
     int finished = 0;
     std::vector<size_t> pending;
     for (size_t i = 0; i < submissions.size(); ++i) {
-        GradeRecord &record = report.submissions[i];
+        reports::GradeRecord &record = report.submissions[i];
         describe(record, submissions[i]);
         std::error_code error;
         if (submissions[i].file.empty()) {
@@ -166,10 +166,10 @@ GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all
     // Each result is kept as soon as it is done, so that an interrupted
     // grading resumes where it ended.
     auto keep = [&](size_t i) {
-        GradeRecord &record = report.submissions[i];
-        capRecord(record);
+        reports::GradeRecord &record = report.submissions[i];
+        reports::capRecord(record);
         record.machine = machine;
-        record.judgedAt = utcTimestamp(std::time(nullptr));
+        record.judgedAt = reports::utcTimestamp(std::time(nullptr));
         if (!cacheFile[i].empty()) keepRecord(options.cacheDir, cacheFile[i], report.judgeBuild, record);
     };
     if (!pending.empty()) {
@@ -185,7 +185,7 @@ GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> all
                              " desapareció durante la calificación: lo ya calificado quedó guardado");
         }
     }
-    report.referenceMs = commonReference(report.submissions);
+    report.referenceMs = reports::commonReference(report.submissions);
     return report;
 }
 

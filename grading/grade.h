@@ -39,7 +39,7 @@ struct ProgressState {
 // Hears of each submission as it is done: where the grading stands, its
 // record, and whether the record was kept from an earlier grading rather
 // than judged now.
-using Progress = std::function<void(const ProgressState &state, const GradeRecord *record, bool kept)>;
+using Progress = std::function<void(const ProgressState &state, const reports::GradeRecord *record, bool kept)>;
 
 // Returns what every report of a grading with kit must match, one fact a
 // line: the grading's build id, the judge's, the grader's rules and the
@@ -48,13 +48,13 @@ std::string gradingIdentity(const std::string &kit, const std::string &tempRoot)
 
 // Returns the record of submission, which has no file: sin_solucion, with
 // its reason as the diagnostic and what it says of the files beside it.
-GradeRecord unfiledRecord(const Submission &submission);
+reports::GradeRecord unfiledRecord(const Submission &submission);
 
 // Grades the submissions found in options.dir (those of its shard) with kit
 // in the folder tempRoot, reusing the results kept in options.cacheDir;
 // throws run::Interrupted or run::Fault, and nothing else. The report names
 // its grading and its share.
-GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> found, const verdicts::Kit &kit,
-                        const std::string &tempRoot, const Progress &progress);
+reports::GradeReport gradeFolder(const GradeOptions &options, std::vector<Submission> found, const verdicts::Kit &kit,
+                                 const std::string &tempRoot, const Progress &progress);
 
 }  // namespace grading

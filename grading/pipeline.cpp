@@ -57,7 +57,7 @@ constexpr int64_t kExtraExpectedMs = 2000;
 constexpr int64_t kMemoryExpectedMs = 3000;
 
 // Fills record with what a judge run of its class says.
-void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
+void takeOutcome(reports::GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
     static_cast<verdicts::Outcome &>(record) = outcome;
     record.cpuMs = run::cpuMs(child);
     record.wallMs = child.wallMs;
@@ -68,7 +68,7 @@ void takeOutcome(GradeRecord &record, const verdicts::Outcome &outcome, const Ch
 
 // Fills record with what a probe of its class says, without its times: its
 // benchmark's time, if it got there, was only the probe's.
-void takeUntimed(GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
+void takeUntimed(reports::GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {
     takeOutcome(record, outcome, child);
     record.timeMs.reset();
     record.overheadPct.reset();
@@ -88,7 +88,7 @@ std::optional<Child> otherHalf(Started &started, const Child &child) {
 }
 
 // Gives record the verdict of its rounds.
-void takeRounds(GradeRecord &record, const std::string &slowTitle) {
+void takeRounds(reports::GradeRecord &record, const std::string &slowTitle) {
     verdicts::RoundsVerdict verdict = verdicts::combineRounds(record.rounds);
     record.firstOverheadPct = record.overheadPct;
     record.overheadPct = verdict.overheadPct;
@@ -108,7 +108,7 @@ void takeRounds(GradeRecord &record, const std::string &slowTitle) {
 }  // namespace
 
 Pipeline::Pipeline(const GradeOptions &options, const verdicts::Kit &kit, const std::string &tempRoot,
-                   const std::vector<Submission> &submissions, GradeReport &report, Finished finished)
+                   const std::vector<Submission> &submissions, reports::GradeReport &report, Finished finished)
     : options_(options),
       kit_(kit),
       tempRoot_(tempRoot),
@@ -320,12 +320,12 @@ void Pipeline::compiled(size_t i, const Child &child, const std::string &judge) 
         slots_.push({Step::kSymbols, i, 0});
         return;
     }
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     record.verdict = verdicts::Verdict::kNoCompila;
-    record.compileLog = relativeCompileLog(child.err, submissions_[i].file.parent_path().string());
+    record.compileLog = reports::relativeCompileLog(child.err, submissions_[i].file.parent_path().string());
     record.limit = child.limit;
     record.diagnostic =
-        child.limit.empty() ? firstErrorLine(record.compileLog) : "límite de " + child.limit + " al compilar";
+        child.limit.empty() ? reports::firstErrorLine(record.compileLog) : "límite de " + child.limit + " al compilar";
     finish(i);
 }
 
@@ -341,7 +341,7 @@ void Pipeline::listed(size_t i, const Child &child) {
 }
 
 void Pipeline::probed(size_t i, const Child &child) {
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     verdicts::Outcome outcome = verdicts::classifyRun(child, verdicts::kProbeArgMs);
     verdicts::flagFindings(outcome, flight_[i].findings);
     for (const std::string &warning : verdicts::findingWarnings(flight_[i].findings)) {
@@ -381,7 +381,7 @@ void Pipeline::probed(size_t i, const Child &child) {
 
 void Pipeline::firstRan(const Task &task, const Child &child) {
     size_t i = *task.submission;
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     verdicts::Outcome outcome =
         verdicts::againstReference(verdicts::classifyRun(child, task.stopMs), child.out, *options_.refMs);
     takeOutcome(record, outcome, child);
@@ -392,7 +392,7 @@ void Pipeline::firstRan(const Task &task, const Child &child) {
 
 void Pipeline::timeOnceChecked(size_t i) {
     InFlight &flight = flight_[i];
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     bool checking = stages_.of(i) == Stage::kChecking;
     if (flight.extras == Extras::kRunning || flight.memory == Extras::kRunning) {
         if (stages_.of(i) != Stage::kFirstRun) return;
@@ -417,7 +417,7 @@ void Pipeline::timeOnceChecked(size_t i) {
 }
 
 bool Pipeline::faultFound(size_t i) const {
-    const GradeRecord &record = report_.submissions[i];
+    const reports::GradeRecord &record = report_.submissions[i];
     const InFlight &flight = flight_[i];
     if (flight.memoryFinding && verdicts::memoryCheckApplies(record)) return true;
     return flight.extra && verdicts::withExtra(record, *flight.extra).verdict != record.verdict;
@@ -462,7 +462,7 @@ void Pipeline::roundEnded(const Started &started, const Child &judged, const Chi
 
 void Pipeline::takeRound(size_t i, const Started &started, const Child &judged, const Child &own) {
     InFlight &flight = flight_[i];
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     verdicts::Outcome outcome;
     verdicts::Round round;
     if (started.cutMs) {
@@ -512,14 +512,14 @@ void Pipeline::batchEnded(size_t i, const Child &lastJudged) {
 }
 
 void Pipeline::finishRounds(size_t i) {
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     if (!record.rounds.empty()) takeRounds(record, flight_[i].slowTitle);
     afterVerdict(i);
 }
 
 void Pipeline::afterVerdict(size_t i) {
     moveTo(i, Stage::kJudged);
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     record.referenceMs = report_.referenceMs;
     if (record.rounds.empty() && record.verdictReferenceMs == 0) record.verdictReferenceMs = report_.referenceMs;
     if (awaitsChecks(i)) {
@@ -531,7 +531,7 @@ void Pipeline::afterVerdict(size_t i) {
 }
 
 bool Pipeline::awaitsChecks(size_t i) {
-    const GradeRecord &record = report_.submissions[i];
+    const reports::GradeRecord &record = report_.submissions[i];
     // A too-slow one too, however far its probe put it: they may find it
     // wrong, which stands whatever its time, and they measure its growth.
     bool passed = verdicts::passedChecks(record.verdict);
@@ -604,7 +604,7 @@ void Pipeline::extrasEnded(size_t i) {
 }
 
 void Pipeline::finish(size_t i) {
-    GradeRecord &record = report_.submissions[i];
+    reports::GradeRecord &record = report_.submissions[i];
     InFlight &flight = flight_[i];
     if (flight.memoryFinding && verdicts::memoryCheckApplies(record)) {
         verdicts::takeMemoryFinding(record, *flight.memoryFinding);

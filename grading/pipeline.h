@@ -97,7 +97,7 @@ class Pipeline {
     // Makes a pipeline that compiles with kit, whose forgery checks compare
     // against the kit's judge.
     Pipeline(const GradeOptions &options, const verdicts::Kit &kit, const std::string &tempRoot,
-             const std::vector<Submission> &submissions, GradeReport &report, Finished finished);
+             const std::vector<Submission> &submissions, reports::GradeReport &report, Finished finished);
 
     // Runs every step of the pending submissions to its end.
     void run(const std::vector<size_t> &pending);
@@ -268,7 +268,7 @@ class Pipeline {
     const verdicts::Kit &kit_;
     const std::string tempRoot_, judges_;
     const std::vector<Submission> &submissions_;
-    GradeReport &report_;
+    reports::GradeReport &report_;
     Finished finished_;
     Slots slots_;
     OwnRuns own_;

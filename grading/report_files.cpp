@@ -14,8 +14,8 @@
 #include "reports/html.h"
 #include "reports/junit.h"
 #include "reports/table.h"
-#include "reports/text.h"
 #include "run/files.h"
+#include "run/printable.h"
 
 namespace grading {
 namespace {
@@ -35,7 +35,7 @@ std::string folderProblem(const std::string &folder, const std::string &what) {
 // Returns why the feedback cannot be written in dir, making it first, or ""
 // when it can or none is asked for.
 std::string feedbackProblem(const std::string &dir) {
-    return dir.empty() ? "" : folderProblem(dir, "la retroalimentación en " + printable(dir));
+    return dir.empty() ? "" : folderProblem(dir, "la retroalimentación en " + run::printable(dir));
 }
 
 // Returns the one line that says why the file at path (what names it)
@@ -51,19 +51,22 @@ std::string fileProblem(const std::string &path, const std::string &what) {
 
 Downloads readDownloads(const ReportFiles &files, double maxMark) {
     Downloads downloads;
-    auto read = [&](const std::string &path, std::optional<Roster> &download, std::optional<Roster> &earlier,
-                    const std::function<Roster(const std::string &, const std::string &)> &reader) {
+    auto read = [&](const std::string &path, std::optional<reports::Roster> &download,
+                    std::optional<reports::Roster> &earlier,
+                    const std::function<reports::Roster(const std::string &, const std::string &)> &reader) {
         std::error_code error;
         if (path.empty() || !fs::is_regular_file(path, error)) return;
         download = reader(run::readFile(path), path);
-        std::string filled = filledPath(path);
+        std::string filled = reports::filledPath(path);
         if (fs::is_regular_file(filled, error)) earlier = reader(run::readFile(filled), filled);
     };
     read(files.moodle, downloads.moodle, downloads.moodleEarlier,
-         [&](const std::string &text, const std::string &file) { return readMoodleWorksheet(text, file, maxMark); });
+         [&](const std::string &text, const std::string &file) {
+             return reports::readMoodleWorksheet(text, file, maxMark);
+         });
     read(files.canvas, downloads.canvas, downloads.canvasEarlier,
          [&](const std::string &text, const std::string &file) {
-             return readCanvasGradebook(text, file, files.canvasColumn, maxMark);
+             return reports::readCanvasGradebook(text, file, files.canvasColumn, maxMark);
          });
     return downloads;
 }
@@ -73,8 +76,8 @@ std::string unmatchedGradebook(const ReportFiles &files, const Downloads &downlo
     for (const auto &[platform, path, download] : {std::tuple{"moodle", &files.moodle, &downloads.moodle},
                                                    std::tuple{"canvas", &files.canvas, &downloads.canvas}}) {
         if (path->empty()) continue;
-        std::string line = unmatchedLine(platform, *download ? &**download : nullptr, names, *path);
-        if (!line.empty()) return printable(line);
+        std::string line = reports::unmatchedLine(platform, *download ? &**download : nullptr, names, *path);
+        if (!line.empty()) return run::printable(line);
     }
     return "";
 }
@@ -103,44 +106,46 @@ std::string spanishError(int error) {
 std::string prepareReports(const ReportFiles &files, const std::string &stepLog) {
     for (const std::string *path : {&files.json, &files.csv, &files.junit, &files.html, &files.moodle, &files.canvas}) {
         if (path->empty()) continue;
-        if (std::string problem = fileProblem(*path, "el informe " + printable(*path)); !problem.empty()) {
+        if (std::string problem = fileProblem(*path, "el informe " + run::printable(*path)); !problem.empty()) {
             return problem;
         }
     }
     if (!stepLog.empty()) {
-        if (std::string problem = fileProblem(stepLog, "el registro " + printable(stepLog)); !problem.empty()) {
+        if (std::string problem = fileProblem(stepLog, "el registro " + run::printable(stepLog)); !problem.empty()) {
             return problem;
         }
     }
     return feedbackProblem(files.feedbackDir);
 }
 
-int writeReports(const GradeReport &report, const ReportFiles &files, const Downloads &downloads,
+int writeReports(const reports::GradeReport &report, const ReportFiles &files, const Downloads &downloads,
                  std::optional<double> noSubmission) {
     std::vector<std::pair<std::string, std::string>> contents;
     std::string notes;
     auto write = [&](const std::string &path, const std::string &content) {
         if (!path.empty()) contents.emplace_back(path, content);
     };
-    auto writeBook = [&](const std::string &path, const std::optional<Roster> &download,
-                         const std::optional<Roster> &earlier, const std::function<Gradebook()> &fromSubmissions) {
+    auto writeBook = [&](const std::string &path, const std::optional<reports::Roster> &download,
+                         const std::optional<reports::Roster> &earlier,
+                         const std::function<reports::Gradebook()> &fromSubmissions) {
         if (path.empty()) return;
-        Filling filling{noSubmission, earlier ? &*earlier : nullptr, files.replaceByHand};
-        Gradebook book = download ? fillRoster(*download, report, filling, path) : fromSubmissions();
-        std::string filled = download ? filledPath(path) : path;
+        reports::Filling filling{noSubmission, earlier ? &*earlier : nullptr, files.replaceByHand};
+        reports::Gradebook book = download ? reports::fillRoster(*download, report, filling, path) : fromSubmissions();
+        std::string filled = download ? reports::filledPath(path) : path;
         write(filled, book.csv);
-        notes += gradebookNotes(filled, book);
+        notes += reports::gradebookNotes(filled, book);
     };
-    write(files.json, toJson(report));
-    write(files.csv, toCsv(report));
-    write(files.junit, toJunit(report));
-    write(files.html, toHtml(report));
+    write(files.json, reports::toJson(report));
+    write(files.csv, reports::toCsv(report));
+    write(files.junit, reports::toJunit(report));
+    write(files.html, reports::toHtml(report));
     try {
-        writeBook(files.moodle, downloads.moodle, downloads.moodleEarlier, [&] { return toMoodleWorksheet(report); });
+        writeBook(files.moodle, downloads.moodle, downloads.moodleEarlier,
+                  [&] { return reports::toMoodleWorksheet(report); });
         writeBook(files.canvas, downloads.canvas, downloads.canvasEarlier,
-                  [&] { return toCanvasGradebook(report, files.canvasColumn); });
-    } catch (const GradebookError &e) {
-        std::fprintf(stderr, "%s; no se escribió ningún informe\n", printable(e.what()).c_str());
+                  [&] { return reports::toCanvasGradebook(report, files.canvasColumn); });
+    } catch (const reports::GradebookError &e) {
+        std::fprintf(stderr, "%s; no se escribió ningún informe\n", run::printable(e.what()).c_str());
         return 1;
     }
     if (!files.canvas.empty() && !downloads.canvas && files.canvasColumn.find(" (") == std::string::npos) {
@@ -154,7 +159,7 @@ int writeReports(const GradeReport &report, const ReportFiles &files, const Down
             return 1;
         }
         // The names are made safe: none leaves the folder.
-        for (const auto &[name, text] : feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
+        for (const auto &[name, text] : reports::feedbackFiles(report)) write(files.feedbackDir + "/" + name, text);
     }
     std::optional<run::WriteFailure> failed = run::writeAllOrNone(contents);
     if (!failed) {
@@ -162,7 +167,7 @@ int writeReports(const GradeReport &report, const ReportFiles &files, const Down
         return 0;
     }
     std::fprintf(stderr, "No se puede escribir %s: %s; no se escribió ningún informe\n",
-                 printable(failed->path).c_str(), spanishError(failed->error).c_str());
+                 run::printable(failed->path).c_str(), spanishError(failed->error).c_str());
     return 1;
 }
 

@@ -21,7 +21,7 @@ namespace grading {
  * (written by an earlier grading, perhaps reviewed by hand), or none.
  */
 struct Downloads {
-    std::optional<Roster> moodle, canvas, moodleEarlier, canvasEarlier;
+    std::optional<reports::Roster> moodle, canvas, moodleEarlier, canvasEarlier;
 };
 
 // Returns the downloaded gradebooks of files, checked against maxMark (0:
@@ -45,7 +45,7 @@ std::string prepareReports(const ReportFiles &files, const std::string &stepLog 
 // beside their downloads where there are some, with noSubmission as the
 // mark of a student without one; prints the gradebooks' notes. Returns 1,
 // after one line on standard error, when one cannot be written, else 0.
-int writeReports(const GradeReport &report, const ReportFiles &files, const Downloads &downloads,
+int writeReports(const reports::GradeReport &report, const ReportFiles &files, const Downloads &downloads,
                  std::optional<double> noSubmission);
 
 }  // namespace grading

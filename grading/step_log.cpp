@@ -9,8 +9,8 @@ namespace grading {
 std::string stepLogCsv(const std::vector<StepRow> &rows) {
     std::string csv = "step,submission,start_ms,end_ms,slot\n";
     for (const StepRow &row : rows) {
-        csv += csvField(row.step) + "," + csvField(row.submission) + "," + std::to_string(row.startMs) + "," +
-               std::to_string(row.endMs) + "," + std::to_string(row.slot) + "\n";
+        csv += reports::csvField(row.step) + "," + reports::csvField(row.submission) + "," +
+               std::to_string(row.startMs) + "," + std::to_string(row.endMs) + "," + std::to_string(row.slot) + "\n";
     }
     return csv;
 }

@@ -216,7 +216,7 @@ void chooseAtTop(std::vector<Submission> &out) {
     std::map<std::string, std::vector<size_t>> byStudent;
     for (size_t i = 0; i < out.size(); ++i) {
         if (out[i].file.empty() || out[i].file.filename() != out[i].name) continue;
-        Identity identity = identify(out[i].name);
+        reports::Identity identity = reports::identify(out[i].name);
         if (!identity.platform.empty()) byStudent[identity.platform + " " + identity.studentId].push_back(i);
     }
     std::vector<bool> dropped(out.size(), false);
@@ -299,7 +299,8 @@ std::vector<Submission> findSubmissions(const fs::path &dir, const fs::path &unp
         for (fs::directory_iterator it(dir); it != fs::directory_iterator() && entries.size() < 2; ++it) {
             entries.push_back(it->path());
         }
-        if (entries.size() == 1 && isZip(entries[0]) && identify(entries[0].filename().string()).platform.empty()) {
+        if (entries.size() == 1 && isZip(entries[0]) &&
+            reports::identify(entries[0].filename().string()).platform.empty()) {
             top = entries[0];
         }
     }
@@ -332,7 +333,7 @@ std::vector<Submission> findSubmissions(const fs::path &dir, const fs::path &unp
     }
     chooseAtTop(out);
     std::sort(out.begin(), out.end(),
-              [](const Submission &a, const Submission &b) { return sortsBefore(a.name, b.name); });
+              [](const Submission &a, const Submission &b) { return reports::sortsBefore(a.name, b.name); });
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-namespace grading {
+namespace reports {
 namespace {
 
 // Whether c ends a path in a compiler's message: a blank, a separator, or a
@@ -66,4 +66,4 @@ std::string firstErrorLine(const std::string &log) {
     return first;
 }
 
-}  // namespace grading
+}  // namespace reports

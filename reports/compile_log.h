@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace grading {
+namespace reports {
 
 // Returns a compiler's log with its paths relative to the solution file,
 // which lies in folder: that folder dropped from every path, "./" dropped
@@ -24,4 +24,4 @@ bool namesAFailure(const std::string &line);
 // none does.
 std::string firstErrorLine(const std::string &log);
 
-}  // namespace grading
+}  // namespace reports

@@ -5,7 +5,7 @@
 #include "reports/marks.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 // How each kind that has a column is shown in it; unset figures are empty.
@@ -58,4 +58,4 @@ std::string toCsv(const GradeReport &report) {
     return csv;
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -5,9 +5,9 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns the report as CSV: a header, then one row per submission.
 std::string toCsv(const GradeReport &report);
 
-}  // namespace grading
+}  // namespace reports

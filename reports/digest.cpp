@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-namespace grading {
+namespace reports {
 
 std::string sha256(const std::string &bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -20,4 +20,4 @@ std::string sha256Hex(const std::string &bytes) {
     return hex;
 }
 
-}  // namespace grading
+}  // namespace reports

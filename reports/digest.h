@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace grading {
+namespace reports {
 
 // Returns the SHA-256 of bytes, 32 raw bytes.
 std::string sha256(const std::string &bytes);
@@ -12,4 +12,4 @@ std::string sha256(const std::string &bytes);
 // Returns the SHA-256 of bytes in lower-case hexadecimal.
 std::string sha256Hex(const std::string &bytes);
 
-}  // namespace grading
+}  // namespace reports

@@ -19,7 +19,7 @@
 #include "verdicts/forgery.h"
 #include "verdicts/judge_output.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 // How much of the compiler's output and of the solution's own lines the
@@ -476,4 +476,4 @@ std::vector<std::pair<std::string, std::string>> feedbackFiles(const GradeReport
     return files;
 }
 
-}  // namespace grading
+}  // namespace reports

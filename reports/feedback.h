@@ -8,7 +8,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns record's feedback: the verdict and what it means, the mark, the
 // case, for a failed fixed case its tree and the links expected and found,
@@ -23,4 +23,4 @@ std::string feedbackText(const GradeRecord &record);
 // with '.', ending in ".txt", distinct from the others) and its feedback.
 std::vector<std::pair<std::string, std::string>> feedbackFiles(const GradeReport &report);
 
-}  // namespace grading
+}  // namespace reports

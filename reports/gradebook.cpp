@@ -13,7 +13,7 @@
 #include "reports/marks.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 const char kByteOrderMark[] = "\xef\xbb\xbf";
@@ -491,4 +491,4 @@ std::string filledPath(const std::string &path) {
     return path.substr(0, dot) + "-notas" + path.substr(dot);
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -11,7 +11,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 /*
  * A submission that has no row of its own in a gradebook (name is the
@@ -127,4 +127,4 @@ Gradebook toCanvasGradebook(const GradeReport &report, const std::string &assign
 // beside it: "hoja.csv" gives "hoja-notas.csv".
 std::string filledPath(const std::string &path);
 
-}  // namespace grading
+}  // namespace reports

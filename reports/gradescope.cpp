@@ -4,7 +4,7 @@
 
 #include "reports/feedback.h"
 
-namespace grading {
+namespace reports {
 
 std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &policy, double seconds) {
     using nlohmann::json;
@@ -42,4 +42,4 @@ std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &pol
     return results.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -7,7 +7,7 @@
 #include "reports/marks.h"
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns the results.json of record marked by policy: its score and
 // max_score, the feedback as output, and one test for the judge and one for
@@ -16,4 +16,4 @@ namespace grading {
 // "after_published", once they publish the grades.
 std::string toGradescopeResults(const GradeRecord &record, const MarkPolicy &policy, double seconds);
 
-}  // namespace grading
+}  // namespace reports

@@ -14,7 +14,7 @@
 #include "reports/table.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 // How many lines of a compile log the details show.
@@ -223,4 +223,4 @@ std::string toHtml(const GradeReport &report) {
     return html;
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -5,7 +5,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns the page: when and where it was graded, a count per verdict in the
 // verdict's colour, a histogram of the overheads and a scatter of link ratio
@@ -16,4 +16,4 @@ namespace grading {
 // escaped.
 std::string toHtml(const GradeReport &report);
 
-}  // namespace grading
+}  // namespace reports

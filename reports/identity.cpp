@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace grading {
+namespace reports {
 namespace {
 
 bool allDigits(const std::string &text) {
@@ -76,4 +76,4 @@ void identifyRecord(GradeRecord &record) {
     record.late = identity.late;
 }
 
-}  // namespace grading
+}  // namespace reports

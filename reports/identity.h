@@ -8,7 +8,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 /*
  * A student as an export names them. All three texts are empty for a name
@@ -34,4 +34,4 @@ Identity identify(const std::string &name);
 // its name.
 void identifyRecord(GradeRecord &record);
 
-}  // namespace grading
+}  // namespace reports

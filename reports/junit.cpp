@@ -5,7 +5,7 @@
 #include "reports/marks.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string toJunit(const GradeReport &report) {
            cases + "  </testsuite>\n</testsuites>\n";
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -5,7 +5,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns the report as a JUnit XML document: two test cases per submission,
 // the judge's (failed for every verdict but correcta, the mark in its
@@ -14,4 +14,4 @@ namespace grading {
 // timestamp is when the report was graded (where it says).
 std::string toJunit(const GradeReport &report);
 
-}  // namespace grading
+}  // namespace reports

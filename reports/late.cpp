@@ -5,7 +5,7 @@
 #include <ctime>
 #include <vector>
 
-namespace grading {
+namespace reports {
 namespace {
 
 // The months as Moodle writes them in English and in Spanish, January first.
@@ -107,4 +107,4 @@ void judgeLateness(const LatePolicy &late, GradeRecord &record) {
     record.lateSeconds = record.late ? std::optional<int64_t>(*submitted - *late.deadline) : std::nullopt;
 }
 
-}  // namespace grading
+}  // namespace reports

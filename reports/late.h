@@ -8,7 +8,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns the wall-clock time that text names, in seconds as if it were
 // UTC (the platform's and the deadline's zone is the same one, the
@@ -44,4 +44,4 @@ struct LatePolicy {
 // (Canvas's "_LATE", or a record read back).
 void judgeLateness(const LatePolicy &late, GradeRecord &record);
 
-}  // namespace grading
+}  // namespace reports

@@ -10,7 +10,7 @@
 
 #include "run/files.h"
 #include "run/process.h"
-namespace grading {
+namespace reports {
 namespace {
 
 // The word that sends a class to a person instead of a mark.
@@ -279,4 +279,4 @@ std::string markShown(const GradeRecord &record) {
     return record.mark ? markText(*record.mark) + "/" + markText(record.maxMark) : "revisar";
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -10,7 +10,7 @@
 #include "reports/late.h"
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 /*
  * Points per verdict class of the judge, and the extended checks': extra
@@ -87,4 +87,4 @@ std::string markText(double mark);
 // look, "-" where no policy was applied.
 std::string markShown(const GradeRecord &record);
 
-}  // namespace grading
+}  // namespace reports

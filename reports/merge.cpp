@@ -8,7 +8,7 @@
 #include "reports/similarity_report.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 // Returns how much a way of bounding the sandboxes guarantees: a merge
@@ -117,4 +117,4 @@ int32_t commonReference(const std::vector<GradeRecord> &records) {
     return common;
 }
 
-}  // namespace grading
+}  // namespace reports

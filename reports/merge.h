@@ -7,7 +7,7 @@
 
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns reports joined into one, sorted by name; throws std::runtime_error,
 // with one line naming what is wrong, when they come from different builds,
@@ -24,4 +24,4 @@ std::string shardNames(const std::vector<int> &shards, int count);
 // Returns the reference that every record with one shares, or 0.
 int32_t commonReference(const std::vector<GradeRecord> &records);
 
-}  // namespace grading
+}  // namespace reports

@@ -9,7 +9,7 @@
 #include "reports/text.h"
 #include "verdicts/classify.h"
 
-namespace grading {
+namespace reports {
 
 const std::vector<RecordField> kRecordFields = {
     {"name", field::Word{&GradeRecord::name}, kInCsv},
@@ -244,4 +244,4 @@ std::string hostName() {
     return host;
 }
 
-}  // namespace grading
+}  // namespace reports

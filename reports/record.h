@@ -15,7 +15,7 @@
 #include "verdicts/classify.h"
 #include "verdicts/rounds.h"
 
-namespace grading {
+namespace reports {
 
 /*
  * One submission's line in every report: the outcome of its judge run (the
@@ -213,4 +213,4 @@ std::string utcTimestamp(std::time_t time);
 // Returns this machine's host name, or "" when it has none.
 std::string hostName();
 
-}  // namespace grading
+}  // namespace reports

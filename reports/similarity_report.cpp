@@ -12,7 +12,7 @@
 #include "reports/page_style.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 using json = nlohmann::json;
@@ -211,4 +211,4 @@ std::string similarityPage(const similarity::Comparison &c) {
     return html + "</style>\n</head>\n<body>\n" + similaritySection(c) + "</body>\n</html>\n";
 }
 
-}  // namespace grading
+}  // namespace reports

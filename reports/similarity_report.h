@@ -8,7 +8,7 @@
 
 #include "similarity/compare.h"
 
-namespace grading {
+namespace reports {
 
 // The longest source a report keeps of a document, for the side-by-side view.
 constexpr size_t kSimilaritySourceBytes = 64 * 1024;
@@ -38,4 +38,4 @@ std::string similaritySection(const similarity::Comparison &comparison);
 // made without a grading: self-contained as the grading's page is.
 std::string similarityPage(const similarity::Comparison &comparison);
 
-}  // namespace grading
+}  // namespace reports

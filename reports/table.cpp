@@ -8,7 +8,7 @@
 #include "reports/merge.h"
 #include "reports/text.h"
 
-namespace grading {
+namespace reports {
 namespace {
 
 // Says where the class's reference came from. A record judged before the
@@ -153,4 +153,4 @@ std::string gradebookNotes(const std::string &file, const Gradebook &book) {
     return notes;
 }
 
-}  // namespace grading
+}  // namespace reports

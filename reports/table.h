@@ -7,7 +7,7 @@
 #include "reports/gradebook.h"
 #include "reports/record.h"
 
-namespace grading {
+namespace reports {
 
 // Returns the terminal table: one row per submission, then a count per class.
 std::string toTable(const GradeReport &report);
@@ -32,4 +32,4 @@ std::string overheadText(const GradeRecord &record);
 // machine, or to its time when report is not shared), or judged against none.
 std::string referenceSpread(const GradeReport &report);
 
-}  // namespace grading
+}  // namespace reports

@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace grading {
+namespace reports {
 namespace {
 
 // Returns text made printable, but for the characters of kept, which stay.
@@ -156,4 +156,4 @@ bool sortsBefore(const std::string &a, const std::string &b) {
     return first != second ? first < second : a < b;
 }
 
-}  // namespace grading
+}  // namespace reports

@@ -7,7 +7,7 @@
 
 #include "run/printable.h"
 
-namespace grading {
+namespace reports {
 
 // The terminal's escape, shared with the commands below this layer.
 using run::printable;
@@ -63,4 +63,4 @@ std::string htmlEscape(const std::string &text);
 // backslashes stay as themselves.
 std::string htmlText(const std::string &text);
 
-}  // namespace grading
+}  // namespace reports

@@ -37,7 +37,7 @@ class CommandsTest : public ::testing::Test {
 
     // Writes a shard's report of one submission named name; returns its path.
     std::string shard(int index, const std::string &name) {
-        grading::GradeReport report;
+        reports::GradeReport report;
         report.judgeBuild = "x";
         report.listing = "l";
         report.shardCount = 2;
@@ -45,7 +45,7 @@ class CommandsTest : public ::testing::Test {
         report.submissions.push_back({});
         report.submissions[0].name = name;
         std::string path = (root / ("parte" + std::to_string(index) + ".json")).string();
-        EXPECT_TRUE(run::writeWhole(path, grading::toJson(report)));
+        EXPECT_TRUE(run::writeWhole(path, reports::toJson(report)));
         return path;
     }
 
@@ -69,7 +69,7 @@ TEST_F(CommandsTest, MergeJoinsTheShardsIntoEveryReportAskedFor) {
     line.merge = true;
     line.inputs = {shard(2, "z.c"), shard(1, "a.c")};
     EXPECT_EQ(run([&] { return grading::mergeCommand(line); }), 0) << err;
-    grading::GradeReport merged = grading::fromJson(run::readFile(line.files.json));
+    reports::GradeReport merged = reports::fromJson(run::readFile(line.files.json));
     ASSERT_EQ(merged.submissions.size(), 2u);
     EXPECT_EQ(merged.submissions[0].name, "a.c");
     EXPECT_EQ(run::readFile(line.files.csv).rfind("name,verdict,", 0), 0u);

@@ -16,7 +16,7 @@ struct LogCase {
 class CompileLogTest : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(CompileLogTest, ShowsPathsRelativeToTheSolutionFile) {
-    EXPECT_EQ(grading::relativeCompileLog(GetParam().log, "/cursos/entregas/Ana Perez"), GetParam().relative);
+    EXPECT_EQ(reports::relativeCompileLog(GetParam().log, "/cursos/entregas/Ana Perez"), GetParam().relative);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,7 +18,7 @@
 
 namespace {
 
-using grading::GradeRecord;
+using reports::GradeRecord;
 
 std::string gradebookFile(const std::string &name) {
     return run::readFile(std::string(ASIGNARPREV_SOURCE_DIR) + "/tests/gradebooks/" + name);
@@ -35,9 +35,9 @@ GradeRecord entry(const std::string &name, verdicts::Verdict verdict,
 
 // A Moodle class: Ana's file passes everything; Alvaro sent a file that
 // fails and an online text; a file named by no platform; Zoe sent nothing.
-grading::GradeReport moodleClass() {
+reports::GradeReport moodleClass() {
     using verdicts::Verdict;
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions = {
         entry("Ana Perez_1234567_assignsubmission_file_", Verdict::kCorrecta, Verdict::kCorrecta),
         entry("luis.c", Verdict::kCorrecta, Verdict::kCorrecta),
@@ -50,24 +50,24 @@ grading::GradeReport moodleClass() {
     };
     report.submissions[2].caseTitle = "Caso abb del enunciado";
     report.submissions[2].diagnostic = "No son el mismo arbol.  Etiquetas son 4 3";
-    grading::applyPolicy(grading::defaultPolicy(), report);
+    reports::applyPolicy(reports::defaultPolicy(), report);
     return report;
 }
 
-grading::Gradebook filledMoodle(const grading::GradeReport &report) {
-    grading::Roster roster = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
-    return grading::fillRoster(roster, report, {0.0}, "hoja.csv");
+reports::Gradebook filledMoodle(const reports::GradeReport &report) {
+    reports::Roster roster = reports::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
+    return reports::fillRoster(roster, report, {0.0}, "hoja.csv");
 }
 
 TEST(MoodleRoster, KeepsEveryColumnAndStudentAndFillsGradeAndFeedback) {
-    grading::GradeReport report = moodleClass();
+    reports::GradeReport report = moodleClass();
     std::string written = filledMoodle(report).csv;
     EXPECT_EQ(written, gradebookFile("moodle_hoja-notas.csv"));
-    std::vector<std::vector<std::string>> rows = grading::readCsv(written, "x");
+    std::vector<std::vector<std::string>> rows = reports::readCsv(written, "x");
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], grading::readCsv(gradebookFile("moodle_hoja.csv"), "x")[0]);
+    EXPECT_EQ(rows[0], reports::readCsv(gradebookFile("moodle_hoja.csv"), "x")[0]);
     EXPECT_EQ(rows[1][4], "10");
-    EXPECT_EQ(rows[1][9].rfind("<pre>" + grading::htmlText(grading::feedbackText(report.submissions[0])) +
+    EXPECT_EQ(rows[1][9].rfind("<pre>" + reports::htmlText(reports::feedbackText(report.submissions[0])) +
                                    "</pre><!-- asignarprev-grade ",
                                0),
               0u);
@@ -75,15 +75,15 @@ TEST(MoodleRoster, KeepsEveryColumnAndStudentAndFillsGradeAndFeedback) {
 }
 
 TEST(MoodleRoster, ASpanishWorksheetIsFilledAsAnEnglishOneUnderItsOwnHeadings) {
-    grading::GradeReport report = moodleClass();
+    reports::GradeReport report = moodleClass();
     std::string download = gradebookFile("moodle_hoja_es.csv");
-    grading::Roster roster = grading::readMoodleWorksheet(download, "hoja.csv", 10);
-    grading::Gradebook book = grading::fillRoster(roster, report, {0.0}, "hoja.csv");
+    reports::Roster roster = reports::readMoodleWorksheet(download, "hoja.csv", 10);
+    reports::Gradebook book = reports::fillRoster(roster, report, {0.0}, "hoja.csv");
     std::string headings = download.substr(0, download.find('\n') + 1);
     EXPECT_EQ(book.csv.substr(0, headings.size()), headings) << "the download's headings, byte for byte";
-    std::vector<std::vector<std::string>> spanish = grading::readCsv(book.csv, "x");
-    std::vector<std::vector<std::string>> english = grading::readCsv(filledMoodle(report).csv, "x");
-    std::vector<std::vector<std::string>> downloaded = grading::readCsv(download, "x");
+    std::vector<std::vector<std::string>> spanish = reports::readCsv(book.csv, "x");
+    std::vector<std::vector<std::string>> english = reports::readCsv(filledMoodle(report).csv, "x");
+    std::vector<std::vector<std::string>> downloaded = reports::readCsv(download, "x");
     ASSERT_EQ(spanish.size(), english.size());
     for (size_t i = 1; i < spanish.size(); ++i) {
         ASSERT_EQ(spanish[i].size(), downloaded[i].size());
@@ -100,17 +100,17 @@ TEST(MoodleRoster, ASpanishWorksheetIsFilledAsAnEnglishOneUnderItsOwnHeadings) {
     reviewed.replace(reviewed.find("Ana Perez,ana.perez@example.edu,Enviado para calificar,10,"),
                      std::strlen("Ana Perez,ana.perez@example.edu,Enviado para calificar,10,"),
                      "Ana Perez,ana.perez@example.edu,Enviado para calificar,\"6,5\",");
-    grading::Roster earlier = grading::readMoodleWorksheet(reviewed, "hoja-notas.csv", 10);
-    grading::Gradebook again = grading::fillRoster(roster, report, {0.0, &earlier}, "hoja.csv");
+    reports::Roster earlier = reports::readMoodleWorksheet(reviewed, "hoja-notas.csv", 10);
+    reports::Gradebook again = reports::fillRoster(roster, report, {0.0, &earlier}, "hoja.csv");
     ASSERT_EQ(again.kept.size(), 1u);
     EXPECT_EQ(again.kept[0].name, "Participante 1234567, Ana Perez");
-    EXPECT_EQ(grading::readCsv(again.csv, "x")[1][4], "6,5");
+    EXPECT_EQ(reports::readCsv(again.csv, "x")[1][4], "6,5");
 }
 
 TEST(MoodleRoster, AFileBesideAnOnlineTextCountsAsTheFile) {
-    grading::GradeReport report = moodleClass();
-    grading::Gradebook book = filledMoodle(report);
-    std::vector<std::vector<std::string>> rows = grading::readCsv(book.csv, "x");
+    reports::GradeReport report = moodleClass();
+    reports::Gradebook book = filledMoodle(report);
+    std::vector<std::vector<std::string>> rows = reports::readCsv(book.csv, "x");
     EXPECT_EQ(rows[2][4], "0");
     EXPECT_NE(rows[2][9].find("incorrecta"), std::string::npos);
     ASSERT_EQ(book.leftOut.size(), 2u);
@@ -122,23 +122,23 @@ TEST(MoodleRoster, AFileBesideAnOnlineTextCountsAsTheFile) {
 }
 
 TEST(MoodleRoster, AStudentWithoutASubmissionIsMarkedListedAndGivenItsMark) {
-    grading::Gradebook book = filledMoodle(moodleClass());
-    std::vector<std::string> zoe = grading::readCsv(book.csv, "x")[3];
+    reports::Gradebook book = filledMoodle(moodleClass());
+    std::vector<std::string> zoe = reports::readCsv(book.csv, "x")[3];
     EXPECT_EQ(zoe[4], "0");
     EXPECT_EQ(zoe[9].rfind("Sin entrega.<!-- asignarprev-grade ", 0), 0u);
     ASSERT_EQ(book.absent.size(), 1u);
     EXPECT_EQ(book.absent[0].name, "Participant 3456789, Zoe Ruiz");
     EXPECT_EQ(book.absent[0].why, "sin entrega: 0");
-    grading::Roster roster = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
-    grading::Gradebook forAPerson = grading::fillRoster(roster, moodleClass(), {std::nullopt}, "hoja.csv");
-    EXPECT_EQ(grading::readCsv(forAPerson.csv, "x")[3][4], "");
+    reports::Roster roster = reports::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
+    reports::Gradebook forAPerson = reports::fillRoster(roster, moodleClass(), {std::nullopt}, "hoja.csv");
+    EXPECT_EQ(reports::readCsv(forAPerson.csv, "x")[3][4], "");
     EXPECT_EQ(forAPerson.absent[0].why, "sin entrega: la nota la pone una persona");
 }
 
 TEST(MoodleRoster, ASubmissionOfNoOneInTheWorksheetIsNamed) {
-    grading::GradeReport report = moodleClass();
+    reports::GradeReport report = moodleClass();
     report.submissions[0].name = "Eva Gil_7777777_assignsubmission_file_";
-    grading::Gradebook book = filledMoodle(report);
+    reports::Gradebook book = filledMoodle(report);
     ASSERT_EQ(book.leftOut.size(), 3u);
     EXPECT_EQ(book.leftOut[2].name, "Eva Gil_7777777_assignsubmission_file_");
     EXPECT_EQ(book.leftOut[2].why, "su estudiante, 7777777, no está en hoja.csv");
@@ -147,14 +147,14 @@ TEST(MoodleRoster, ASubmissionOfNoOneInTheWorksheetIsNamed) {
 
 TEST(CanvasRoster, KeepsItsColumnsAndRowsAndCountsTheLatestResubmission) {
     using verdicts::Verdict;
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions = {entry("nunezalvaro_23456_501_sol-1.c", Verdict::kCorrecta, Verdict::kCorrecta),
                           entry("nunezalvaro_23456_500_sol.c", Verdict::kIncorrecta),
                           entry("perezana_LATE_12345_502_sol.c", Verdict::kDemasiadoLenta)};
-    grading::applyPolicy(grading::defaultPolicy(), report);
-    grading::Roster roster =
-        grading::readCanvasGradebook(gradebookFile("canvas_libro.csv"), "libro.csv", "asignarPrev", 10);
-    grading::Gradebook book = grading::fillRoster(roster, report, {0.0}, "libro.csv");
+    reports::applyPolicy(reports::defaultPolicy(), report);
+    reports::Roster roster =
+        reports::readCanvasGradebook(gradebookFile("canvas_libro.csv"), "libro.csv", "asignarPrev", 10);
+    reports::Gradebook book = reports::fillRoster(roster, report, {0.0}, "libro.csv");
     EXPECT_EQ(book.csv,
               "Student,ID,SIS User ID,SIS Login ID,Section,Tarea 1 (1001),asignarPrev (4242),Current Score\r\n"
               "    Points Possible,,,,,5.00,10.00,(read only)\r\n"
@@ -171,7 +171,7 @@ TEST(CanvasRoster, KeepsItsColumnsAndRowsAndCountsTheLatestResubmission) {
 std::vector<std::vector<std::string>> reviewed(const std::string &csv,
                                                const std::vector<std::pair<size_t, std::string>> &grades,
                                                const std::vector<std::pair<size_t, std::string>> &comments) {
-    std::vector<std::vector<std::string>> rows = grading::readCsv(csv, "x");
+    std::vector<std::vector<std::string>> rows = reports::readCsv(csv, "x");
     for (const auto &[row, grade] : grades) rows[row][2] = grade;
     for (const auto &[row, comment] : comments) rows[row][3] = comment;
     return rows;
@@ -180,7 +180,7 @@ std::vector<std::vector<std::string>> reviewed(const std::string &csv,
 std::string csvOf(const std::vector<std::vector<std::string>> &rows) {
     std::string csv;
     for (const std::vector<std::string> &row : rows) {
-        for (size_t i = 0; i < row.size(); ++i) csv += (i > 0 ? "," : "") + grading::csvQuoted(row[i]);
+        for (size_t i = 0; i < row.size(); ++i) csv += (i > 0 ? "," : "") + reports::csvQuoted(row[i]);
         csv += "\n";
     }
     return csv;
@@ -191,15 +191,15 @@ std::string csvOf(const std::vector<std::vector<std::string>> &rows) {
 // those left to them, one the grader had marked), two with a comment.
 TEST(HandGrades, AReviewedWorksheetKeepsEveryRowAPersonEnteredAcrossTwoGradingsAndNamesThem) {
     using verdicts::Verdict;
-    grading::GradeReport report;
+    reports::GradeReport report;
     for (int i = 0; i < 10; ++i) {
         report.submissions.push_back(
             entry("Estudiante " + std::to_string(i) + "_10000" + std::to_string(i) + "_assignsubmission_file_",
                   i % 2 == 0 ? Verdict::kSospechosa : Verdict::kCorrecta, Verdict::kCorrecta));
     }
-    grading::applyPolicy(grading::defaultPolicy(), report);
-    grading::Roster download = grading::readMoodleWorksheet(grading::toMoodleWorksheet(report).csv, "h.csv", 10);
-    grading::Gradebook first = grading::fillRoster(download, report, {0.0}, "h.csv");
+    reports::applyPolicy(reports::defaultPolicy(), report);
+    reports::Roster download = reports::readMoodleWorksheet(reports::toMoodleWorksheet(report).csv, "h.csv", 10);
+    reports::Gradebook first = reports::fillRoster(download, report, {0.0}, "h.csv");
     EXPECT_TRUE(first.kept.empty());
     std::vector<std::pair<size_t, std::string>> grades = {{1, "7"}, {3, "6,5"}, {5, "8.00"},
                                                           {7, "0"}, {9, " 9"},  {2, "4"}};
@@ -208,9 +208,9 @@ TEST(HandGrades, AReviewedWorksheetKeepsEveryRowAPersonEnteredAcrossTwoGradingsA
     std::vector<std::vector<std::string>> byHand = reviewed(first.csv, grades, comments);
     std::string standing = csvOf(byHand);
     for (int grading_ = 0; grading_ < 2; ++grading_) {
-        grading::Roster earlier = grading::readMoodleWorksheet(standing, "h-notas.csv", 10);
-        grading::Gradebook again = grading::fillRoster(download, report, {0.0, &earlier}, "h.csv");
-        std::vector<std::vector<std::string>> rows = grading::readCsv(again.csv, "x");
+        reports::Roster earlier = reports::readMoodleWorksheet(standing, "h-notas.csv", 10);
+        reports::Gradebook again = reports::fillRoster(download, report, {0.0, &earlier}, "h.csv");
+        std::vector<std::vector<std::string>> rows = reports::readCsv(again.csv, "x");
         for (const auto &[row, grade] : grades) {
             EXPECT_EQ(rows[row][2], byHand[row][2]) << "row " << row;
             EXPECT_EQ(rows[row][3], byHand[row][3]) << "row " << row;
@@ -220,50 +220,50 @@ TEST(HandGrades, AReviewedWorksheetKeepsEveryRowAPersonEnteredAcrossTwoGradingsA
         EXPECT_EQ(again.kept[0].why, "nota 7 (esta calificación da revisar)");
         EXPECT_EQ(again.kept[1].why, "nota 4 (esta calificación da 10)");
         // The rows the person left alone are the grader's: written again.
-        EXPECT_EQ(rows[4], grading::readCsv(first.csv, "x")[4]);
+        EXPECT_EQ(rows[4], reports::readCsv(first.csv, "x")[4]);
         standing = again.csv;
     }
-    grading::Roster earlier = grading::readMoodleWorksheet(standing, "h-notas.csv", 10);
-    grading::Gradebook replaced = grading::fillRoster(download, report, {0.0, &earlier, true}, "h.csv");
+    reports::Roster earlier = reports::readMoodleWorksheet(standing, "h-notas.csv", 10);
+    reports::Gradebook replaced = reports::fillRoster(download, report, {0.0, &earlier, true}, "h.csv");
     EXPECT_EQ(replaced.csv, first.csv);
     EXPECT_TRUE(replaced.kept.empty());
 }
 
 TEST(HandGrades, TheGradersOwnRowsChangeWithTheirVerdictAndAnEditedCommentIsAPersons) {
     using verdicts::Verdict;
-    grading::GradeReport report = moodleClass();
-    grading::Roster download = grading::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
-    std::string before = grading::fillRoster(download, report, {0.0}, "hoja.csv").csv;
-    grading::Roster earlier = grading::readMoodleWorksheet(before, "hoja-notas.csv", 10);
+    reports::GradeReport report = moodleClass();
+    reports::Roster download = reports::readMoodleWorksheet(gradebookFile("moodle_hoja.csv"), "hoja.csv", 10);
+    std::string before = reports::fillRoster(download, report, {0.0}, "hoja.csv").csv;
+    reports::Roster earlier = reports::readMoodleWorksheet(before, "hoja-notas.csv", 10);
     report.submissions[2].verdict = Verdict::kCorrecta;
     report.submissions[2].extraVerdict = Verdict::kCorrecta;
-    grading::applyPolicy(grading::defaultPolicy(), report);
-    grading::Gradebook after = grading::fillRoster(download, report, {0.0, &earlier}, "hoja.csv");
+    reports::applyPolicy(reports::defaultPolicy(), report);
+    reports::Gradebook after = reports::fillRoster(download, report, {0.0, &earlier}, "hoja.csv");
     EXPECT_TRUE(after.kept.empty());
-    EXPECT_EQ(grading::readCsv(after.csv, "x")[2][4], "10");
-    std::vector<std::vector<std::string>> rows = grading::readCsv(before, "x");
+    EXPECT_EQ(reports::readCsv(after.csv, "x")[2][4], "10");
+    std::vector<std::vector<std::string>> rows = reports::readCsv(before, "x");
     rows[1][9].insert(5, "Muy bien. ");
     std::string edited;
     for (const std::vector<std::string> &row : rows) {
-        for (size_t i = 0; i < row.size(); ++i) edited += (i > 0 ? "," : "") + grading::csvQuoted(row[i]);
+        for (size_t i = 0; i < row.size(); ++i) edited += (i > 0 ? "," : "") + reports::csvQuoted(row[i]);
         edited += "\n";
     }
-    grading::Roster commented = grading::readMoodleWorksheet(edited, "hoja-notas.csv", 10);
-    grading::Gradebook kept = grading::fillRoster(download, report, {0.0, &commented}, "hoja.csv");
+    reports::Roster commented = reports::readMoodleWorksheet(edited, "hoja-notas.csv", 10);
+    reports::Gradebook kept = reports::fillRoster(download, report, {0.0, &commented}, "hoja.csv");
     ASSERT_EQ(kept.kept.size(), 1u);
     EXPECT_EQ(kept.kept[0].why, "nota 10 (esta calificación da 10)");
-    EXPECT_EQ(grading::readCsv(kept.csv, "x")[1][9], rows[1][9]);
+    EXPECT_EQ(reports::readCsv(kept.csv, "x")[1][9], rows[1][9]);
 }
 
 TEST(HandGrades, ACanvasGradeAPersonEnteredInTheDownloadStays) {
     using verdicts::Verdict;
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions = {entry("perezana_12345_502_sol.c", Verdict::kSinVeredicto)};
-    grading::applyPolicy(grading::defaultPolicy(), report);
+    reports::applyPolicy(reports::defaultPolicy(), report);
     std::string text = gradebookFile("canvas_libro.csv");
     text.replace(text.find("Grupo 1,5.00,,"), 14, "Grupo 1,5.00,8.5,");
-    grading::Roster roster = grading::readCanvasGradebook(text, "libro.csv", "asignarPrev", 10);
-    grading::Gradebook book = grading::fillRoster(roster, report, {0.0}, "libro.csv");
+    reports::Roster roster = reports::readCanvasGradebook(text, "libro.csv", "asignarPrev", 10);
+    reports::Gradebook book = reports::fillRoster(roster, report, {0.0}, "libro.csv");
     EXPECT_NE(book.csv.find("\"Perez, Ana\",12345,A001,aperez,Grupo 1,5.00,8.5,100.00\r\n"), std::string::npos);
     ASSERT_EQ(book.kept.size(), 1u);
     EXPECT_EQ(book.kept[0].name, "12345, Perez, Ana");
@@ -271,17 +271,17 @@ TEST(HandGrades, ACanvasGradeAPersonEnteredInTheDownloadStays) {
 }
 
 TEST(MoodleRoster, GivesEachMoodleSubmissionItsTimeFromTheWorksheetInEitherLanguage) {
-    grading::GradeReport report = moodleClass();
+    reports::GradeReport report = moodleClass();
     std::string english = gradebookFile("moodle_hoja.csv");
-    grading::readSubmissionTimes(grading::readMoodleWorksheet(english, "hoja.csv", 10), report);
+    reports::readSubmissionTimes(reports::readMoodleWorksheet(english, "hoja.csv", 10), report);
     EXPECT_EQ(report.submissions[0].submittedAt, "Friday, 18 December 2026, 10:02 AM");
     EXPECT_EQ(report.submissions[1].submittedAt, "");  // luis.c is no one's
     EXPECT_EQ(report.submissions[2].submittedAt, "Saturday, 19 December 2026, 9:15 PM");
     std::string spanish =
         "Identifier,Full name,Grade,\xc3\x9altima modificaci\xc3\xb3n (entrega)\n"
         "Participant 1234567,Ana Perez,,\"viernes, 18 de diciembre de 2026, 10:02\"\n";
-    grading::GradeReport again = moodleClass();
-    grading::readSubmissionTimes(grading::readMoodleWorksheet(spanish, "hoja.csv", 10), again);
+    reports::GradeReport again = moodleClass();
+    reports::readSubmissionTimes(reports::readMoodleWorksheet(spanish, "hoja.csv", 10), again);
     EXPECT_EQ(again.submissions[0].submittedAt, "viernes, 18 de diciembre de 2026, 10:02");
 }
 
@@ -296,13 +296,13 @@ class UnmatchedTest : public ::testing::TestWithParam<UnmatchedCase> {};
 
 TEST_P(UnmatchedTest, AGradebookOfNoSubmissionStopsTheGrading) {
     const UnmatchedCase &c = GetParam();
-    std::optional<grading::Roster> roster;
+    std::optional<reports::Roster> roster;
     if (c.roster != nullptr) {
         roster = std::string(c.platform) == "moodle"
-                     ? grading::readMoodleWorksheet(c.roster, "f.csv", 10)
-                     : grading::readCanvasGradebook(c.roster, "f.csv", "asignarPrev", 10);
+                     ? reports::readMoodleWorksheet(c.roster, "f.csv", 10)
+                     : reports::readCanvasGradebook(c.roster, "f.csv", "asignarPrev", 10);
     }
-    EXPECT_EQ(grading::unmatchedLine(c.platform, roster ? &*roster : nullptr, c.names, "f.csv"), c.line);
+    EXPECT_EQ(reports::unmatchedLine(c.platform, roster ? &*roster : nullptr, c.names, "f.csv"), c.line);
 }
 
 const char kMoodleRoster[] = "Identifier,Full name,Grade\nParticipant 1234567,Ana,\n";
@@ -344,12 +344,12 @@ TEST_P(RosterRefusalTest, SaysInOneLineWhatIsWrong) {
     const RefusalCase &c = GetParam();
     try {
         if (std::string(c.platform) == "moodle") {
-            grading::readMoodleWorksheet(c.text, "f.csv", c.maxMark);
+            reports::readMoodleWorksheet(c.text, "f.csv", c.maxMark);
         } else {
-            grading::readCanvasGradebook(c.text, "f.csv", c.column, c.maxMark);
+            reports::readCanvasGradebook(c.text, "f.csv", c.column, c.maxMark);
         }
         FAIL() << "taken";
-    } catch (const grading::GradebookError &e) {
+    } catch (const reports::GradebookError &e) {
         EXPECT_STREQ(e.what(), c.line);
     }
 }
@@ -378,42 +378,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "f.csv: no es CSV: una comilla queda abierta"}));
 
 TEST(Csv, ReadsQuotesLineBreaksAndBothLineEnds) {
-    EXPECT_EQ(grading::readCsv("a,\"b,\"\"c\"\"\nd\",\r\n,e", "x"),
+    EXPECT_EQ(reports::readCsv("a,\"b,\"\"c\"\"\nd\",\r\n,e", "x"),
               (std::vector<std::vector<std::string>>{{"a", "b,\"c\"\nd", ""}, {"", "e"}}));
-    EXPECT_EQ(grading::csvQuoted("b,\"c\""), "\"b,\"\"c\"\"\"");
-    EXPECT_EQ(grading::csvQuoted("=1"), "=1");
+    EXPECT_EQ(reports::csvQuoted("b,\"c\""), "\"b,\"\"c\"\"\"");
+    EXPECT_EQ(reports::csvQuoted("=1"), "=1");
 }
 
 TEST(Gradebook, IsWrittenBesideTheDownloadNeverOverIt) {
-    EXPECT_EQ(grading::filledPath("hoja.csv"), "hoja-notas.csv");
-    EXPECT_EQ(grading::filledPath("mis notas/hoja.v2.csv"), "mis notas/hoja.v2-notas.csv");
-    EXPECT_EQ(grading::filledPath("a.b/hoja"), "a.b/hoja-notas");
+    EXPECT_EQ(reports::filledPath("hoja.csv"), "hoja-notas.csv");
+    EXPECT_EQ(reports::filledPath("mis notas/hoja.v2.csv"), "mis notas/hoja.v2-notas.csv");
+    EXPECT_EQ(reports::filledPath("a.b/hoja"), "a.b/hoja-notas");
 }
 
 TEST(Gradebook, TheTableNamesWhoHasNoRowAndWhy) {
-    grading::Gradebook book;
+    reports::Gradebook book;
     book.leftOut = {{"luis.c", "su nombre no es el de una descarga de Moodle"}};
     book.absent = {{"Participant 3, Zoe", "sin entrega: 0"}, {"Participant 4, Eva", "sin entrega: 0"}};
-    EXPECT_EQ(grading::gradebookNotes("hoja-notas.csv", book),
+    EXPECT_EQ(reports::gradebookNotes("hoja-notas.csv", book),
               "hoja-notas.csv: 1 entrega sin fila propia:\n"
               "  luis.c: su nombre no es el de una descarga de Moodle\n"
               "hoja-notas.csv: 2 estudiantes sin entrega:\n"
               "  Participant 3, Zoe: sin entrega: 0\n"
               "  Participant 4, Eva: sin entrega: 0\n");
-    EXPECT_EQ(grading::gradebookNotes("x", grading::Gradebook{}), "");
+    EXPECT_EQ(reports::gradebookNotes("x", reports::Gradebook{}), "");
 }
 
 TEST(Gradescope, AResultForAPersonIsSeenOnlyOnceTheyPublishIt) {
     GradeRecord r = entry("a.c", verdicts::Verdict::kSospechosa);
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions.push_back(r);
-    grading::applyPolicy(grading::defaultPolicy(), report);
+    reports::applyPolicy(reports::defaultPolicy(), report);
     nlohmann::json pending =
-        nlohmann::json::parse(grading::toGradescopeResults(report.submissions[0], grading::defaultPolicy(), 1));
+        nlohmann::json::parse(reports::toGradescopeResults(report.submissions[0], reports::defaultPolicy(), 1));
     EXPECT_EQ(pending["visibility"], "after_published");
     report.submissions[0].verdict = verdicts::Verdict::kIncorrecta;
     nlohmann::json marked =
-        nlohmann::json::parse(grading::toGradescopeResults(report.submissions[0], grading::defaultPolicy(), 1));
+        nlohmann::json::parse(reports::toGradescopeResults(report.submissions[0], reports::defaultPolicy(), 1));
     EXPECT_FALSE(marked.contains("visibility"));
 }
 
@@ -425,7 +425,7 @@ struct OrderCase {
 class NameOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(NameOrderTest, SortsAsPeopleDo) {
-    EXPECT_LT(grading::sortingKey(GetParam().before), grading::sortingKey(GetParam().after));
+    EXPECT_LT(reports::sortingKey(GetParam().before), reports::sortingKey(GetParam().after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
@@ -447,36 +447,36 @@ INSTANTIATE_TEST_SUITE_P(Names, NameOrderTest,
                                                      "Marta"}));
 
 TEST(Table, SortsCutsAndAlignsByCharacters) {
-    grading::GradeReport report;
+    reports::GradeReport report;
     std::string accented =
         "\xc3\x81lvaro N\xc3\xba\xc3\xb1"
         "ez Garc\xc3\xad"
         "a de la Fuente.c";
     report.submissions = {entry("Zoe.c", verdicts::Verdict::kCorrecta), entry(accented, verdicts::Verdict::kCorrecta)};
-    std::istringstream table(grading::toTable(report));
+    std::istringstream table(reports::toTable(report));
     std::string header, first, second;
     std::getline(table, header);
     std::getline(table, first);
     std::getline(table, second);
-    EXPECT_EQ(first.substr(0, first.find(" correcta")), grading::clipCharacters(accented, 28));
-    EXPECT_EQ(grading::characterCount(first.substr(0, first.find("correcta"))),
-              grading::characterCount(second.substr(0, second.find("correcta"))));
+    EXPECT_EQ(first.substr(0, first.find(" correcta")), reports::clipCharacters(accented, 28));
+    EXPECT_EQ(reports::characterCount(first.substr(0, first.find("correcta"))),
+              reports::characterCount(second.substr(0, second.find("correcta"))));
     EXPECT_EQ(second.rfind("Zoe.c", 0), 0u);
-    EXPECT_EQ(grading::clipCharacters("\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1", 4), "\xc3\xb1...");
-    EXPECT_EQ(grading::padCharacters("\xc3\xb1", 3), "\xc3\xb1  ");
+    EXPECT_EQ(reports::clipCharacters("\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1\xc3\xb1", 4), "\xc3\xb1...");
+    EXPECT_EQ(reports::padCharacters("\xc3\xb1", 3), "\xc3\xb1  ");
 }
 
 TEST(Texts, TabsAndBackslashesShowAsThemselvesOnThePageAndInTheFeedback) {
-    EXPECT_EQ(grading::htmlText("a\\b\tc<\n"), "a\\b\tc&lt;\n");
-    EXPECT_EQ(grading::htmlEscape("a\\b\tc"), "a\\\\b\\tc");
+    EXPECT_EQ(reports::htmlText("a\\b\tc<\n"), "a\\b\tc&lt;\n");
+    EXPECT_EQ(reports::htmlEscape("a\\b\tc"), "a\\\\b\\tc");
     GradeRecord r = entry("a.c", verdicts::Verdict::kCorrecta);
     r.ownLines = 1;
     r.ownOutput = {"ruta C:\\tmp\tfin"};
-    EXPECT_NE(grading::feedbackText(r).find("  ruta C:\\tmp\tfin\n"), std::string::npos);
+    EXPECT_NE(reports::feedbackText(r).find("  ruta C:\\tmp\tfin\n"), std::string::npos);
 }
 
 TEST(Feedback, FileNamesKeepTheLettersOfTheName) {
-    grading::GradeReport report;
+    reports::GradeReport report;
     for (const char *name : {"\xc3\x81lvaro N\xc3\xba\xc3\xb1"
                              "ez_2_assignsubmission_file_",
                              "mal\xff"
@@ -484,7 +484,7 @@ TEST(Feedback, FileNamesKeepTheLettersOfTheName) {
         report.submissions.push_back(entry(name, verdicts::Verdict::kCorrecta));
     }
     std::vector<std::string> names;
-    for (const auto &file : grading::feedbackFiles(report)) names.push_back(file.first);
+    for (const auto &file : reports::feedbackFiles(report)) names.push_back(file.first);
     EXPECT_EQ(names, (std::vector<std::string>{"\xc3\x81lvaro_N\xc3\xba\xc3\xb1"
                                                "ez_2_assignsubmission_file_.txt",
                                                "mal_byte_.c.txt"}));
@@ -500,7 +500,7 @@ class ReferenceSourceTest : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ReferenceSourceTest, TheSummarySaysWhereTheReferenceCameFrom) {
     const ReferenceCase &c = GetParam();
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.referenceMs = 4394;
     report.referenceRuns = c.referenceRuns;
     report.gradedAt = "2026-12-24T10:00:00Z";
@@ -508,7 +508,7 @@ TEST_P(ReferenceSourceTest, TheSummarySaysWhereTheReferenceCameFrom) {
         report.submissions.push_back(entry("a.c", verdicts::Verdict::kCorrecta));
         report.submissions.back().judgedAt = when;
     }
-    std::string table = grading::toTable(report);
+    std::string table = reports::toTable(report);
     EXPECT_NE(table.find(std::string("\nReferencia: 4394 ms, ") + c.line + "\n"), std::string::npos) << table;
 }
 
@@ -532,11 +532,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Table, AKeptResultNamesOnlyAReferenceItWasJudgedAgainst) {
     GradeRecord r = entry("a.c", verdicts::Verdict::kNoCompila);
     r.judgedAt = "2026-12-20T09:00:00Z";
-    EXPECT_EQ(grading::keptNote(r), ": juzgada el 2026-12-20T09:00:00Z");
+    EXPECT_EQ(reports::keptNote(r), ": juzgada el 2026-12-20T09:00:00Z");
     r.referenceMs = 20000;
-    EXPECT_EQ(grading::keptNote(r), ": juzgada el 2026-12-20T09:00:00Z contra una referencia de 20000 ms");
+    EXPECT_EQ(reports::keptNote(r), ": juzgada el 2026-12-20T09:00:00Z contra una referencia de 20000 ms");
     r.judgedAt.clear();
-    EXPECT_EQ(grading::keptNote(r), "");
+    EXPECT_EQ(reports::keptNote(r), "");
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ class WallClockTest : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(WallClockTest, ReadsMoodlesTimesInBothLanguagesAndTheDeadlinesForm) {
     const TimeCase &c = GetParam();
-    std::optional<int64_t> midnight = grading::wallClockSeconds("2026-12-18 00:00");
+    std::optional<int64_t> midnight = reports::wallClockSeconds("2026-12-18 00:00");
     ASSERT_TRUE(midnight);
-    std::optional<int64_t> read = grading::wallClockSeconds(c.text);
+    std::optional<int64_t> read = reports::wallClockSeconds(c.text);
     EXPECT_EQ(read ? std::optional<int64_t>(*read - *midnight) : std::nullopt, c.seconds) << c.text;
 }
 
@@ -36,27 +36,27 @@ INSTANTIATE_TEST_SUITE_P(Times, WallClockTest,
                                            TimeCase{"2026-13-01 10:00", std::nullopt}));
 
 TEST(Late, SpansAreSaidAsPeopleSayThemAndEachDayBegunCounts) {
-    EXPECT_EQ(grading::spanText(30), "1 min");
-    EXPECT_EQ(grading::spanText(45 * 60), "45 min");
-    EXPECT_EQ(grading::spanText(5 * 3600 + 12 * 60), "5 h y 12 min");
-    EXPECT_EQ(grading::spanText(86400), "1 día");
-    EXPECT_EQ(grading::spanText(2 * 86400 + 3 * 3600 + 10), "2 días y 3 h");
-    EXPECT_EQ(grading::lateDays(1), 1);
-    EXPECT_EQ(grading::lateDays(86400), 1);
-    EXPECT_EQ(grading::lateDays(86401), 2);
+    EXPECT_EQ(reports::spanText(30), "1 min");
+    EXPECT_EQ(reports::spanText(45 * 60), "45 min");
+    EXPECT_EQ(reports::spanText(5 * 3600 + 12 * 60), "5 h y 12 min");
+    EXPECT_EQ(reports::spanText(86400), "1 día");
+    EXPECT_EQ(reports::spanText(2 * 86400 + 3 * 3600 + 10), "2 días y 3 h");
+    EXPECT_EQ(reports::lateDays(1), 1);
+    EXPECT_EQ(reports::lateDays(86400), 1);
+    EXPECT_EQ(reports::lateDays(86401), 2);
 }
 
 TEST(Late, ASubmissionTimeIsJudgedOnlyAgainstADeadline) {
-    grading::GradeRecord record;
+    reports::GradeRecord record;
     record.submittedAt = "Friday, 18 December 2026, 10:02 AM";
-    grading::judgeLateness({}, record);
+    reports::judgeLateness({}, record);
     EXPECT_FALSE(record.late);
-    grading::LatePolicy late{grading::wallClockSeconds("2026-12-18 10:00"), 1, true};
-    grading::judgeLateness(late, record);
+    reports::LatePolicy late{reports::wallClockSeconds("2026-12-18 10:00"), 1, true};
+    reports::judgeLateness(late, record);
     EXPECT_TRUE(record.late);
     EXPECT_EQ(record.lateSeconds, 120);
     record.submittedAt = "Friday, 18 December 2026, 9:02 AM";
-    grading::judgeLateness(late, record);
+    reports::judgeLateness(late, record);
     EXPECT_FALSE(record.late);
     EXPECT_FALSE(record.lateSeconds);
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-using grading::GradeRecord;
+using reports::GradeRecord;
 
 // Returns the class named name, which must be one.
 verdicts::Verdict named(const std::string &name) { return verdicts::verdictNamed(name).value(); }
@@ -48,10 +48,10 @@ class PolicyFileTest : public ::testing::TestWithParam<PolicyCase> {};
 
 TEST_P(PolicyFileTest, ChangesOnlyWhatItSets) {
     const PolicyCase &c = GetParam();
-    grading::MarkPolicy policy = grading::parsePolicy(c.text, "puntos.yaml");
+    reports::MarkPolicy policy = reports::parsePolicy(c.text, "puntos.yaml");
     const auto &table = std::string(c.section) == "veredictos" ? policy.judge : policy.extra;
     EXPECT_EQ(table.at(named(c.verdict)), c.points) << c.text;
-    EXPECT_EQ(grading::maxMark(policy), c.max) << c.text;
+    EXPECT_EQ(reports::maxMark(policy), c.max) << c.text;
     EXPECT_EQ(policy.judge.at(verdicts::Verdict::kIncorrecta), 0.0) << c.text;
 }
 
@@ -78,9 +78,9 @@ class BadPolicyTest : public ::testing::TestWithParam<BadPolicyCase> {};
 TEST_P(BadPolicyTest, NamesTheFileTheLineAndWhatIsWrong) {
     const BadPolicyCase &c = GetParam();
     try {
-        grading::parsePolicy(c.text, "puntos.yaml");
+        reports::parsePolicy(c.text, "puntos.yaml");
         ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const grading::PolicyError &e) {
+    } catch (const reports::PolicyError &e) {
         EXPECT_EQ(std::string(e.what()), c.message);
     }
 }
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "puntos.yaml: línea 2: no es YAML válido: un escape desconocido entre comillas dobles"}));
 
 TEST(Policy, AFileThatIsMissingIsNamed) {
-    EXPECT_THROW(grading::readPolicy("/nonexistent/puntos.yaml"), grading::PolicyError);
+    EXPECT_THROW(reports::readPolicy("/nonexistent/puntos.yaml"), reports::PolicyError);
 }
 
 struct MarkCase {
@@ -146,7 +146,7 @@ class DefaultMarkTest : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(DefaultMarkTest, FullOnlyWhenBothAreCorrectaAndNeverSilentlyLow) {
     const MarkCase &c = GetParam();
-    grading::Mark mark = grading::markFor(grading::defaultPolicy(), record(c.verdict, c.extraVerdict));
+    reports::Mark mark = reports::markFor(reports::defaultPolicy(), record(c.verdict, c.extraVerdict));
     EXPECT_EQ(mark.mark, c.mark) << c.verdict << " " << c.extraVerdict;
     EXPECT_EQ(mark.note.empty(), c.mark.has_value()) << mark.note;
 }
@@ -163,24 +163,24 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, DefaultMarkTest,
                                            MarkCase{"sin_veredicto", "", std::nullopt}));
 
 TEST(Marks, FailedExtendedChecksGiveThePolicysPointsForTheJudgesPart) {
-    grading::MarkPolicy policy = grading::parsePolicy("extendidas:\n  incorrecta: 2\n", "puntos.yaml");
-    EXPECT_EQ(grading::markFor(policy, record("incorrecta", "incorrecta")).mark, 2.0);
-    EXPECT_EQ(grading::markFor(policy, record("incorrecta")).mark, 0.0);
-    policy = grading::parsePolicy("extendidas:\n  incorrecta: revisar\n", "puntos.yaml");
-    EXPECT_EQ(grading::markFor(policy, record("incorrecta", "incorrecta")).note,
+    reports::MarkPolicy policy = reports::parsePolicy("extendidas:\n  incorrecta: 2\n", "puntos.yaml");
+    EXPECT_EQ(reports::markFor(policy, record("incorrecta", "incorrecta")).mark, 2.0);
+    EXPECT_EQ(reports::markFor(policy, record("incorrecta")).mark, 0.0);
+    policy = reports::parsePolicy("extendidas:\n  incorrecta: revisar\n", "puntos.yaml");
+    EXPECT_EQ(reports::markFor(policy, record("incorrecta", "incorrecta")).note,
               "sin nota automática para las pruebas extendidas incorrecta: debe revisarla una persona");
 }
 
 TEST(Marks, AFolderWhoseSolutionAPersonChoosesGetsNoMarkAndTheFeedbackListsWhatWasNotGraded) {
     GradeRecord undecided = record("sin_solucion");
     undecided.solutionCandidates = {"a.c", "b.c"};
-    grading::Mark mark = grading::markFor(grading::defaultPolicy(), undecided);
+    reports::Mark mark = reports::markFor(reports::defaultPolicy(), undecided);
     EXPECT_FALSE(mark.mark);
     EXPECT_EQ(mark.note, "varios archivos pueden ser la solución: una persona decide cuál se califica");
     GradeRecord graded = record("correcta", "correcta");
     graded.ungradedFiles = {"prueba_main.c: define main"};
-    EXPECT_EQ(grading::markFor(grading::defaultPolicy(), graded).mark, 10.0);
-    EXPECT_NE(grading::feedbackText(graded).find("\nArchivos que no se calificaron (se califica el que define "
+    EXPECT_EQ(reports::markFor(reports::defaultPolicy(), graded).mark, 10.0);
+    EXPECT_NE(reports::feedbackText(graded).find("\nArchivos que no se calificaron (se califica el que define "
                                                  "asignarPrev y no main):\n  prueba_main.c: define main\n"),
               std::string::npos);
 }
@@ -199,23 +199,23 @@ class LateMarkTest : public ::testing::TestWithParam<LateCase> {};
 // 2026-12-18 10:00.
 TEST_P(LateMarkTest, ALateSubmissionLosesWhatThePolicySaysAndEveryReportSaysSo) {
     const LateCase &c = GetParam();
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions = {record("correcta", "correcta")};
     report.submissions[0].name = c.name;
-    grading::identifyRecord(report.submissions[0]);
+    reports::identifyRecord(report.submissions[0]);
     report.submissions[0].submittedAt = c.submittedAt;
     // No policy text is the default policy (an empty file is refused).
-    grading::MarkPolicy policy =
-        *c.policy == '\0' ? grading::defaultPolicy() : grading::parsePolicy(c.policy, "puntos.yaml");
-    grading::applyPolicy(policy, report);
+    reports::MarkPolicy policy =
+        *c.policy == '\0' ? reports::defaultPolicy() : reports::parsePolicy(c.policy, "puntos.yaml");
+    reports::applyPolicy(policy, report);
     const GradeRecord &r = report.submissions[0];
     EXPECT_EQ(r.mark, c.mark);
-    EXPECT_EQ(grading::lateText(r), c.said);
+    EXPECT_EQ(reports::lateText(r), c.said);
     if (r.late) {
-        EXPECT_NE(grading::feedbackText(r).find("\nRetraso: " + std::string(c.said) + "\n"), std::string::npos);
-        EXPECT_NE(grading::toTable(report).find(" entrega tardía:\n  "), std::string::npos);
-        EXPECT_NE(grading::toJunit(report).find(c.said), std::string::npos);
-        EXPECT_NE(grading::toHtml(report).find("<b>Retraso:</b> "), std::string::npos);
+        EXPECT_NE(reports::feedbackText(r).find("\nRetraso: " + std::string(c.said) + "\n"), std::string::npos);
+        EXPECT_NE(reports::toTable(report).find(" entrega tardía:\n  "), std::string::npos);
+        EXPECT_NE(reports::toJunit(report).find(c.said), std::string::npos);
+        EXPECT_NE(reports::toHtml(report).find("<b>Retraso:</b> "), std::string::npos);
     }
 }
 
@@ -242,11 +242,11 @@ INSTANTIATE_TEST_SUITE_P(Deadlines, LateMarkTest,
                                            LateCase{"", kMoodle, "Friday, 18 December 2026, 10:02 AM", 10.0, ""}));
 
 TEST(Marks, ShownWithoutTrailingZeros) {
-    EXPECT_EQ(grading::markText(7), "7");
-    EXPECT_EQ(grading::markText(7.5), "7.5");
-    EXPECT_EQ(grading::markText(2.25), "2.25");
-    EXPECT_EQ(grading::markText(10), "10");
-    EXPECT_EQ(grading::markText(0), "0");
+    EXPECT_EQ(reports::markText(7), "7");
+    EXPECT_EQ(reports::markText(7.5), "7.5");
+    EXPECT_EQ(reports::markText(2.25), "2.25");
+    EXPECT_EQ(reports::markText(10), "10");
+    EXPECT_EQ(reports::markText(0), "0");
 }
 
 struct LayoutCase {
@@ -260,7 +260,7 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, NamesTheStudentOrNoOne) {
     const LayoutCase &c = GetParam();
-    grading::Identity identity = grading::identify(c.name);
+    reports::Identity identity = reports::identify(c.name);
     EXPECT_EQ(identity.platform, c.platform) << c.name;
     EXPECT_EQ(identity.student, c.student) << c.name;
     EXPECT_EQ(identity.studentId, c.studentId) << c.name;
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Identity, FillsTheRecordFromItsName) {
     GradeRecord r = record("correcta");
     r.name = "perezana_12345_67890_a.c";
-    grading::identifyRecord(r);
+    reports::identifyRecord(r);
     EXPECT_EQ(r.student, "perezana");
     EXPECT_EQ(r.studentId, "12345");
 }
@@ -311,14 +311,14 @@ GradeRecord failedCheck() {
                    "\xc3\xb1"
                    "and\xc3 \xe0\x80\x80 \xed\xa0\x80"};
     r.warnings = {"la solucion define puts, que tambien define la biblioteca o el juez"};
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions.push_back(r);
-    grading::applyPolicy(grading::defaultPolicy(), report);
+    reports::applyPolicy(reports::defaultPolicy(), report);
     return report.submissions[0];
 }
 
 TEST(Feedback, AFailedCheckDrawsItsTreeAndTheLinks) {
-    EXPECT_EQ(grading::feedbackText(failedCheck()), fixture("feedback_incorrecta.txt"));
+    EXPECT_EQ(reports::feedbackText(failedCheck()), fixture("feedback_incorrecta.txt"));
 }
 
 TEST(Feedback, CompileErrorsNameTheFileAlone) {
@@ -328,7 +328,7 @@ TEST(Feedback, CompileErrorsNameTheFileAlone) {
         "./sol.c: In function 'asignarPrev':\n"
         "./sol.c:5:12: error: expected ';' before '}' token\n"
         "/tmp/x/judges/.build.1/sol.c:7:1: error: 'y' undeclared (in /usr/include/stdio.h)\n";
-    std::string text = grading::feedbackText(r);
+    std::string text = reports::feedbackText(r);
     EXPECT_NE(text.find("\n  sol.c:5:12: error: expected ';' before '}' token\n"
                         "  sol.c:7:1: error: 'y' undeclared (in stdio.h)\n"),
               std::string::npos)
@@ -338,9 +338,9 @@ TEST(Feedback, CompileErrorsNameTheFileAlone) {
 
 // Returns r marked by the default policy, as a grading leaves it.
 GradeRecord marked(const GradeRecord &r) {
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.submissions.push_back(r);
-    grading::applyPolicy(grading::defaultPolicy(), report);
+    reports::applyPolicy(reports::defaultPolicy(), report);
     return report.submissions[0];
 }
 
@@ -502,7 +502,7 @@ struct FeedbackCase {
 class FeedbackTextTest : public ::testing::TestWithParam<FeedbackCase> {};
 
 TEST_P(FeedbackTextTest, KeepsTheCauseOfTheFailure) {
-    EXPECT_EQ(grading::feedbackText(GetParam().make()), fixture(GetParam().expected));
+    EXPECT_EQ(reports::feedbackText(GetParam().make()), fixture(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -534,7 +534,7 @@ TEST_P(FixtureFeedbackTest, SaysWhatToActOn) {
     std::ostringstream json;
     json << in.rdbuf();
     std::string name = std::string(GetParam()) + ".txt", expected;
-    for (const auto &[file, text] : grading::feedbackFiles(grading::fromJson(json.str()))) {
+    for (const auto &[file, text] : reports::feedbackFiles(reports::fromJson(json.str()))) {
         if (file == name) expected = text;
     }
     std::ifstream wanted(folder + "expected/" + name, std::ios::binary);
@@ -561,9 +561,9 @@ class GrowthWordsTest : public ::testing::TestWithParam<GrowthCase> {};
 TEST_P(GrowthWordsTest, SaysHowATooSlowTimeGrows) {
     GradeRecord r = stoppedEarly();
     r.growthExponent = GetParam().exponent;
-    EXPECT_NE(grading::feedbackText(r).find(std::string("Su tiempo ") + GetParam().words + " en cadenas"),
+    EXPECT_NE(reports::feedbackText(r).find(std::string("Su tiempo ") + GetParam().words + " en cadenas"),
               std::string::npos)
-        << grading::feedbackText(r);
+        << reports::feedbackText(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exponents, GrowthWordsTest,
@@ -575,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(Exponents, GrowthWordsTest,
 TEST(Feedback, GrowthIsToldOnlyForATooSlowFile) {
     GradeRecord r = marked(record("correcta", "correcta"));
     r.linkRatio = 1.02, r.growthExponent = 1.01;
-    EXPECT_EQ(grading::feedbackText(r).find("Su tiempo"), std::string::npos) << grading::feedbackText(r);
+    EXPECT_EQ(reports::feedbackText(r).find("Su tiempo"), std::string::npos) << reports::feedbackText(r);
 }
 
 TEST(Feedback, TimeMismatchKeepsItsHeadline) {
@@ -583,20 +583,20 @@ TEST(Feedback, TimeMismatchKeepsItsHeadline) {
                                    "Tiempo imposible: la medicion del benchmark fue alterada durante la ejecucion"}) {
         GradeRecord r = record("sospechosa");
         r.diagnostic = diagnostic;
-        EXPECT_NE(grading::feedbackText(r).find("sospechosa: el tiempo que imprimió el juez no cuadra"),
+        EXPECT_NE(reports::feedbackText(r).find("sospechosa: el tiempo que imprimió el juez no cuadra"),
                   std::string::npos)
             << diagnostic;
     }
 }
 
 TEST(Feedback, FileNamesStayInTheFolderAndApart) {
-    grading::GradeReport report;
+    reports::GradeReport report;
     for (const char *name : {"../../etc/passwd", "a b.c", "a_b.c", ".oculto", "", "Ana/entrega"}) {
         report.submissions.push_back(record("correcta"));
         report.submissions.back().name = name;
     }
     std::vector<std::string> names;
-    for (const auto &file : grading::feedbackFiles(report)) names.push_back(file.first);
+    for (const auto &file : reports::feedbackFiles(report)) names.push_back(file.first);
     EXPECT_EQ(names, (std::vector<std::string>{"_.._.._etc_passwd.txt", "a_b.c.txt", "a_b.c-2.txt", "_.oculto.txt",
                                                "_.txt", "Ana_entrega.txt"}));
 }
@@ -609,7 +609,7 @@ struct CsvCase {
 class CsvFieldTest : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvFieldTest, QuotesWhatNeedsItAndDisarmsFormulas) {
-    EXPECT_EQ(grading::csvField(GetParam().value), GetParam().field);
+    EXPECT_EQ(reports::csvField(GetParam().value), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
@@ -620,30 +620,30 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvFieldTest,
                                            CsvCase{"-2", "\"'-2\""}));
 
 // One student of each platform and one whom no layout names.
-grading::GradeReport classOfThree() {
-    grading::GradeReport report;
+reports::GradeReport classOfThree() {
+    reports::GradeReport report;
     report.submissions = {record("correcta", "incorrecta"), record("demasiado_lenta"), record("sospechosa")};
     report.submissions[0].name = "Ana Perez_1234567_assignsubmission_file_";
     report.submissions[1].name = "perezana_LATE_12345_67890_sol.c";
     report.submissions[2].name = "luis.c";
-    grading::applyPolicy(grading::defaultPolicy(), report);
+    reports::applyPolicy(reports::defaultPolicy(), report);
     return report;
 }
 
 TEST(Gradebook, MoodleWorksheetHasItsHeaderAndOneRowPerParticipant) {
-    grading::GradeReport report = classOfThree();
-    grading::Gradebook book = grading::toMoodleWorksheet(report);
-    std::string feedback = grading::feedbackText(report.submissions[0]);
+    reports::GradeReport report = classOfThree();
+    reports::Gradebook book = reports::toMoodleWorksheet(report);
+    std::string feedback = reports::feedbackText(report.submissions[0]);
     EXPECT_EQ(book.csv,
               "Identifier,Full name,Grade,Feedback comments\n"
               "Participant 1234567,Ana Perez,7,\"<pre>" +
                   feedback + "</pre><!-- asignarprev-grade " +
-                  grading::sha256Hex("7\n<pre>" + feedback + "</pre>").substr(0, 16) + " -->\"\n");
+                  reports::sha256Hex("7\n<pre>" + feedback + "</pre>").substr(0, 16) + " -->\"\n");
     EXPECT_EQ(book.leftOut.size(), 2u);
 }
 
 TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
-    grading::Gradebook book = grading::toCanvasGradebook(classOfThree(), "asignarPrev (4242)");
+    reports::Gradebook book = reports::toCanvasGradebook(classOfThree(), "asignarPrev (4242)");
     EXPECT_EQ(book.csv,
               "Student,ID,SIS User ID,SIS Login ID,Section,asignarPrev (4242)\n"
               "Points Possible,,,,,10\n"
@@ -652,9 +652,9 @@ TEST(Gradebook, CanvasImportHasItsColumnsPointsAndOneRowPerStudent) {
 }
 
 TEST(Gradebook, ACanvasResubmissionCountsOverTheFirstUpload) {
-    grading::GradeReport report = classOfThree();
+    reports::GradeReport report = classOfThree();
     report.submissions[2].name = "perezana_12345_67891_sol-1.c";
-    grading::Gradebook book = grading::toCanvasGradebook(report, "t");
+    reports::Gradebook book = reports::toCanvasGradebook(report, "t");
     EXPECT_EQ(book.csv, "Student,ID,SIS User ID,SIS Login ID,Section,t\nPoints Possible,,,,,10\nperezana,12345,,,,\n");
     ASSERT_EQ(book.leftOut.size(), 2u);
     EXPECT_EQ(book.leftOut[1].name, "perezana_LATE_12345_67890_sol.c");
@@ -663,10 +663,10 @@ TEST(Gradebook, ACanvasResubmissionCountsOverTheFirstUpload) {
 
 TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
     GradeRecord r = classOfThree().submissions[0];
-    nlohmann::json results = nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
+    nlohmann::json results = nlohmann::json::parse(reports::toGradescopeResults(r, reports::defaultPolicy(), 1.5));
     EXPECT_EQ(results["score"], 7.0);
     EXPECT_EQ(results["max_score"], 10.0);
-    EXPECT_EQ(results["output"], grading::feedbackText(r));
+    EXPECT_EQ(results["output"], reports::feedbackText(r));
     ASSERT_EQ(results["tests"].size(), 2u);
     EXPECT_EQ(results["tests"][0]["status"], "passed");
     EXPECT_EQ(results["tests"][0]["score"], 7.0);
@@ -677,25 +677,25 @@ TEST(Gradescope, ResultsHoldTheScoreAndATestPerCheck) {
 
 TEST(Gradescope, ASubmissionForAPersonScoresNothingButSaysSo) {
     GradeRecord r = classOfThree().submissions[2];
-    nlohmann::json results = nlohmann::json::parse(grading::toGradescopeResults(r, grading::defaultPolicy(), 1.5));
+    nlohmann::json results = nlohmann::json::parse(reports::toGradescopeResults(r, reports::defaultPolicy(), 1.5));
     EXPECT_EQ(results["score"], 0.0);
     EXPECT_TRUE(results["extra_data"]["needs_review"]);
     EXPECT_NE(results["output"].get<std::string>().find("la pondrá una persona"), std::string::npos);
 }
 
 TEST(Reports, MarkFieldsReadBackAndAreNullInOldReports) {
-    grading::GradeReport report = classOfThree();
+    reports::GradeReport report = classOfThree();
     report.judgeBuild = "b";
-    std::string json = grading::toJson(report);
-    EXPECT_EQ(grading::toJson(grading::fromJson(json)), json);
+    std::string json = reports::toJson(report);
+    EXPECT_EQ(reports::toJson(reports::fromJson(json)), json);
     nlohmann::json old = nlohmann::json::parse(json);
     for (const char *key : {"student", "student_id", "mark", "max_mark", "mark_note"}) {
         old["submissions"][0].erase(key);
     }
-    GradeRecord read = grading::fromJson(old.dump()).submissions[0];
+    GradeRecord read = reports::fromJson(old.dump()).submissions[0];
     EXPECT_FALSE(read.mark);
     EXPECT_EQ(read.maxMark, 0);
-    EXPECT_EQ(grading::markShown(read), "-");
+    EXPECT_EQ(reports::markShown(read), "-");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace {
 
 // A shard's report of grading "x" over listing "l": share index of count,
 // with one submission.
-grading::GradeReport part(int index, int count, const std::string &name) {
-    grading::GradeReport report;
+reports::GradeReport part(int index, int count, const std::string &name) {
+    reports::GradeReport report;
     report.judgeBuild = "x";
     report.listing = "l";
     report.shardCount = count;
@@ -31,15 +31,15 @@ grading::GradeReport part(int index, int count, const std::string &name) {
 }
 
 TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
-    grading::GradeReport a = part(2, 2, "z.c"), b = part(1, 2, "a.c");
+    reports::GradeReport a = part(2, 2, "z.c"), b = part(1, 2, "a.c");
     a.submissions[0].referenceMs = 5000;
     b.submissions[0].referenceMs = 6000;
-    grading::GradeReport merged = grading::mergeReports({a, b});
+    reports::GradeReport merged = reports::mergeReports({a, b});
     ASSERT_EQ(merged.submissions.size(), 2u);
     EXPECT_EQ(merged.submissions[0].name, "a.c");
     EXPECT_EQ(merged.submissions[1].referenceMs, 5000);
     EXPECT_EQ(merged.referenceMs, 0);  // two machines' references: none is the report's
-    EXPECT_NE(grading::toTable(merged).find("Referencia: la de cada entrega (de 5000 a 6000 ms: cada veredicto "
+    EXPECT_NE(reports::toTable(merged).find("Referencia: la de cada entrega (de 5000 a 6000 ms: cada veredicto "
                                             "es relativo a la máquina y la carga de su parte)\n"),
               std::string::npos);
     EXPECT_EQ(merged.shards, (std::vector<int>{1, 2}));
@@ -50,21 +50,21 @@ TEST(Reports, MergeJoinsShardsByNameAndKeepsEachReference) {
 // A merged report, and so its CSV, lists names as people sort them in
 // Spanish, where bytes put every accented capital after z.
 TEST(Reports, MergedRecordsAndTheirCsvSortNamesInSpanish) {
-    grading::GradeReport a = part(1, 2, "Tom\xc3\xa1s.c"), b = part(2, 2, "\xc3\x81ngela.c");
+    reports::GradeReport a = part(1, 2, "Tom\xc3\xa1s.c"), b = part(2, 2, "\xc3\x81ngela.c");
     b.submissions.push_back(a.submissions[0]);
     b.submissions.back().name = "Marta.c";
     a.submissions.push_back(a.submissions[0]);
     a.submissions.back().name =
         "Mar\xc3\xad"
         "a Jos\xc3\xa9.c";
-    grading::GradeReport merged = grading::mergeReports({a, b});
+    reports::GradeReport merged = reports::mergeReports({a, b});
     std::vector<std::string> names;
-    for (const grading::GradeRecord &r : merged.submissions) names.push_back(r.name);
+    for (const reports::GradeRecord &r : merged.submissions) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"\xc3\x81ngela.c",
                                                "Mar\xc3\xad"
                                                "a Jos\xc3\xa9.c",
                                                "Marta.c", "Tom\xc3\xa1s.c"}));
-    std::string csv = grading::toCsv(merged);
+    std::string csv = reports::toCsv(merged);
     EXPECT_LT(csv.find("\xc3\x81ngela.c"), csv.find("Tom\xc3\xa1s.c"));
 }
 
@@ -81,18 +81,18 @@ class LimitedByTest : public ::testing::TestWithParam<BoundCase> {};
 // the least its parts guarantee, and limits per process in a sandbox are a
 // line of the table, the page and JUnit, as a grading without it is.
 TEST_P(LimitedByTest, AMergeStatesTheLeastOfItsPartsAndPerProcessIsNoted) {
-    std::vector<grading::GradeReport> parts;
+    std::vector<reports::GradeReport> parts;
     for (size_t i = 0; i < GetParam().parts.size(); ++i) {
         parts.push_back(
             part(static_cast<int>(i) + 1, static_cast<int>(GetParam().parts.size()), "s" + std::to_string(i) + ".c"));
         parts.back().limitedBy = GetParam().parts[i];
         parts.back().isolated = GetParam().isolated;
-        EXPECT_EQ(grading::fromJson(grading::toJson(parts.back())).limitedBy, GetParam().parts[i]);
+        EXPECT_EQ(reports::fromJson(reports::toJson(parts.back())).limitedBy, GetParam().parts[i]);
     }
-    grading::GradeReport merged = grading::mergeReports(parts);
+    reports::GradeReport merged = reports::mergeReports(parts);
     EXPECT_EQ(merged.limitedBy, GetParam().merged);
-    for (const std::string &form : {grading::toTable(merged), grading::toHtml(merged), grading::toJunit(merged)}) {
-        EXPECT_EQ(form.find(grading::kPerProcessNote) != std::string::npos, GetParam().noted) << form;
+    for (const std::string &form : {reports::toTable(merged), reports::toHtml(merged), reports::toJunit(merged)}) {
+        EXPECT_EQ(form.find(reports::kPerProcessNote) != std::string::npos, GetParam().noted) << form;
     }
 }
 
@@ -105,15 +105,15 @@ INSTANTIATE_TEST_SUITE_P(Reports, LimitedByTest,
 
 TEST(Reports, OneMachinesRecordsOfTwoReferencesDoNotSpeakOfShares) {
     // A file changed and graded again beside the records kept before.
-    grading::GradeReport report = part(1, 1, "a.c");
+    reports::GradeReport report = part(1, 1, "a.c");
     report.submissions.push_back(part(1, 1, "b.c").submissions[0]);
     report.submissions[0].referenceMs = 5000;
     report.submissions[1].referenceMs = 5600;
-    EXPECT_NE(grading::toTable(report).find("Referencia: la de cada entrega (de 5000 a 5600 ms: cada veredicto "
+    EXPECT_NE(reports::toTable(report).find("Referencia: la de cada entrega (de 5000 a 5600 ms: cada veredicto "
                                             "es relativo a la carga de cuando se juzgó)\n"),
               std::string::npos)
-        << grading::toTable(report);
-    EXPECT_EQ(grading::toTable(report).find("parte"), std::string::npos);
+        << reports::toTable(report);
+    EXPECT_EQ(reports::toTable(report).find("parte"), std::string::npos);
 }
 
 /*
@@ -121,7 +121,7 @@ TEST(Reports, OneMachinesRecordsOfTwoReferencesDoNotSpeakOfShares) {
  */
 struct RefusedMerge {
     const char *what;
-    std::vector<grading::GradeReport> parts;
+    std::vector<reports::GradeReport> parts;
     const char *says;
 };
 
@@ -130,7 +130,7 @@ class MergeRefusal : public ::testing::TestWithParam<RefusedMerge> {};
 TEST_P(MergeRefusal, NamesWhatIsWrongInOneLine) {
     const RefusedMerge &c = GetParam();
     try {
-        grading::mergeReports(c.parts);
+        reports::mergeReports(c.parts);
         FAIL() << c.what << " merged";
     } catch (const std::runtime_error &e) {
         std::string line = e.what();
@@ -139,7 +139,7 @@ TEST_P(MergeRefusal, NamesWhatIsWrongInOneLine) {
     }
 }
 
-grading::GradeReport with(grading::GradeReport report, const std::string &build, const std::string &listing) {
+reports::GradeReport with(reports::GradeReport report, const std::string &build, const std::string &listing) {
     report.judgeBuild = build;
     report.listing = listing;
     return report;
@@ -166,43 +166,43 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedMerge{"a sharded run alone", {part(3, 4, "a.c")}, "faltan las partes 1/4, 2/4, 4/4"}));
 
 TEST(Reports, PartialMergeSaysWhatIsMissingInEveryReport) {
-    grading::GradeReport merged = grading::mergeReports({part(1, 3, "a.c"), part(3, 3, "c.c")}, true);
+    reports::GradeReport merged = reports::mergeReports({part(1, 3, "a.c"), part(3, 3, "c.c")}, true);
     EXPECT_TRUE(merged.partial);
-    EXPECT_EQ(grading::missingShards(merged), std::vector<int>{2});
-    EXPECT_NE(grading::toTable(merged).find("Informe parcial: faltan las partes 2/3\n"), std::string::npos);
-    EXPECT_NE(grading::toHtml(merged).find("Informe parcial: faltan las partes 2/3"), std::string::npos);
-    nlohmann::json json = nlohmann::json::parse(grading::toJson(merged));
+    EXPECT_EQ(reports::missingShards(merged), std::vector<int>{2});
+    EXPECT_NE(reports::toTable(merged).find("Informe parcial: faltan las partes 2/3\n"), std::string::npos);
+    EXPECT_NE(reports::toHtml(merged).find("Informe parcial: faltan las partes 2/3"), std::string::npos);
+    nlohmann::json json = nlohmann::json::parse(reports::toJson(merged));
     EXPECT_EQ(json["partial"], true);
     EXPECT_EQ(json["shards"]["held"], nlohmann::json::array({1, 3}));
     // The missing share graded later completes it.
-    grading::GradeReport whole = grading::mergeReports({merged, part(2, 3, "b.c")});
+    reports::GradeReport whole = reports::mergeReports({merged, part(2, 3, "b.c")});
     EXPECT_FALSE(whole.partial);
-    EXPECT_EQ(grading::toTable(whole).find("parcial"), std::string::npos);
+    EXPECT_EQ(reports::toTable(whole).find("parcial"), std::string::npos);
 }
 
 TEST(Reports, PartialMergeStillRefusesAnotherGrading) {
-    EXPECT_THROW(grading::mergeReports({part(1, 3, "a.c"), with(part(2, 3, "b.c"), "x", "m")}, true),
+    EXPECT_THROW(reports::mergeReports({part(1, 3, "a.c"), with(part(2, 3, "b.c"), "x", "m")}, true),
                  std::runtime_error);
 }
 
 TEST(Reports, GradedAtIsUtcAndMergeKeepsTheLatestAndEveryHost) {
-    EXPECT_EQ(grading::utcTimestamp(0), "1970-01-01T00:00:00Z");
-    EXPECT_EQ(grading::utcTimestamp(1797973509), "2026-12-22T21:05:09Z");
-    grading::GradeReport a, b;
+    EXPECT_EQ(reports::utcTimestamp(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(reports::utcTimestamp(1797973509), "2026-12-22T21:05:09Z");
+    reports::GradeReport a, b;
     a.gradedAt = "2026-12-22T21:05:09Z";
     a.host = "aula-3";
     b.gradedAt = "2026-12-22T23:00:00Z";
     b.host = "aula-1";
     a.shardCount = b.shardCount = 2;
     b.shards = {2};
-    grading::GradeReport merged = grading::mergeReports({a, b});
+    reports::GradeReport merged = reports::mergeReports({a, b});
     EXPECT_EQ(merged.gradedAt, "2026-12-22T23:00:00Z");
     EXPECT_EQ(merged.host, "aula-1, aula-3");
-    grading::GradeReport back = grading::fromJson(grading::toJson(merged));
+    reports::GradeReport back = reports::fromJson(reports::toJson(merged));
     EXPECT_EQ(back.gradedAt, merged.gradedAt);
     EXPECT_EQ(back.host, merged.host);
-    grading::GradeReport older =
-        grading::fromJson(R"({"reference_ms": null, "jobs": 1, "judge_build": "b", "submissions": []})");
+    reports::GradeReport older =
+        reports::fromJson(R"({"reference_ms": null, "jobs": 1, "judge_build": "b", "submissions": []})");
     EXPECT_EQ(older.gradedAt, "");
 }
 

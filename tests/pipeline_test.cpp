@@ -268,7 +268,7 @@ class PipelineTest : public ::testing::Test {
     grading::GradeOptions options;
     const verdicts::Kit kit{"/juez/asignarprev-build-judge", "", "", {}};
     std::vector<grading::Submission> submissions;
-    grading::GradeReport report;
+    reports::GradeReport report;
     std::optional<grading::Pipeline> pipeline;
     std::vector<size_t> running;
     std::vector<size_t> finished;
@@ -372,7 +372,7 @@ class PipelineCompileTest : public PipelineTest, public ::testing::WithParamInte
 TEST_P(PipelineCompileTest, AFailedCompileEndsAsNoCompilaAndRunsNothingMore) {
     begin(1, 4, 5000);
     end(Step::kCompile, 0, GetParam().compile);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kNoCompila);
     EXPECT_EQ(record.diagnostic, GetParam().diagnostic);
     EXPECT_EQ(record.limit, GetParam().compile.limit);
@@ -410,7 +410,7 @@ TEST_P(PipelineProbeTest, AProbeThatFailsEndsItsSubmissionWithoutAFirstRun) {
         EXPECT_TRUE(finished.empty());
         endMemoryCheck(0);
     }
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, GetParam().verdict);
     EXPECT_EQ(record.caseTitle, GetParam().caseTitle);
     EXPECT_FALSE(record.timeMs);
@@ -445,7 +445,7 @@ TEST_F(PipelineTest, APassingFirstRunWaitsForTheExtendedChecksQueuedBesideIt) {
     end(Step::kExtraRun, 0, kExtraPassed);
     EXPECT_TRUE(finished.empty()) << "its memory check has not ended";
     endMemoryCheck(0);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.extraVerdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.linkRatio, 1.2);
@@ -462,7 +462,7 @@ TEST_F(PipelineTest, AMemoryFaultMakesAPassingRecordErrorDeMemoriaWithoutItsExte
     end(Step::kExtraRun, 0, kExtraPassed);
     EXPECT_TRUE(finished.empty()) << "its first run has not ended";
     end(Step::kFirstRun, 0, passes(4500, 5000));
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, verdicts::Verdict::kErrorDeMemoria);
     EXPECT_EQ(record.diagnostic, "uso de memoria liberada en e0.c:7");
@@ -521,7 +521,7 @@ TEST_F(PipelineTest, AMeasuredGradingChecksANearSubmissionFirstThenTimesItInOneR
     EXPECT_EQ(roundsRunning(0), 1u);
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), estimatedStopMs());
     endRound(0, passes(5200, estimatedStopMs()), plain(5000));
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, (std::vector<size_t>{1, 0}));
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     ASSERT_EQ(record.rounds.size(), 1u);
@@ -639,7 +639,7 @@ TEST_P(PipelineUntimedTest, AFaultTheChecksFindBeforeTheFirstRoundEndsItUntimed)
     end(Step::kExtraRun, 0, c.extra);
     EXPECT_TRUE(finished.empty()) << "its memory check has not ended";
     endMemoryCheck(0, c.memory);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.caseTitle, c.caseTitle);
@@ -700,7 +700,7 @@ TEST_P(PipelineFirstRoundTest, OnlyAFirstRoundAtOrAboveTheBandIsFollowedByRounds
     for (size_t round = 0; round < c.afresh; ++round) {
         endRound(0, c.stopped ? tooSlow(18100, 5000, 10000) : passes(c.judgedMs, 10000), plain(c.ownMs));
     }
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.rounds.size(), c.rounds);
@@ -764,7 +764,7 @@ TEST_P(PipelineFarTest, AFarProbeGoesToTwoRoundsAtOnceThenItsChecksBeforeItIsKep
     end(Step::kExtraBuild, 0, kBuilt);
     EXPECT_TRUE(finished.empty()) << "kept before its extended checks ended";
     end(Step::kExtraRun, 0, c.extra);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.caseTitle == verdicts::kExtraCase, c.verdict == verdicts::Verdict::kIncorrecta);
     ASSERT_EQ(record.rounds.size(), 2u);
@@ -784,7 +784,7 @@ TEST_F(PipelineTest, AFarProbesFirstRoundThatCrashesIsItsVerdictAndTheOtherRound
     endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
     // A crash: its memory check starts with the verdict.
     endMemoryCheck(0);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kErrorDeEjecucion);
     EXPECT_TRUE(record.rounds.empty());
     EXPECT_EQ(finished, std::vector<size_t>{0});
@@ -813,7 +813,7 @@ TEST_F(PipelineTest, RoundsThatStopShortAreRunAgainHigherThenTheRestOfTheRounds)
     EXPECT_EQ(stopOf(Step::kRound, 0, Side::kJudged), 21000);
     EXPECT_TRUE(finished.empty());
     endRound(0, passes(6600, 21000), plain(5100), true);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.rounds.size(), 4u);
     EXPECT_EQ(record.firstOverheadPct, harness::computeOverheadPct(9100, 5000));
@@ -847,7 +847,7 @@ TEST_P(PipelineExtraTest, APassedJudgeWaitsForTheExtendedChecksAndFailingThemIsI
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     endMemoryCheck(0);
     end(Step::kExtraRun, 0, c.extra);
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.caseTitle, c.caseTitle);
@@ -911,7 +911,7 @@ TEST_P(PipelineTimedTest, AVerdictOnItsTimeWaitsForItsChecksAndAFaultTheyFindEnd
         if (c.verdict == verdicts::Verdict::kDemasiadoLenta) endRound(0, tooSlow(18100, 5000, 10000), plain(5000));
         if (c.verdict == verdicts::Verdict::kCorrecta) endRound(0, passes(5000, 10000), plain(5000));
     }
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, c.verdict);
     EXPECT_EQ(record.caseTitle, c.caseTitle);
@@ -964,7 +964,7 @@ TEST_P(PipelineConfirmTest, ASingleRunWithinTheBandGetsOneRoundFirst) {
     size_t afresh = c.rounds == 1 ? 0 : c.rounds;
     EXPECT_EQ(roundsRunning(0), afresh);
     for (size_t round = 0; round < afresh; ++round) endRound(0, passes(5600, 10000), plain(5000));
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(record.verdict, verdicts::Verdict::kCorrecta);
     EXPECT_EQ(record.rounds.size(), c.rounds);
@@ -999,7 +999,7 @@ TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
     end(Step::kExtraBuild, 0, exited(1, ""));
     EXPECT_EQ(roundsRunning(0), 1u);
     endRound(0, GetParam().judged, plain(5000));
-    const grading::GradeRecord &record = report.submissions[0];
+    const reports::GradeRecord &record = report.submissions[0];
     EXPECT_EQ(record.verdict, GetParam().verdict);
     EXPECT_TRUE(record.rounds.empty());
     EXPECT_EQ(pipeline->stageOf(0), Stage::kFinished);

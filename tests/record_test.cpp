@@ -18,9 +18,9 @@
 
 namespace {
 
-using grading::GradeRecord;
-using grading::GradeReport;
-using grading::RecordField;
+using reports::GradeRecord;
+using reports::GradeReport;
+using reports::RecordField;
 
 const char kNotAReport[] = "no es un informe de asignarprev-grade: le falta un campo o uno tiene otro tipo";
 
@@ -85,12 +85,12 @@ GradeReport reportOf(const GradeRecord &record) {
 TEST(RecordFields, AreTheSchemasFieldsInItsOrder) {
     nlohmann::json schema = nlohmann::json::parse(fileText(ASIGNARPREV_SOURCE_DIR "/reports/report.schema.json"));
     std::vector<std::string> names;
-    for (const RecordField &f : grading::kRecordFields) names.push_back(f.name);
+    for (const RecordField &f : reports::kRecordFields) names.push_back(f.name);
     EXPECT_EQ(names, schema["properties"]["submissions"]["items"]["required"].get<std::vector<std::string>>());
 }
 
 TEST(RecordFields, NameEachMemberOnceUnderANameOfItsOwn) {
-    const std::vector<RecordField> &fields = grading::kRecordFields;
+    const std::vector<RecordField> &fields = reports::kRecordFields;
     for (size_t a = 0; a < fields.size(); ++a) {
         for (size_t b = a + 1; b < fields.size(); ++b) {
             EXPECT_STRNE(fields[a].name, fields[b].name);
@@ -107,13 +107,13 @@ TEST(RecordFields, NameEachMemberOnceUnderANameOfItsOwn) {
 
 TEST(RecordFields, ARecordWithEveryFieldSetOrNoneReadsBackAsWritten) {
     for (const GradeRecord &record : {everyFieldSet(), GradeRecord{}}) {
-        std::string json = grading::toJson(reportOf(record));
-        EXPECT_EQ(grading::toJson(grading::fromJson(json)), json);
+        std::string json = reports::toJson(reportOf(record));
+        EXPECT_EQ(reports::toJson(reports::fromJson(json)), json);
     }
 }
 
 TEST(RecordFields, TheCsvHasItsColumnsInTheirOrderAndFormats) {
-    std::string csv = grading::toCsv(reportOf(everyFieldSet()));
+    std::string csv = reports::toCsv(reportOf(everyFieldSet()));
     EXPECT_EQ(csv,
               "name,verdict,overhead_pct,time_ms,cpu_ms,wall_ms,status,signal,limit,case,diagnostic,"
               "extra_lines,warnings,extra_verdict,extra_diagnostic,link_ratio,growth_exponent,student,"
@@ -123,7 +123,7 @@ TEST(RecordFields, TheCsvHasItsColumnsInTheirOrderAndFormats) {
               "define malloc; =1+1,correcta,bien,1.25,2.00,Ana Perez,1234567,5.5,10,revisar a mano,"
               "prueba.c: define main,a.c; b.c,\"Friday, 18 December 2026, 10:02 AM\",true,120,1\n");
     // A record always has a class: one not yet judged has none of its own.
-    EXPECT_EQ(grading::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1),
+    EXPECT_EQ(reports::toCsv(reportOf(GradeRecord{})).substr(csv.find('\n') + 1),
               ",sin_veredicto,,,,,,,,,,0,,,,,,,,,,,,,,false,,\n");
 }
 
@@ -137,14 +137,14 @@ GradeRecord withDefault(GradeRecord record, const RecordField &field) {
 
 TEST_P(EachField, LeftOutReadsAsItsDefaultWhereOlderReportsLackItAndIsRefusedElsewhere) {
     const RecordField &field = GetParam();
-    nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
+    nlohmann::json json = nlohmann::json::parse(reports::toJson(reportOf(everyFieldSet())));
     json["submissions"][0].erase(field.name);
-    if (field.flags & grading::kMayLack) {
-        EXPECT_EQ(grading::toJson(grading::fromJson(json.dump())),
-                  grading::toJson(reportOf(withDefault(everyFieldSet(), field))));
+    if (field.flags & reports::kMayLack) {
+        EXPECT_EQ(reports::toJson(reports::fromJson(json.dump())),
+                  reports::toJson(reportOf(withDefault(everyFieldSet(), field))));
     } else {
         try {
-            grading::fromJson(json.dump());
+            reports::fromJson(json.dump());
             FAIL() << "read without " << field.name;
         } catch (const std::runtime_error &e) {
             EXPECT_STREQ(e.what(), kNotAReport);
@@ -157,22 +157,22 @@ TEST_P(EachField, LeftOutReadsAsItsDefaultWhereOlderReportsLackItAndIsRefusedEls
 // and a flag are never null.
 TEST_P(EachField, NullReadsAsItsDefaultWhereTheKindAllowsIt) {
     const RecordField &field = GetParam();
-    nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
+    nlohmann::json json = nlohmann::json::parse(reports::toJson(reportOf(everyFieldSet())));
     json["submissions"][0][field.name] = nullptr;
-    bool refused = std::holds_alternative<grading::field::Word>(field.kind) ||
-                   std::holds_alternative<grading::field::Class>(field.kind) ||
-                   std::holds_alternative<grading::field::Whole>(field.kind) ||
-                   std::holds_alternative<grading::field::Lines>(field.kind) ||
-                   std::holds_alternative<grading::field::Flag>(field.kind);
+    bool refused = std::holds_alternative<reports::field::Word>(field.kind) ||
+                   std::holds_alternative<reports::field::Class>(field.kind) ||
+                   std::holds_alternative<reports::field::Whole>(field.kind) ||
+                   std::holds_alternative<reports::field::Lines>(field.kind) ||
+                   std::holds_alternative<reports::field::Flag>(field.kind);
     if (refused) {
-        EXPECT_THROW(grading::fromJson(json.dump()), std::runtime_error);
+        EXPECT_THROW(reports::fromJson(json.dump()), std::runtime_error);
     } else {
-        EXPECT_EQ(grading::toJson(grading::fromJson(json.dump())),
-                  grading::toJson(reportOf(withDefault(everyFieldSet(), field))));
+        EXPECT_EQ(reports::toJson(reports::fromJson(json.dump())),
+                  reports::toJson(reportOf(withDefault(everyFieldSet(), field))));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Record, EachField, ::testing::ValuesIn(grading::kRecordFields),
+INSTANTIATE_TEST_SUITE_P(Record, EachField, ::testing::ValuesIn(reports::kRecordFields),
                          [](const ::testing::TestParamInfo<RecordField> &info) {
                              return std::string(info.param.name);
                          });
@@ -180,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(Record, EachField, ::testing::ValuesIn(grading::kRecord
 // A class's name is read back only when it is one of the classes.
 TEST(Record, AClassThatIsNoneOfTheClassesIsRefused) {
     for (const char *field : {"verdict", "extra_verdict"}) {
-        nlohmann::json json = nlohmann::json::parse(grading::toJson(reportOf(everyFieldSet())));
+        nlohmann::json json = nlohmann::json::parse(reports::toJson(reportOf(everyFieldSet())));
         json["submissions"][0][field] = "aprobada";
-        EXPECT_THROW(grading::fromJson(json.dump()), std::runtime_error) << field;
+        EXPECT_THROW(reports::fromJson(json.dump()), std::runtime_error) << field;
     }
 }
 
 TEST(Page, HoldsItsStyleAndScriptFilesByteForByte) {
-    std::string html = grading::toHtml(reportOf(everyFieldSet()));
+    std::string html = reports::toHtml(reportOf(everyFieldSet()));
     std::string style = fileText(ASIGNARPREV_SOURCE_DIR "/reports/page.css");
     std::string script = fileText(ASIGNARPREV_SOURCE_DIR "/reports/page.js");
     ASSERT_FALSE(style.empty());
@@ -204,10 +204,10 @@ size_t countOf(const std::string &text, const std::string &needle) {
 }
 
 TEST(Page, EachRowsDetailsAreMarkupInANoscriptThatNoTextOfASubmissionCloses) {
-    grading::GradeReport report = reportOf(everyFieldSet());
+    reports::GradeReport report = reportOf(everyFieldSet());
     report.submissions[0].diagnostic = "</noscript><script>alert(1)</script>";
     report.submissions.push_back(report.submissions[0]);
-    std::string html = grading::toHtml(report);
+    std::string html = reports::toHtml(report);
     EXPECT_EQ(countOf(html, "<td><noscript><details>"), 2u);
     EXPECT_EQ(countOf(html, "</noscript>"), 2u);
     EXPECT_EQ(countOf(html, "</details></noscript></td></tr>"), 2u);
@@ -216,16 +216,16 @@ TEST(Page, EachRowsDetailsAreMarkupInANoscriptThatNoTextOfASubmissionCloses) {
 
 TEST(Page, TheRoundsNameTheSingleRunOnlyWhereThereWasOne) {
     GradeRecord record = everyFieldSet();
-    EXPECT_NE(grading::toHtml(reportOf(record)).find("(primera ejecución: 82 %; comparada con 5100 ms)"),
+    EXPECT_NE(reports::toHtml(reportOf(record)).find("(primera ejecución: 82 %; comparada con 5100 ms)"),
               std::string::npos);
     record.firstOverheadPct.reset();
-    std::string html = grading::toHtml(reportOf(record));
+    std::string html = reports::toHtml(reportOf(record));
     EXPECT_NE(html.find("con la solución del proyecto</b> (comparada con 5100 ms)"), std::string::npos);
     EXPECT_EQ(html.find("primera ejecución"), std::string::npos);
 }
 
 TEST(Page, TheThresholdIsTheVerdictsOwn) {
-    std::string html = grading::toHtml(reportOf(everyFieldSet()));
+    std::string html = reports::toHtml(reportOf(everyFieldSet()));
     std::string threshold = std::to_string(harness::kThresholdPct);
     EXPECT_NE(html.find("<script data-umbral=\"" + threshold + "\">"), std::string::npos);
     EXPECT_NE(html.find("la línea marca el umbral de " + threshold + " %."), std::string::npos);
@@ -233,7 +233,7 @@ TEST(Page, TheThresholdIsTheVerdictsOwn) {
 }
 
 TEST(Page, TheScriptNamesEveryColumnItReadsByAHeadOfTheTable) {
-    std::string html = grading::toHtml(reportOf(everyFieldSet()));
+    std::string html = reports::toHtml(reportOf(everyFieldSet()));
     std::string script = html.substr(html.find("<script"));
     EXPECT_FALSE(std::regex_search(script, std::regex(R"(key\([a-z]+, *[0-9]|cells\[[0-9])"))) << script;
     std::regex named(R"(key\([a-z]+, '([^']+)'\))");

@@ -17,10 +17,10 @@
 
 namespace {
 
-grading::GradeReport hostileReport() {
-    grading::GradeReport report;
+reports::GradeReport hostileReport() {
+    reports::GradeReport report;
     report.referenceMs = 5000;
-    grading::GradeRecord record;
+    reports::GradeRecord record;
     record.name = "<script>alert(\"x\")</script>, & \x01\xff.c";
     record.verdict = verdicts::Verdict::kIncorrecta;
     record.diagnostic = "linea \"uno\"\ny, dos";
@@ -30,7 +30,7 @@ grading::GradeReport hostileReport() {
 }
 
 TEST(Reports, JsonKeepsHostileTextsAsTextAndUnsetFiguresAsNull) {
-    nlohmann::json json = nlohmann::json::parse(grading::toJson(hostileReport()));
+    nlohmann::json json = nlohmann::json::parse(reports::toJson(hostileReport()));
     const nlohmann::json &row = json["submissions"][0];
     EXPECT_EQ(json["reference_ms"], 5000);
     EXPECT_EQ(row["diagnostic"], "linea \"uno\"\ny, dos");
@@ -40,12 +40,12 @@ TEST(Reports, JsonKeepsHostileTextsAsTextAndUnsetFiguresAsNull) {
 }
 
 TEST(Reports, CsvQuotesFieldsWithCommasAndQuotesAndEscapesLineFeeds) {
-    std::string csv = grading::toCsv(hostileReport());
+    std::string csv = reports::toCsv(hostileReport());
     EXPECT_NE(csv.find(",\"linea \"\"uno\"\"\\ny, dos\","), std::string::npos) << csv;
 }
 
 TEST(Reports, JunitEscapesMarkupAndBytesXmlCannotHold) {
-    std::string xml = grading::toJunit(hostileReport());
+    std::string xml = reports::toJunit(hostileReport());
     EXPECT_NE(xml.find("name=\"&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;, &amp; \\x01\\xff.c\""),
               std::string::npos)
         << xml;
@@ -54,38 +54,38 @@ TEST(Reports, JunitEscapesMarkupAndBytesXmlCannotHold) {
 
 // A CI server's parser reads the suite's duration and start from these two.
 TEST(Reports, JunitSuiteHasItsTimeAndTimestamp) {
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.gradedAt = "2026-12-22T21:05:09Z";
     for (int64_t ms : {1250, 2500}) {
-        grading::GradeRecord r;
+        reports::GradeRecord r;
         r.name = std::to_string(ms) + ".c";
         r.wallMs = ms;
         report.submissions.push_back(r);
     }
-    std::string xml = grading::toJunit(report);
+    std::string xml = reports::toJunit(report);
     EXPECT_NE(xml.find("skipped=\"2\" time=\"3.750\" timestamp=\"2026-12-22T21:05:09\">"), std::string::npos) << xml;
     report.gradedAt.clear();
-    EXPECT_NE(grading::toJunit(report).find("time=\"3.750\">"), std::string::npos);
+    EXPECT_NE(reports::toJunit(report).find("time=\"3.750\">"), std::string::npos);
 }
 
 TEST(Reports, HtmlShowsHostileTextsAsText) {
-    std::string html = grading::toHtml(hostileReport());
+    std::string html = reports::toHtml(hostileReport());
     EXPECT_EQ(html.find("<script>alert"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
 }
 
 TEST(Reports, AStoppedRunsOverheadIsALowerBoundInTheTableAndThePage) {
-    grading::GradeReport report = hostileReport();
+    reports::GradeReport report = hostileReport();
     report.submissions[0].verdict = verdicts::Verdict::kDemasiadoLenta;
     report.submissions[0].overheadPct = 81;
     report.submissions[0].stoppedEarly = true;
-    EXPECT_NE(grading::toTable(report).find(">= 81 %"), std::string::npos) << grading::toTable(report);
-    EXPECT_NE(grading::toHtml(report).find("&gt;= 81 %"), std::string::npos);
-    EXPECT_EQ(nlohmann::json::parse(grading::toJson(report))["submissions"][0]["stopped_early"], true);
+    EXPECT_NE(reports::toTable(report).find(">= 81 %"), std::string::npos) << reports::toTable(report);
+    EXPECT_NE(reports::toHtml(report).find("&gt;= 81 %"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(reports::toJson(report))["submissions"][0]["stopped_early"], true);
 }
 
 TEST(Reports, JsonReadsBackWhatItWrote) {
-    grading::GradeReport report = hostileReport();
+    reports::GradeReport report = hostileReport();
     report.judgeBuild = "b";
     report.listing = "l";
     report.shardCount = 4;
@@ -96,8 +96,8 @@ TEST(Reports, JsonReadsBackWhatItWrote) {
     report.submissions[0].firstOverheadPct = 81;
     report.submissions[0].judgedAt = "2026-12-22T22:53:04Z";
     report.referenceRuns = 15;
-    EXPECT_EQ(grading::toJson(grading::fromJson(grading::toJson(report))), grading::toJson(report));
-    EXPECT_THROW(grading::fromJson("{\"jobs\": 1}"), std::runtime_error);
+    EXPECT_EQ(reports::toJson(reports::fromJson(reports::toJson(report))), reports::toJson(report));
+    EXPECT_THROW(reports::fromJson("{\"jobs\": 1}"), std::runtime_error);
 }
 
 TEST(Reports, WriteWholeFailsOnAFolderThatCannotHoldIt) {
@@ -120,8 +120,8 @@ TEST_P(EscapeTest, ShowsControlsEscapedAndNoFormula) {
     EXPECT_EQ(GetParam().escape(GetParam().text), GetParam().shown);
 }
 
-const auto printable = grading::printable;
-const auto csv = grading::csvField;
+const auto printable = reports::printable;
+const auto csv = reports::csvField;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapeTest,
@@ -147,16 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{csv, "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""}, EscapeCase{csv, "\x1b[2J", "\\x1b[2J"}));
 
 TEST(Reports, TableAndProgressShowNoControlCharacters) {
-    grading::GradeReport report = hostileReport();
+    reports::GradeReport report = hostileReport();
     report.submissions[0].caseTitle = "\x1b]0;titulo\x07";
-    std::string table = grading::toTable(report);
+    std::string table = reports::toTable(report);
     for (char c : table) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << table;
     EXPECT_NE(table.find("\\x1b]0;titulo\\x07"), std::string::npos) << table;
 }
 
 // A submission that printed and wrote all it could: every text long.
-grading::GradeRecord floodedRecord(char fill) {
-    grading::GradeRecord record;
+reports::GradeRecord floodedRecord(char fill) {
+    reports::GradeRecord record;
     record.name = "inunda.c";
     record.verdict = verdicts::Verdict::kLimiteExcedido;
     record.caseTitle = record.diagnostic = record.extraDiagnostic = std::string(1 << 20, fill);
@@ -167,21 +167,21 @@ grading::GradeRecord floodedRecord(char fill) {
 }
 
 TEST(Reports, CapsKeepWhatOneSubmissionAddsSmall) {
-    grading::GradeRecord record = floodedRecord('x');
-    grading::capRecord(record);
-    EXPECT_EQ(record.diagnostic.size(), grading::kDiagnosticBytes);
+    reports::GradeRecord record = floodedRecord('x');
+    reports::capRecord(record);
+    EXPECT_EQ(record.diagnostic.size(), reports::kDiagnosticBytes);
     EXPECT_EQ(record.diagnostic.substr(record.diagnostic.size() - 3), "...");
-    EXPECT_EQ(record.caseTitle.size(), grading::kTextBytes);
-    EXPECT_EQ(record.extraDiagnostic.size(), grading::kDiagnosticBytes);
-    EXPECT_EQ(record.compileLog.size(), grading::kCompileLogBytes);
+    EXPECT_EQ(record.caseTitle.size(), reports::kTextBytes);
+    EXPECT_EQ(record.extraDiagnostic.size(), reports::kDiagnosticBytes);
+    EXPECT_EQ(record.compileLog.size(), reports::kCompileLogBytes);
     EXPECT_EQ(record.ownOutput.size(), verdicts::kOwnLinesKept);
-    EXPECT_EQ(record.ownOutput[0].size(), grading::kTextBytes);
-    EXPECT_EQ(record.warnings.size(), grading::kWarnings);
-    EXPECT_EQ(record.warnings[0].size(), grading::kTextBytes);
-    grading::GradeRecord small;
-    small.diagnostic = std::string(grading::kDiagnosticBytes, 'x');
-    grading::capRecord(small);
-    EXPECT_EQ(small.diagnostic, std::string(grading::kDiagnosticBytes, 'x'));
+    EXPECT_EQ(record.ownOutput[0].size(), reports::kTextBytes);
+    EXPECT_EQ(record.warnings.size(), reports::kWarnings);
+    EXPECT_EQ(record.warnings[0].size(), reports::kTextBytes);
+    reports::GradeRecord small;
+    small.diagnostic = std::string(reports::kDiagnosticBytes, 'x');
+    reports::capRecord(small);
+    EXPECT_EQ(small.diagnostic, std::string(reports::kDiagnosticBytes, 'x'));
 }
 
 // A text cut to its cap ends before a word that would be cut, unless that
@@ -196,8 +196,8 @@ class ClipTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipTest, CutsBetweenWords) {
     std::string text = GetParam().text;
-    EXPECT_EQ(grading::clipCharacters(text, GetParam().width), GetParam().clipped);
-    grading::clipPrintable(text, GetParam().width);
+    EXPECT_EQ(reports::clipCharacters(text, GetParam().width), GetParam().clipped);
+    reports::clipPrintable(text, GetParam().width);
     EXPECT_EQ(text, GetParam().clipped);
 }
 
@@ -212,27 +212,27 @@ INSTANTIATE_TEST_SUITE_P(Texts, ClipTest,
 // characters (which JSON writes in six bytes each): every report under 6 MB.
 TEST(Reports, AClassOf500FloodedSubmissionsStaysAFewMegabytes) {
     for (char fill : {'x', '\x1b'}) {
-        grading::GradeReport report;
+        reports::GradeReport report;
         report.judgeBuild = "b";
-        grading::GradeRecord record = floodedRecord(fill);
-        grading::capRecord(record);
+        reports::GradeRecord record = floodedRecord(fill);
+        reports::capRecord(record);
         for (int i = 0; i < 500; ++i) {
             record.name = "entrega" + std::to_string(i) + ".c";
             report.submissions.push_back(record);
         }
-        size_t json = grading::toJson(report).size(), html = grading::toHtml(report).size();
-        size_t csv = grading::toCsv(report).size(), junit = grading::toJunit(report).size();
+        size_t json = reports::toJson(report).size(), html = reports::toHtml(report).size();
+        size_t csv = reports::toCsv(report).size(), junit = reports::toJunit(report).size();
         std::printf("fill 0x%02x: json %zu, html %zu, csv %zu, junit %zu bytes\n", fill, json, html, csv, junit);
         for (size_t size : {json, html, csv, junit}) EXPECT_LT(size, 6u << 20);
     }
 }
 
 TEST(Reports, HtmlSaysWhenAndWhereAndGivesEveryVerdictItsColour) {
-    grading::GradeReport report = hostileReport();
+    reports::GradeReport report = hostileReport();
     report.gradedAt = "2026-12-22T21:05:09Z";
     report.host = "<b>aula</b>";
     report.judgeBuild = "0123abcd";
-    std::string html = grading::toHtml(report);
+    std::string html = reports::toHtml(report);
     EXPECT_NE(html.find("calificadas el 2026-12-22 a las 21:05 UTC en &lt;b&gt;aula&lt;/b&gt;"), std::string::npos);
     EXPECT_LT(html.find("<h1>"), html.find("calificadas el"));
     EXPECT_GT(html.find("0123abcd"), html.find("</table>"));  // the build, at the foot only

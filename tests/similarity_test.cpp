@@ -172,34 +172,34 @@ TEST(SimilarityCompare, TheSameWhateverTheOrderAndTheSharesMergeToTheWhole) {
     Comparison reversed = similarity::compareDocuments(all, {}, params);
     Comparison first = similarity::compareDocuments({all[0], all[1]}, {}, params);
     Comparison second = similarity::compareDocuments({all[2], all[3]}, {}, params);
-    Comparison merged = grading::mergeSimilarity({second, first});
+    Comparison merged = reports::mergeSimilarity({second, first});
     for (const Comparison *other : {&reversed, &merged}) {
-        EXPECT_EQ(grading::similarityJson(*other), grading::similarityJson(whole));
+        EXPECT_EQ(reports::similarityJson(*other), reports::similarityJson(whole));
     }
     ASSERT_EQ(whole.clusters.size(), 1u);
     EXPECT_EQ(whole.clusters[0], (std::vector<std::string>{"a.c", "b.c", "c.c"}));
-    EXPECT_THROW(grading::mergeSimilarity({first, first}), std::runtime_error);
+    EXPECT_THROW(reports::mergeSimilarity({first, first}), std::runtime_error);
 }
 
 TEST(SimilarityReport, ReadsBackFromTheJsonReport) {
-    grading::GradeReport report;
+    reports::GradeReport report;
     report.similarity = similarity::compareDocuments({document("a.c", kWalk), document("b.c", kWalkRenamed)}, {}, {});
     report.similarity->unread = {{"x.c", "no se puede leer"}};
-    grading::GradeReport back = grading::fromJson(grading::toJson(report));
+    reports::GradeReport back = reports::fromJson(reports::toJson(report));
     ASSERT_TRUE(back.similarity);
-    EXPECT_EQ(grading::similarityJson(*back.similarity), grading::similarityJson(*report.similarity));
-    EXPECT_FALSE(grading::fromJson(grading::toJson(grading::GradeReport{})).similarity);
+    EXPECT_EQ(reports::similarityJson(*back.similarity), reports::similarityJson(*report.similarity));
+    EXPECT_FALSE(reports::fromJson(reports::toJson(reports::GradeReport{})).similarity);
 }
 
 TEST(SimilarityReport, ThePageEscapesEveryTextOfAFile) {
     std::string hostile = std::string(kWalk) + "// </script><script>alert(1)</script> & <b>\n";
     Comparison c = similarity::compareDocuments(
         {document("<img src=x onerror=alert(1)>.c", hostile), document("b.c", kWalkRenamed)}, {}, {});
-    std::string section = grading::similaritySection(c);
+    std::string section = reports::similaritySection(c);
     EXPECT_EQ(section.find("<img"), std::string::npos);
     EXPECT_EQ(section.find("</script><script>alert"), std::string::npos);
     EXPECT_NE(section.find("&lt;img"), std::string::npos);
-    EXPECT_NE(grading::similarityLine(c).find("1 par "), std::string::npos);
+    EXPECT_NE(reports::similarityLine(c).find("1 par "), std::string::npos);
 }
 
 TEST(SimilarityRead, ALexerThatFailsLosesOnlyTheFileThatStoppedIt) {
