@@ -106,6 +106,7 @@ int Checker::started(pid_t pid) {
     close(3);
     close(4);
     close(socket_[1]);
+    announceThrough(0);
     return socket_[0];
 }
 
@@ -122,7 +123,6 @@ bool Checker::readable() {
 int Checker::ended(int status) {
     watchedPid = -1;
     if (!complete_) {
-        announceThrough(stepOf(expectedKind_, expectedIndex_));
         if (status != 0) return status;
         std::fflush(stdout);
         std::fputs(harness::kEndedEarlyText, stderr);
@@ -170,7 +170,6 @@ void Checker::handle(const harness::CallReport &report) {
     int32_t index = report.index;
     switch (report.kind) {
         case ReportKind::kFixedCase:
-            announceThrough(stepOf(report.kind, index));
             checkFixedCase(report);
             if (index + 1 < harness::kFixedCaseCount) {
                 expectedIndex_ = index + 1;
@@ -180,7 +179,6 @@ void Checker::handle(const harness::CallReport &report) {
             }
             break;
         case ReportKind::kSweepCall:
-            announceThrough(stepOf(report.kind, index));
             checkShape(index, report);
             if (index + 1 < kSweepCalls) {
                 expectedIndex_ = index + 1;
@@ -190,7 +188,6 @@ void Checker::handle(const harness::CallReport &report) {
             }
             break;
         case ReportKind::kBenchmarkStart:
-            announceThrough(stepOf(report.kind, index));
             startUs_ = cpuUs();
             expectedKind_ = ReportKind::kBenchmarkCall;
             break;
@@ -219,6 +216,10 @@ void Checker::handle(const harness::CallReport &report) {
             complete_ = true;
             break;
     }
+    // The next call's title is out before the judge may make it, as the
+    // judge prints it: a run ended there, by its limit or the group's, is
+    // told in that case.
+    if (!complete_) announceThrough(stepOf(expectedKind_, expectedIndex_));
     reply(word);
 }
 
