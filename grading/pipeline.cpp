@@ -195,6 +195,11 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
 }
 
 void Pipeline::moveTo(size_t i, Stage to) {
+    bool inRounds = to == Stage::kFirstRound || to == Stage::kRounds || to == Stage::kRoundsDecided;
+    if (!inRounds && flight_[i].roundsLeft != 0) {
+        throw std::logic_error(std::string("error interno: una entrega salia de sus rondas con ") +
+                               std::to_string(flight_[i].roundsLeft) + " sin terminar");
+    }
     stages_.moveTo(i, to);
     if (to == Stage::kRoundsDecided) slots_.roundsDecided(i);
 }

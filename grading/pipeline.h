@@ -63,8 +63,8 @@ enum class Extras { kNotStarted, kRunning, kEnded };
 /*
  * What the pipeline keeps of one submission beside its stage. roundsLeft
  * counts the rounds of the current batch not yet ended or skipped, and is
- * 0 outside kFirstRound, kRounds and kRoundsDecided; plan is set once its
- * rounds start.
+ * 0 outside kFirstRound, kRounds and kRoundsDecided (moveTo refuses to
+ * leave them otherwise); plan is set once its rounds start.
  */
 struct InFlight {
     Extras extras = Extras::kNotStarted;
