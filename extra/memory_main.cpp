@@ -1,6 +1,6 @@
 // asignarprev-memory: the judge's fixed cases and size sweep, one tree of
-// each shape of the benchmark's largest size and the extended checks' trees,
-// linked by the solution under AddressSanitizer and UndefinedBehaviorSanitizer.
+// each shape of the benchmark's largest size and the extended checks' shaped
+// trees, linked by the solution under AddressSanitizer and UndefinedBehaviorSanitizer.
 // Nothing is timed: the first report of a sanitizer ends the run, and the
 // last title before it says where.
 #include <cstdio>
@@ -41,8 +41,10 @@ int main(int argc, char **) {
     // extended checks: one of those that fails ends the run.
     harness::runBenchmarkSize(harness::kBenchmarkMaxSize, announceShape);
     // A fixed seed: the run is checked, not measured, and repeats itself;
-    // each tree is named before it is linked.
-    extra::runChecks(42, true);
+    // each tree is named before it is linked. The random trees, four fifths
+    // of the run's CPU time, found no fault in the fixtures that the trees
+    // before them miss (docs/judging.md).
+    extra::runChecks(42, true, extra::Trees::kShaped);
     std::puts(harness::kMemoryCleanText);
     harness::markVerdictReached();
     return 0;

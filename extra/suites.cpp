@@ -141,14 +141,14 @@ void emptyTree() {
 
 }  // namespace
 
-void runChecks(uint64_t seed, bool eachTree) {
+void runChecks(uint64_t seed, bool eachTree, Trees trees) {
     namingTrees = eachTree;
     installGuard();
     emptyTree();
     extremeLabels();
     nonNullEntry(seed);
     deepShapes();
-    randomTrees(seed);
+    if (trees == Trees::kAll) randomTrees(seed);
 }
 
 }  // namespace extra

@@ -53,8 +53,8 @@ using run::Job;
 // A linear solution's extended checks take a second or two.
 constexpr int64_t kExtraExpectedMs = 2000;
 
-// A linear solution's memory-checked run takes two or three seconds.
-constexpr int64_t kMemoryExpectedMs = 3000;
+// A linear solution's memory-checked run takes a quarter of a second.
+constexpr int64_t kMemoryExpectedMs = 300;
 
 // Fills record with what a judge run of its class says.
 void takeOutcome(reports::GradeRecord &record, const verdicts::Outcome &outcome, const Child &child) {

@@ -352,8 +352,9 @@ TEST_F(PipelineTest, APassedSubmissionsChecksRunBeforeTheNextFirstRunSoItIsKeptF
     end(Step::kFirstRun, 0, passes(4500, 5000));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
     EXPECT_FALSE(find(Step::kFirstRun, 1)) << "the next first run waits for the checks of the settled one";
-    end(Step::kMemoryRun, 0, kMemoryClean);
+    // The longest of its checks first: the extended checks' run.
     end(Step::kExtraRun, 0, kExtraPassed);
+    end(Step::kMemoryRun, 0, kMemoryClean);
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
     EXPECT_TRUE(find(Step::kFirstRun, 1));

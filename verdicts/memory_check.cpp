@@ -131,7 +131,7 @@ run::Limits memoryLimits(int32_t refMs) {
     // iterative_stack.cpp, deep_frames.c) peaked at, measured as root with
     // cgroup v1's memory.max_usage_in_bytes at a load of 16 on 15 cores,
     // with room for the 256 MiB that the allocator holds back of what a
-    // solution frees.
+    // solution frees (the run then linked the random trees too).
     limits.groupBytes = int64_t{1} << 30;
     return limits;
 }
