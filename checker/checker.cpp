@@ -14,9 +14,27 @@
 // the benchmark's time is read from the kernel's count of the judge's user
 // CPU time, never from the judge. The judge's own streams are the
 // solution's output: the checker reads nothing from them.
+//
+// What a pause costs. The judge blocks once per call, so the checker and
+// the judge share one core (keepOnOneCore): a pause hands the core over
+// and back, where a pause across two cores left the judge's core idle at
+// each of the 40,000 pauses and cost it its caches (30 % more user time on
+// an otherwise quiet core). A checked tree is first read in one look of a
+// few large reads and held against the builders' tree node by node for
+// the one list a right solution leaves (linkedAsBuilt); only a tree that
+// is not so linked is copied whole (Mirror), from the same look, for the
+// judge's checks and their line. Neither shortcut weakens a check: the
+// judge still waits, blocked in the kernel on its socket, from its report
+// to the reply, so no code of its process runs while its memory is read
+// but a signal handler of the solution's (whose names already make it
+// sospechosa), and a reply is the checker's word, which the solution
+// cannot write into the judge's socket; every
+// read of one look sees the same bytes; and a tree that linkedAsBuilt
+// passes is one that the judge's checks pass, shown in mirror.h.
 #include "checker/checker.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -77,6 +95,21 @@ void correspond(const Node *expected, Node *mirror, Node *const *expectedNodes, 
     correspond(expected->right, mirror->right, expectedNodes, count, found);
 }
 
+// Keeps this process, and so the judge's process that it starts, on the one
+// core it runs on now, unless it already has one alone: each pause then
+// hands the core from one to the other, where a pause across two cores
+// leaves the judge's core idle and costs the judge its caches, and so user
+// time. Whoever moves the run moves both (the grader's turns).
+void keepOnOneCore() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) <= 1) return;
+    int core = sched_getcpu();
+    if (core < 0) return;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    sched_setaffinity(0, sizeof cores, &cores);
+}
+
 }  // namespace
 
 Checker::Checker(int argc, char **argv) : argc_(argc), argv_(argv), decidedFailMs_(harness::decidedFailMs(argc, argv)) {
@@ -90,6 +123,7 @@ Checker::Checker(int argc, char **argv) : argc_(argc), argv_(argv), decidedFailM
         std::exit(126);
     }
     setenv(harness::kCheckerFdVariable, "3", 1);
+    keepOnOneCore();
 }
 
 void Checker::beforeExec() {
@@ -101,6 +135,7 @@ void Checker::beforeExec() {
 
 int Checker::started(pid_t pid) {
     pid_ = pid;
+    memory_ = std::make_unique<RemoteMemory>(pid);
     watchedPid = pid;
     std::atexit(killWatched);
     close(3);
@@ -227,10 +262,10 @@ void Checker::checkFixedCase(const harness::CallReport &report) {
     const harness::FixedCase &fixed = harness::kFixedCases[report.index];
     Node *expectedNodes[harness::kMostFixedNodes];
     Node *expected = fixed.build(expectedNodes);
-    RemoteMemory memory(pid_);
-    Mirror mirror(memory, report.root, fixed.count);
+    memory_->look(0);
+    Mirror mirror(*memory_, report.root, fixed.count);
     Node *pv = mirror.node(report.last, 1);
-    if (!memory.permitted()) fail(harness::kUnreadableText);
+    if (!memory_->permitted()) fail(harness::kUnreadableText);
     harness::compareTrees(mirror.root(), expected);
     Node *nodes[harness::kMostFixedNodes] = {};
     correspond(expected, mirror.root(), expectedNodes, fixed.count, nodes);
@@ -241,13 +276,15 @@ void Checker::checkFixedCase(const harness::CallReport &report) {
 void Checker::checkShape(int32_t call, const harness::CallReport &report) {
     int32_t n = call / tree::kShapeCount + 1;
     Node *expected = tree::buildShape(call % tree::kShapeCount, n);
-    RemoteMemory memory(pid_);
-    Mirror mirror(memory, report.root, n);
-    Node *sentinel = mirror.node(report.sentinel, 0);
-    Node *last = mirror.node(report.last, 1);
-    if (!memory.permitted()) fail(harness::kUnreadableText);
-    harness::compareTrees(mirror.root(), expected);
-    harness::checkList(mirror.root(), n, *harness::requireNode(sentinel), last);
+    memory_->look(static_cast<size_t>(n) * sizeof(Node));
+    if (!linkedAsBuilt(*memory_, expected, n, report.root, report.sentinel, report.last, scratch_)) {
+        Mirror mirror(*memory_, report.root, n);
+        Node *sentinel = mirror.node(report.sentinel, 0);
+        Node *last = mirror.node(report.last, 1);
+        if (!memory_->permitted()) fail(harness::kUnreadableText);
+        harness::compareTrees(mirror.root(), expected);
+        harness::checkList(mirror.root(), n, *harness::requireNode(sentinel), last);
+    }
     tree::freeTree(expected);
 }
 

@@ -5,8 +5,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "checker/mirror.h"
 #include "harness/call_report.h"
 #include "run/guard.h"
 
@@ -69,6 +71,9 @@ class Checker : public run::Watcher {
     int32_t elapsedMs_ = 0;
     int32_t drawnSoFar_ = 0;  // benchmark calls checked so far
     std::vector<uint64_t> randomPool_;
+    // Kept from one check to the next, so that a check allocates no more.
+    std::unique_ptr<RemoteMemory> memory_;
+    ListScratch scratch_;
 };
 
 }  // namespace checker

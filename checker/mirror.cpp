@@ -5,45 +5,71 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace checker {
 
 namespace {
 
-// The most pages one read asks for: a tree's nodes lie close together,
-// unless the heap has scattered them.
-constexpr uint64_t kMostPagesPerRead = 16;
-
 uint64_t addressOf(const Node *node) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)); }
 
 }  // namespace
 
+void RemoteMemory::look(size_t span) {
+    window_ = std::clamp<uint64_t>(span / kPage + 1, 1, kMostPages);
+    runs_.clear();
+    unreadable_.clear();
+    lastRun_ = 0;
+    readPages_ = 0;
+}
+
 const char *RemoteMemory::page(uint64_t address) {
     uint64_t number = address / kPage;
-    if (number == lastNumber_) return lastPage_;
-    auto found = pages_.find(number);
-    if (found == pages_.end()) {
-        // One page, or twice the last read's pages when this one follows
-        // them; the kernel stops at the first page that cannot be read.
-        uint64_t asked = number == followingNumber_ ? std::min(2 * lastPages_, kMostPagesPerRead) : 1;
-        reads_.push_back(std::make_unique<char[]>(asked * kPage));
-        char *bytes = reads_.back().get();
-        struct iovec local = {bytes, asked * kPage};
-        struct iovec remote = {reinterpret_cast<void *>(number * kPage), asked * kPage};
-        ssize_t got = process_vm_readv(pid_, &local, 1, &remote, 1, 0);
-        if (got < 0 && errno == EPERM) permitted_ = false;
-        uint64_t pages = got > 0 ? static_cast<uint64_t>(got) / kPage : 0;
-        for (uint64_t i = 0; i < pages; ++i) pages_.emplace(number + i, bytes + i * kPage);
-        found = pages_.emplace(number, nullptr).first;
-        followingNumber_ = number + pages;
-        lastPages_ = std::max<uint64_t>(pages, 1);
+    // The last run first: a look stays within one run for long.
+    if (lastRun_ < runs_.size() && number - runs_[lastRun_].first < runs_[lastRun_].count) {
+        return store_.get() + (runs_[lastRun_].at + number - runs_[lastRun_].first) * kPage;
     }
-    lastNumber_ = number;
-    lastPage_ = found->second;
-    return lastPage_;
+    auto after = std::upper_bound(runs_.begin(), runs_.end(), number,
+                                  [](uint64_t page, const Run &run) { return page < run.first; });
+    if (after != runs_.begin() && number - std::prev(after)->first < std::prev(after)->count) {
+        lastRun_ = static_cast<size_t>(std::prev(after) - runs_.begin());
+        return store_.get() + (std::prev(after)->at + number - std::prev(after)->first) * kPage;
+    }
+    auto unread = std::lower_bound(unreadable_.begin(), unreadable_.end(), number);
+    if (unread != unreadable_.end() && *unread == number) return nullptr;
+    uint64_t asked = readPages_ < 2 * window_ ? window_ : 1;
+    if (after != runs_.end()) asked = std::min(asked, after->first - number);
+    if (readPages_ + asked > storePages_) {
+        // Not zeroed: only what the kernel wrote is ever read.
+        uint64_t grown = std::max(2 * storePages_, readPages_ + asked);
+        std::unique_ptr<char[]> store(new char[grown * kPage]);
+        if (readPages_ > 0) std::memcpy(store.get(), store_.get(), readPages_ * kPage);
+        store_ = std::move(store);
+        storePages_ = grown;
+    }
+    char *bytes = store_.get() + readPages_ * kPage;
+    struct iovec local = {bytes, asked * kPage};
+    struct iovec remote = {reinterpret_cast<void *>(number * kPage), asked * kPage};
+    ssize_t got = process_vm_readv(pid_, &local, 1, &remote, 1, 0);
+    if (got < 0 && errno == EPERM) permitted_ = false;
+    uint64_t pages = got > 0 ? static_cast<uint64_t>(got) / kPage : 0;
+    if (pages == 0) {
+        unreadable_.insert(unread, number);
+        return nullptr;
+    }
+    lastRun_ = static_cast<size_t>(after - runs_.begin());
+    runs_.insert(after, {number, pages, readPages_});
+    readPages_ += pages;
+    return bytes;
 }
 
 bool RemoteMemory::read(uint64_t address, void *to, size_t size) {
+    if (size_t within = static_cast<size_t>(address % kPage); within + size <= kPage) {
+        const char *bytes = page(address);
+        if (bytes == nullptr) return false;
+        std::memcpy(to, bytes + within, size);
+        return true;
+    }
     char *out = static_cast<char *>(to);
     char buffer[64];
     if (size > sizeof buffer) return false;
@@ -145,6 +171,40 @@ Node *Mirror::node(uint64_t address, int depth) {
         local->next = node(addressOf(record.next), depth + 1);
     }
     return local;
+}
+
+bool linkedAsBuilt(RemoteMemory &memory, const Node *built, int32_t n, uint64_t root, uint64_t sentinel, uint64_t last,
+                   ListScratch &scratch) {
+    if (n < 1) return false;
+    auto count = static_cast<size_t>(n) + 2;
+    scratch.links.assign(3 * count, 0);
+    uint64_t *at = scratch.links.data(), *prev = at + count, *next = prev + count;
+    std::vector<std::pair<const Node *, uint64_t>> &walk = scratch.walk;
+    walk.clear();
+    walk.emplace_back(built, root);
+    while (!walk.empty()) {
+        auto [expected, address] = walk.back();
+        walk.pop_back();
+        Node record{};
+        if (address == 0 || !memory.read(address, &record, sizeof record)) return false;
+        int32_t x = record.x;
+        if (x != expected->x || x < 1 || x > n || at[x] != 0) return false;
+        if ((record.left == nullptr) != (expected->left == nullptr)) return false;
+        if ((record.right == nullptr) != (expected->right == nullptr)) return false;
+        at[x] = address;
+        prev[x] = addressOf(record.prev);
+        next[x] = addressOf(record.next);
+        if (expected->right != nullptr) walk.emplace_back(expected->right, addressOf(record.right));
+        if (expected->left != nullptr) walk.emplace_back(expected->left, addressOf(record.left));
+    }
+    Node head{};
+    if (sentinel == 0 || !memory.read(sentinel, &head, sizeof head)) return false;
+    at[0] = sentinel;
+    if (addressOf(head.next) != at[1] || last != at[n]) return false;
+    for (int32_t x = 1; x <= n; ++x) {
+        if (at[x] == 0 || prev[x] != at[x - 1] || next[x] != at[x + 1]) return false;
+    }
+    return true;
 }
 
 }  // namespace checker

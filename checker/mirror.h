@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tree/asignar_prev.h"
@@ -18,14 +18,26 @@
 namespace checker {
 
 /*
- * Another process's memory, read page by page through process_vm_readv
- * and kept for one look: a page read once is not read again, and a page
- * that cannot be read stays unreadable. Good for one call's pause only:
- * the process changes its memory once it runs again.
+ * Another process's memory, read from outside through process_vm_readv, one
+ * look at a time: within a look, a page read once is not read again and a
+ * page that cannot be read stays unreadable, so that every read of the look
+ * sees the same bytes. Pages come in runs: a page not yet read is read with
+ * those after it, up to the look's window or the next run already read (the
+ * kernel stops at the first page that cannot be read), until the look has
+ * read twice its window; from then on one page at a time, so that a tree
+ * scattered over a large heap costs no more than its own pages. A look is
+ * good for one call's pause only: the process changes its memory once it
+ * runs again.
  */
 class RemoteMemory {
   public:
     explicit RemoteMemory(pid_t pid) : pid_(pid) {}
+
+    // Starts a new look, of about span bytes (a tree's nodes lie close
+    // together, unless the heap has scattered them), which sizes the
+    // window; 0 reads one page at a time. Forgets the pages read, and
+    // keeps the memory they were read into for the next look.
+    void look(size_t span);
 
     // Copies size bytes at address into to; returns false (to left as it
     // was) when any of them cannot be read.
@@ -37,17 +49,27 @@ class RemoteMemory {
 
   private:
     static constexpr uint64_t kPage = 4096;
-    // Returns the page that holds address, or null when it cannot be read.
+    // The largest window (1 MiB, more than a tree of 10,000 nodes spreads
+    // over when its heap is not scattered).
+    static constexpr uint64_t kMostPages = 256;
+    // Pages first to first + count - 1, read at once into the store from
+    // its page at.
+    struct Run {
+        uint64_t first, count, at;
+    };
+    // Returns the page that holds address, or null when it cannot be read;
+    // good until the next call.
     const char *page(uint64_t address);
 
     pid_t pid_;
+    uint64_t window_ = 1;  // the most pages one read asks for
     bool permitted_ = true;
-    std::unordered_map<uint64_t, const char *> pages_;  // page number -> its bytes, or null
-    std::vector<std::unique_ptr<char[]>> reads_;        // what each read brought
-    uint64_t lastNumber_ = UINT64_MAX;
-    const char *lastPage_ = nullptr;
-    uint64_t followingNumber_ = UINT64_MAX;  // the page after the last read
-    uint64_t lastPages_ = 0;                 // how many pages the last read brought
+    std::vector<Run> runs_;             // disjoint, in the order of their pages
+    std::vector<uint64_t> unreadable_;  // page numbers, in order
+    size_t lastRun_ = 0;                // where the last page was found
+    uint64_t readPages_ = 0;            // what this look has read, in pages
+    std::unique_ptr<char[]> store_;     // every page this look read, run after run
+    uint64_t storePages_ = 0;           // its size, in pages
 };
 
 /*
@@ -90,5 +112,25 @@ class Mirror {
     size_t known_ = 0;
     Node *root_ = nullptr;
 };
+
+// What linkedAsBuilt keeps from one check to the next, so that a check
+// allocates nothing once the largest tree has been checked.
+struct ListScratch {
+    std::vector<uint64_t> links;                          // three addresses per label
+    std::vector<std::pair<const Node *, uint64_t>> walk;  // the nodes still to read
+};
+
+// Returns whether the tree at root, read from memory, has built's shape and
+// labels (1 to n in in-order, n at least 1) and is linked behind the
+// sentinel at sentinel exactly as a right solution links it: each node's
+// prev the node before it (the sentinel before the first), its next the
+// node after it (null after the last), the sentinel's next the first node,
+// and last the last node. Such a tree passes compareTrees and checkList on
+// its Mirror read from the same look, since every link that those follow
+// is one of these and no address stands for two nodes (their labels
+// differ); any other tree, or a read that fails, returns false, and only
+// the Mirror can then say what the judge's checks make of it.
+bool linkedAsBuilt(RemoteMemory &memory, const Node *built, int32_t n, uint64_t root, uint64_t sentinel, uint64_t last,
+                   ListScratch &scratch);
 
 }  // namespace checker
