@@ -19,18 +19,20 @@
 // the judge share one core (keepOnOneCore): a pause hands the core over
 // and back, where a pause across two cores left the judge's core idle at
 // each of the 40,000 pauses and cost it its caches (30 % more user time on
-// an otherwise quiet core). A checked tree is first read in one look of a
-// few large reads and held against the builders' tree node by node for
-// the one list a right solution leaves (linkedAsBuilt); only a tree that
-// is not so linked is copied whole (Mirror), from the same look, for the
-// judge's checks and their line. Neither shortcut weakens a check: the
-// judge still waits, blocked in the kernel on its socket, from its report
-// to the reply, so no code of its process runs while its memory is read
-// but a signal handler of the solution's (whose names already make it
-// sospechosa), and a reply is the checker's word, which the solution
-// cannot write into the judge's socket; every
-// read of one look sees the same bytes; and a tree that linkedAsBuilt
-// passes is one that the judge's checks pass, shown in mirror.h.
+// an otherwise quiet core). A checked tree is read in one look of a few
+// large reads and held against the builders' tree node by node for the
+// one list a right solution leaves (linkedAsBuilt); only a tree not so
+// linked is copied whole (Mirror), from the same look, for the judge's
+// checks and their line. Neither weakens a check. The draw is still made
+// here, after each report, and the reports still counted here. The judge
+// still waits, blocked in the kernel on its socket, from its report to the
+// reply, which only the checker can write: no code of its process runs
+// while its memory is read but a signal handler of the solution's (whose
+// names already make it sospechosa), so there is no early release and no
+// read torn by a write. Every read of one look sees the same bytes. And a
+// tree that linkedAsBuilt passes is one that the judge's checks pass on
+// its Mirror (mirror.h says why, checker_test holds both to it), so a
+// forged address passes only where the tree it names is linked right.
 #include "checker/checker.h"
 
 #include <fcntl.h>

@@ -163,14 +163,40 @@ struct LinkedTree {
         tree::freeTree(built);
         return linked;
     }
+    // Runs the judge's checks on the tree's Mirror, as the checker does
+    // when linkedAsBuilt fails: a failed check ends the test's process.
+    void judge() {
+        Node *built = tree::buildShape(shape, n);
+        checker::RemoteMemory memory(getpid());
+        memory.look(static_cast<size_t>(n) * sizeof(Node));
+        checker::Mirror mirror(memory, addressOf(root), n);
+        Node *copySentinel = mirror.node(addressOf(&sentinel), 0);
+        Node *copyLast = mirror.node(addressOf(last), 1);
+        harness::compareTrees(mirror.root(), built);
+        harness::checkList(mirror.root(), n, *harness::requireNode(copySentinel), copyLast);
+        tree::freeTree(built);
+    }
 };
 
-TEST(LinkedAsBuilt, EveryShapeAndSizeLinkedRightPasses) {
+TEST(LinkedAsBuilt, EveryShapeAndSizeLinkedRightPassesAsTheJudgesChecksPassItsMirror) {
     for (int shape = 0; shape < tree::kShapeCount; ++shape) {
         for (int32_t n : {1, 2, 3, 7, 100, 1000}) {
             LinkedTree linked(shape, n);
             EXPECT_TRUE(linked.check()) << "shape " << shape << ", " << n << " nodes";
+            linked.judge();
         }
+    }
+}
+
+TEST(LinkedAsBuilt, AListThatOnlyTheJudgesChecksPassIsLeftToThem) {
+    // The first node's prev is a node outside the tree whose next is the
+    // first: checkLinks follows no further, so the judge passes it.
+    for (int shape = 0; shape < tree::kShapeCount; ++shape) {
+        LinkedTree linked(shape, 7);
+        linked.spare.next = linked.labelled(4);
+        linked.labelled(4)->prev = &linked.spare;
+        EXPECT_FALSE(linked.check());
+        linked.judge();
     }
 }
 
@@ -196,13 +222,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Fault{"prev_null", [](LinkedTree &t) { t.labelled(4)->prev = nullptr; }},
                     Fault{"prev_self", [](LinkedTree &t) { t.labelled(4)->prev = t.labelled(4); }},
                     Fault{"prev_two_back", [](LinkedTree &t) { t.labelled(4)->prev = t.labelled(2); }},
-                    Fault{"prev_outside",
-                          [](LinkedTree &t) {
-                              // The judge's checks pass it (the spare's next is the node),
-                              // the quick one does not.
-                              t.spare.next = t.labelled(4);
-                              t.labelled(4)->prev = &t.spare;
-                          }},
                     Fault{"next_skips", [](LinkedTree &t) { t.labelled(3)->next = t.labelled(5); }},
                     Fault{"last_next_not_null", [](LinkedTree &t) { t.labelled(7)->next = t.labelled(1); }},
                     Fault{"first_prev_null", [](LinkedTree &t) { t.labelled(1)->prev = nullptr; }},
