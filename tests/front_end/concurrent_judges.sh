@@ -3,7 +3,9 @@
 # fresh build directory of the project copied under an odd path (kept for
 # the odd-path test), the wrong one under a path with blanks, quotes, $ and
 # &: each gets its own verdict, the reference they both need is measured and
-# valid, and nothing of the tests is built.
+# valid, and nothing of the tests is built. The correct one works before the
+# judge's main, and passes: the judge's lines and its time come from the
+# checker (one of make judge's classes, judge_classes.txt).
 #   concurrent_judges.sh SOURCE_DIR TEST_BUILD_DIR CORRECT.c WRONG.c
 set -uo pipefail
 source_dir=$1 correct=$3 wrong=$4
