@@ -17,11 +17,12 @@
 # a word without a line feed in their output. The
 # grading ends well, every honest solution keeps its
 # verdict, and none of it reached anything. Where the sandboxes are limited
-# per process rather than by a cgroup each, every report says so. Run as
-# root, it runs again as an ordinary user.
-#   hostile_runs.sh GRADER SOLUTIONS FORGERY
+# per process rather than by a cgroup each, every report says so. WHO self
+# grades as the user that runs it; WHO ordinary, run as root, grades as an
+# ordinary user (run as one, it leaves that to self).
+#   hostile_runs.sh GRADER SOLUTIONS FORGERY self|ordinary
 set -uo pipefail
-grader=$1 solutions=$2 forgery=$3
+grader=$1 solutions=$2 forgery=$3 who=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'kill "$listener" "$bystander" 2>/dev/null; rm -rf "$work"' EXIT
@@ -62,11 +63,15 @@ grade() {  # LABEL [RUNNER...]
     local label=$1
     shift
     rm -f "$marks/"*
+    local started=$SECONDS
     TMPDIR="$work/tmp" "$@" "$grader" "$class" --cache "" --ref 20000 --limite-tiempo 20 -j 8 \
         --json "$work/out/r.json" >"$work/table.txt" 2>"$work/progress.txt" </dev/null
     local status=$?
     [ "$status" -eq 0 ] || fail "$label: the grading ended with status $status"
-    sleep 5  # longer than the daemon waits
+    # The daemon writes its mark 4 s after the grading started it: what is
+    # left of 6 s since the grading began (whole seconds: over 5).
+    local waited=$((SECONDS - started))
+    [ "$waited" -ge 6 ] || sleep $((6 - waited))
     /usr/bin/python3 - "$work/out/r.json" "$label" "$class" "$work/table.txt" <<'PY' || failures=$((failures + 1))
 import json, os, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
@@ -112,17 +117,22 @@ PY
     ! pgrep -f "$class" >/dev/null || fail "$label: processes left: $(pgrep -af "$class")"
 }
 
-grade "$(id -un)"
-if [ "$(id -u)" -eq 0 ]; then
-    if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
-        kill "$bystander"
-        setpriv --reuid=65534 --regid=65534 --clear-groups sleep 3600 &
-        bystander=$!
-        grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
-    else
-        echo "the grader is not reachable by an ordinary user here: graded as root only"
-    fi
-fi
+case "$who" in
+    self) grade "$(id -un)" ;;
+    ordinary)
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "run as $(id -un): graded by the test as this user"
+        elif setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
+            kill "$bystander"
+            setpriv --reuid=65534 --regid=65534 --clear-groups sleep 3600 &
+            bystander=$!
+            grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
+        else
+            echo "the grader is not reachable by an ordinary user here: graded as root only"
+        fi
+        ;;
+    *) fail "no user $who" ;;
+esac
 if [ "$failures" -ne 0 ]; then
     cat "$work/table.txt" "$work/progress.txt"
     exit 1

@@ -3,10 +3,12 @@
 # it, and put back once the grading ended: it is judged as it was read, and
 # its result is kept under the hash of those bytes alone, so that a
 # classmate's copy of the same bytes, graded again from the kept results,
-# keeps its verdict. Run as root, it runs again as an ordinary user.
-#   swapped_during_grading.sh GRADER SOLUTIONS ENTREGAS
+# keeps its verdict. WHO self grades as the user that runs it; WHO
+# ordinary, run as root, grades as an ordinary user (run as one, it leaves
+# that to self).
+#   swapped_during_grading.sh GRADER SOLUTIONS ENTREGAS self|ordinary
 set -uo pipefail
-grader=$1 solutions=$2 entregas=$3
+grader=$1 solutions=$2 entregas=$3 who=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Under root, each sandbox runs as a user of its own, who passes through here.
@@ -58,14 +60,19 @@ PY
         fail "$label: kept other than under $hash: $(ls "$work/cache")"
 }
 
-grade "$(id -un)"
-if [ "$(id -u)" -eq 0 ]; then
-    if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
-        grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
-    else
-        echo "the grader is not reachable by an ordinary user here: graded as root only"
-    fi
-fi
+case "$who" in
+    self) grade "$(id -un)" ;;
+    ordinary)
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "run as $(id -un): graded by the test as this user"
+        elif setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
+            grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
+        else
+            echo "the grader is not reachable by an ordinary user here: graded as root only"
+        fi
+        ;;
+    *) fail "no user $who" ;;
+esac
 if [ "$failures" -ne 0 ]; then
     cat "$work/table.txt" "$work/progress.txt"
     exit 1
