@@ -35,76 +35,112 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// A document ready to pair: its fingerprints, each with where it starts,
-// and which of its tokens are its own (no base k-gram covers them).
+// A document ready to pair: the hash of each k-gram, which of its tokens
+// are its own (no base k-gram covers them), its fingerprints (the index's),
+// its own k-grams sorted by hash (the matches'), and what each of its own
+// tokens weighs: the weight of the rarest k-gram over it.
 struct Prepared {
-    std::vector<Fingerprint> fingerprints;
+    std::vector<uint64_t> hashes;
     std::vector<bool> own;
-    size_t ownCount = 0;
+    std::vector<Fingerprint> fingerprints;
+    std::vector<Fingerprint> sorted;
+    std::vector<bool> baseGram;
+    std::vector<double> weight;
+    double ownWeight = 0;
 };
 
 Prepared prepare(const Document &document, const std::set<uint64_t> &baseHashes, int k, int w) {
     Prepared prepared;
-    std::vector<uint64_t> hashes = kgramHashes(document.tokens, k);
+    prepared.hashes = kgramHashes(document.tokens, k);
     prepared.own.assign(document.tokens.size(), true);
-    for (size_t i = 0; i < hashes.size(); ++i) {
-        if (baseHashes.count(hashes[i]) == 0) continue;
+    for (size_t i = 0; i < prepared.hashes.size(); ++i) {
+        prepared.sorted.push_back({prepared.hashes[i], static_cast<uint32_t>(i)});
+        prepared.baseGram.push_back(baseHashes.count(prepared.hashes[i]) != 0);
+        if (!prepared.baseGram.back()) continue;
         std::fill(prepared.own.begin() + static_cast<long>(i), prepared.own.begin() + static_cast<long>(i) + k, false);
     }
-    prepared.ownCount = static_cast<size_t>(std::count(prepared.own.begin(), prepared.own.end(), true));
-    for (const Fingerprint &f : winnow(hashes, w)) {
+    std::sort(prepared.sorted.begin(), prepared.sorted.end(), [](const Fingerprint &x, const Fingerprint &y) {
+        return x.hash != y.hash ? x.hash < y.hash : x.start < y.start;
+    });
+    for (const Fingerprint &f : winnow(prepared.hashes, w)) {
         if (baseHashes.count(f.hash) == 0) prepared.fingerprints.push_back(f);
     }
     return prepared;
 }
 
-// A shared fingerprint's place in both files, and its weight.
+// Weighs each own token of prepared by the rarest of its own k-grams.
+void weigh(Prepared &prepared, const std::unordered_map<uint64_t, double> &weights, int k) {
+    prepared.weight.assign(prepared.own.size(), 0);
+    for (const Fingerprint &f : prepared.sorted) {
+        if (prepared.baseGram[f.start]) continue;
+        double weight = weights.at(f.hash);
+        for (uint32_t t = f.start; t < f.start + static_cast<uint32_t>(k); ++t) {
+            prepared.weight[t] = std::max(prepared.weight[t], weight);
+        }
+    }
+    prepared.ownWeight = 0;
+    for (size_t t = 0; t < prepared.own.size(); ++t) {
+        if (prepared.own[t]) prepared.ownWeight += prepared.weight[t];
+    }
+}
+
+// A shared k-gram's place in both files.
 struct Match {
     uint32_t startA, startB;
-    double weight;
 };
 
-// The most places of one fingerprint in one file that a pair matches: a
-// line repeated many times says no more after a few.
+// The most places of one k-gram in one file that a pair matches: a line
+// repeated many times says no more after a few.
 constexpr size_t kPlacesMatched = 4;
 
 Pair pairOf(const Document &a, const Document &b, const Prepared &pa, const Prepared &pb,
             const std::unordered_map<uint64_t, double> &weights, int k) {
-    std::multimap<uint64_t, uint32_t> inB;
-    for (const Fingerprint &f : pb.fingerprints) inB.emplace(f.hash, f.start);
+    // Both sorted by hash: a merge finds every k-gram they share.
     std::vector<Match> matches;
-    std::map<uint64_t, size_t> placesA;
-    for (const Fingerprint &f : pa.fingerprints) {
-        auto weight = weights.find(f.hash);
-        if (weight == weights.end() || weight->second <= 0 || ++placesA[f.hash] > kPlacesMatched) continue;
-        auto [from, to] = inB.equal_range(f.hash);
-        size_t places = 0;
-        for (auto it = from; it != to && places < kPlacesMatched; ++it, ++places) {
-            matches.push_back({f.start, it->second, weight->second});
+    std::vector<double> creditA(a.tokens.size(), 0), creditB(b.tokens.size(), 0);
+    for (size_t i = 0, j = 0; i < pa.sorted.size() && j < pb.sorted.size();) {
+        uint64_t h = pa.sorted[i].hash;
+        if (h < pb.sorted[j].hash) {
+            ++i;
+        } else if (pb.sorted[j].hash < h) {
+            ++j;
+        } else {
+            size_t endA = i, endB = j;
+            while (endA < pa.sorted.size() && pa.sorted[endA].hash == h) ++endA;
+            while (endB < pb.sorted.size() && pb.sorted[endB].hash == h) ++endB;
+            // A base k-gram matches too, and counts nothing.
+            auto known = weights.find(h);
+            double weight = known == weights.end() || pa.baseGram[pa.sorted[i].start] ? 0 : known->second;
+            for (size_t x = i; x < endA; ++x) {
+                for (size_t y = j; y < endB; ++y) {
+                    uint32_t sa = pa.sorted[x].start, sb = pb.sorted[y].start;
+                    for (uint32_t t = 0; t < static_cast<uint32_t>(k); ++t) {
+                        creditA[sa + t] = std::max(creditA[sa + t], weight);
+                        creditB[sb + t] = std::max(creditB[sb + t], weight);
+                    }
+                    if (x - i < kPlacesMatched && y - j < kPlacesMatched && weight > 0) matches.push_back({sa, sb});
+                }
+            }
+            i = endA;
+            j = endB;
         }
     }
-    std::sort(matches.begin(), matches.end(), [](const Match &x, const Match &y) {
-        return x.startA != y.startA ? x.startA < y.startA : x.startB < y.startB;
-    });
-    auto cover = [&](const Document &d, const Prepared &p, bool first) {
-        std::vector<double> best(d.tokens.size(), 0);
-        for (const Match &m : matches) {
-            uint32_t start = first ? m.startA : m.startB;
-            for (uint32_t t = start; t < start + static_cast<uint32_t>(k); ++t) best[t] = std::max(best[t], m.weight);
-        }
+    // A token counts what the rarest match over it weighs, at most its own weight.
+    auto covered = [](const Prepared &p, const std::vector<double> &credit) {
         double sum = 0;
-        for (size_t t = 0; t < best.size(); ++t) {
-            if (p.own[t]) sum += best[t];
+        for (size_t t = 0; t < credit.size(); ++t) {
+            if (p.own[t]) sum += std::min(credit[t], p.weight[t]);
         }
         return sum;
     };
-    double coveredA = cover(a, pa, true), coveredB = cover(b, pb, false);
+    double coveredA = covered(pa, creditA), coveredB = covered(pb, creditB);
     Pair pair{a.name, b.name, 0, 0, 0, {}};
-    if (pa.ownCount > 0) pair.coverA = coveredA / static_cast<double>(pa.ownCount);
-    if (pb.ownCount > 0) pair.coverB = coveredB / static_cast<double>(pb.ownCount);
-    if (pa.ownCount + pb.ownCount > 0) {
-        pair.score = (coveredA + coveredB) / static_cast<double>(pa.ownCount + pb.ownCount);
-    }
+    if (pa.ownWeight > 0) pair.coverA = coveredA / pa.ownWeight;
+    if (pb.ownWeight > 0) pair.coverB = coveredB / pb.ownWeight;
+    if (pa.ownWeight + pb.ownWeight > 0) pair.score = (coveredA + coveredB) / (pa.ownWeight + pb.ownWeight);
+    std::sort(matches.begin(), matches.end(), [](const Match &x, const Match &y) {
+        return x.startA != y.startA ? x.startA < y.startA : x.startB < y.startB;
+    });
     // A fragment: matches on one diagonal whose k-grams touch or overlap.
     std::map<int64_t, std::vector<std::pair<uint32_t, uint32_t>>> runs;  // diagonal -> its runs [from, to)
     for (const Match &m : matches) {
@@ -212,8 +248,15 @@ Comparison compareDocuments(std::vector<Document> documents, std::vector<Documen
             if (list.empty() || list.back() != i) list.push_back(static_cast<uint32_t>(i));
         }
     }
+    std::unordered_map<uint64_t, size_t> count;
+    for (const Prepared &p : prepared) {
+        for (size_t i = 0; i < p.sorted.size(); ++i) {
+            if (i == 0 || p.sorted[i].hash != p.sorted[i - 1].hash) ++count[p.sorted[i].hash];
+        }
+    }
     std::unordered_map<uint64_t, double> weights;
-    for (const auto &[hash, list] : holders) weights[hash] = rarityWeight(list.size(), documents.size());
+    for (const auto &[hash, c] : count) weights[hash] = rarityWeight(c, documents.size());
+    for (Prepared &p : prepared) weigh(p, weights, params.k);
     // The pairs that share a fingerprint that counts, found from each document's.
     std::vector<Pair> pairs;
     std::vector<char> seen(documents.size(), 0);

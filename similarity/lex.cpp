@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "similarity/rewrite.h"
+
 namespace similarity {
 namespace {
 
@@ -52,18 +54,18 @@ bool printsAlone(llvm::StringRef name) {
 
 // Returns whether the next token of tokens begins a statement (or is
 // std::'s name after ::, where std begins one).
-bool statementStarts(const std::vector<Token> &tokens) {
+bool statementStarts(const std::vector<Lexeme> &tokens) {
     size_t n = tokens.size();
-    if (n >= 2 && tokens[n - 1].code == clang::tok::coloncolon) n -= 2;
+    if (n >= 2 && tokens[n - 1].kind == clang::tok::coloncolon) n -= 2;
     if (n == 0) return true;
-    uint16_t before = tokens[n - 1].code;
+    uint16_t before = tokens[n - 1].kind;
     return before == clang::tok::semi || before == clang::tok::l_brace || before == clang::tok::r_brace ||
            before == clang::tok::r_paren;
 }
 
-}  // namespace
-
-std::vector<Token> lexSource(const std::string &source) {
+// Returns the lexemes of source: comments, directives and statements that
+// only print left out, `struct` too, keywords by their kinds.
+std::vector<Lexeme> lexemesOf(const std::string &source) {
     static const clang::LangOptions options = cxx17();
     clang::IdentifierTable words(options);
     // The raw lexer needs the byte after the buffer to be 0: a std::string's is.
@@ -73,7 +75,7 @@ std::vector<Token> lexSource(const std::string &source) {
     for (size_t i = 0; i < source.size(); ++i) {
         if (source[i] == '\n') lineStarts.push_back(i + 1);
     }
-    std::vector<Token> tokens;
+    std::vector<Lexeme> tokens;
     bool inDirective = false;
     // Within a statement that prints (from its first token to its ;), and
     // how deep in parentheses and braces.
@@ -98,7 +100,7 @@ std::vector<Token> lexSource(const std::string &source) {
         if (kind == clang::tok::raw_identifier) {
             if (printsAlone(token.getRawIdentifier()) && statementStarts(tokens)) {
                 // std::cout's std and :: are the statement's too.
-                if (tokens.size() >= 2 && tokens.back().code == clang::tok::coloncolon)
+                if (tokens.size() >= 2 && tokens.back().kind == clang::tok::coloncolon)
                     tokens.resize(tokens.size() - 2);
                 inPrint = true;
                 depth = 0;
@@ -106,11 +108,22 @@ std::vector<Token> lexSource(const std::string &source) {
             }
             kind = words.get(token.getRawIdentifier()).getTokenID();
         }
+        std::string name = kind == clang::tok::identifier ? token.getRawIdentifier().str() : "";
         if (kind == clang::tok::kw_struct) continue;
         // A raw lexer's locations are offsets from its file's, here 0.
         size_t offset = token.getLocation().getRawEncoding();
         auto line = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin();
-        tokens.push_back({static_cast<uint16_t>(normalised(kind)), static_cast<uint32_t>(line)});
+        tokens.push_back({static_cast<uint16_t>(kind), name, static_cast<uint32_t>(line)});
+    }
+    return tokens;
+}
+
+}  // namespace
+
+std::vector<Token> lexSource(const std::string &source) {
+    std::vector<Token> tokens;
+    for (const Lexeme &x : rewrite(lexemesOf(source))) {
+        tokens.push_back({static_cast<uint16_t>(normalised(static_cast<clang::tok::TokenKind>(x.kind))), x.line});
     }
     return tokens;
 }
