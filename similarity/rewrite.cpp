@@ -18,9 +18,7 @@ namespace {
 using Lexemes = std::vector<Lexeme>;
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-bool is(const Lexemes &l, size_t i, clang::tok::TokenKind kind) {
-    return i < l.size() && l[i].kind == kind;
-}
+bool is(const Lexemes &l, size_t i, clang::tok::TokenKind kind) { return i < l.size() && l[i].kind == kind; }
 
 // Returns the index of the bracket that closes the one at open, or kNone.
 size_t closing(const Lexemes &l, size_t open) {
@@ -173,8 +171,8 @@ Lexemes substituted(const Lexemes &body, const std::vector<std::string> &paramet
 bool statementBefore(const Lexemes &l, size_t at) {
     if (at == 0) return true;
     clang::tok::TokenKind k = static_cast<clang::tok::TokenKind>(l[at - 1].kind);
-    return k == clang::tok::semi || k == clang::tok::l_brace || k == clang::tok::r_brace ||
-           k == clang::tok::r_paren || k == clang::tok::kw_else;
+    return k == clang::tok::semi || k == clang::tok::l_brace || k == clang::tok::r_brace || k == clang::tok::r_paren ||
+           k == clang::tok::kw_else;
 }
 
 // What a call of f becomes, or false when the call cannot be inlined.
@@ -196,11 +194,9 @@ bool inlinedCall(const Lexemes &l, const Function &f, size_t at, size_t &end, Le
         return true;
     }
     // An expression: only a function that returns one expression.
-    bool returnsOne = body.size() >= 3 && body.front().kind == clang::tok::kw_return &&
-                      body.back().kind == clang::tok::semi &&
-                      std::count_if(body.begin(), body.end(), [](const Lexeme &x) {
-                          return x.kind == clang::tok::semi;
-                      }) == 1;
+    bool returnsOne =
+        body.size() >= 3 && body.front().kind == clang::tok::kw_return && body.back().kind == clang::tok::semi &&
+        std::count_if(body.begin(), body.end(), [](const Lexeme &x) { return x.kind == clang::tok::semi; }) == 1;
     if (!returnsOne) return false;
     Lexemes expression(body.begin() + 1, body.end() - 1);
     replacement = {{clang::tok::l_paren, "", l[at].line}};
@@ -229,9 +225,8 @@ bool inlineOne(Lexemes &l, size_t &budget, size_t most) {
     }
     std::set<std::string> cyclic = recursive(l, defined);
     for (const Function &f : defined) {
-        if (cyclic.count(f.name) != 0 || std::count_if(defined.begin(), defined.end(), [&](const Function &g) {
-                                             return g.name == f.name;
-                                         }) != 1) {
+        if (cyclic.count(f.name) != 0 ||
+            std::count_if(defined.begin(), defined.end(), [&](const Function &g) { return g.name == f.name; }) != 1) {
             continue;
         }
         // Every call, outside f itself: all of them inlined, or none.
@@ -298,9 +293,8 @@ std::vector<Lexeme> dropThreadedParameters(std::vector<Lexeme> lexemes) {
     if (all.size() > kMostFunctions) return lexemes;
     for (const Function &f0 : all) {
         std::vector<Function> now = functions(lexemes);
-        auto f = std::find_if(now.begin(), now.end(), [&](const Function &g) {
-            return g.name == f0.name && g.bodyOpen != kNone;
-        });
+        auto f = std::find_if(now.begin(), now.end(),
+                              [&](const Function &g) { return g.name == f0.name && g.bodyOpen != kNone; });
         if (f == now.end()) continue;
         std::vector<std::string> parameters;
         for (const Lexemes &p : listParts(lexemes, f->open + 1, f->close)) parameters.push_back(parameterName(p));
@@ -315,10 +309,9 @@ std::vector<Lexeme> dropThreadedParameters(std::vector<Lexeme> lexemes) {
             for (size_t p = 0; p < parameters.size(); ++p) {
                 Lexemes argument;
                 if (p < arguments.size()) {
-                    std::copy_if(arguments[p].begin(), arguments[p].end(), std::back_inserter(argument),
-                                 [](const Lexeme &x) {
-                                     return x.kind != clang::tok::star && x.kind != clang::tok::amp;
-                                 });
+                    std::copy_if(
+                        arguments[p].begin(), arguments[p].end(), std::back_inserter(argument),
+                        [](const Lexeme &x) { return x.kind != clang::tok::star && x.kind != clang::tok::amp; });
                 }
                 if (arguments.size() != parameters.size() || argument.size() != 1 ||
                     argument[0].name != parameters[p]) {
@@ -354,7 +347,7 @@ std::vector<Lexeme> dropThreadedParameters(std::vector<Lexeme> lexemes) {
 std::vector<Lexeme> forAsWhile(std::vector<Lexeme> lexemes) {
     Lexemes &l = lexemes;
     size_t rewritten = 0;
-    for (size_t i = 0; i < l.size() && rewritten < kMostLoops; ++i) {
+    for (size_t i = 0; i < l.size() && rewritten < kMostRewrites; ++i) {
         if (!is(l, i, clang::tok::kw_for) || !is(l, i + 1, clang::tok::l_paren)) continue;
         size_t close = closing(l, i + 1);
         if (close == kNone) break;
@@ -425,9 +418,10 @@ std::vector<Lexeme> liftLambdas(std::vector<Lexeme> lexemes) {
     Lexemes &l = lexemes;
     Lexemes lifted;
     size_t start = 0, count = 0;
-    for (size_t i = 0; i < l.size() && count < kMostLoops; ++i) {
+    for (size_t i = 0; i < l.size() && count < kMostRewrites; ++i) {
         if (is(l, i, clang::tok::semi) || is(l, i, clang::tok::l_brace) || is(l, i, clang::tok::r_brace)) start = i + 1;
-        if (!(is(l, i, clang::tok::identifier) && is(l, i + 1, clang::tok::equal) && is(l, i + 2, clang::tok::l_square)))
+        if (!(is(l, i, clang::tok::identifier) && is(l, i + 1, clang::tok::equal) &&
+              is(l, i + 2, clang::tok::l_square)))
             continue;
         size_t captures = closing(l, i + 2);
         if (captures == kNone || !is(l, captures + 1, clang::tok::l_paren)) continue;
@@ -437,7 +431,8 @@ std::vector<Lexeme> liftLambdas(std::vector<Lexeme> lexemes) {
         if (end == kNone || !is(l, end + 1, clang::tok::semi)) continue;
         lifted.push_back({clang::tok::kw_void, "", l[i].line});
         lifted.push_back(l[i]);
-        lifted.insert(lifted.end(), l.begin() + static_cast<long>(captures) + 1, l.begin() + static_cast<long>(end) + 1);
+        lifted.insert(lifted.end(), l.begin() + static_cast<long>(captures) + 1,
+                      l.begin() + static_cast<long>(end) + 1);
         l = spliced(l, start, end + 2, {});
         i = start - 1;
         ++count;
@@ -468,8 +463,8 @@ std::vector<Lexeme> withoutDeadStores(std::vector<Lexeme> lexemes) {
             if (!(is(l, j, clang::tok::identifier) && l[j].name == name)) return kNone;
             for (size_t e = j + 1; e < l.size(); ++e) {
                 if (is(l, e, clang::tok::semi)) return e;
-                if (is(l, e, clang::tok::identifier) || is(l, e, clang::tok::l_paren) || is(l, e, clang::tok::l_brace) ||
-                    is(l, e, clang::tok::r_brace))
+                if (is(l, e, clang::tok::identifier) || is(l, e, clang::tok::l_paren) ||
+                    is(l, e, clang::tok::l_brace) || is(l, e, clang::tok::r_brace))
                     return kNone;
             }
             return kNone;
@@ -542,12 +537,13 @@ std::vector<Lexeme> inCodeOrder(std::vector<Lexeme> lexemes) {
 }
 
 std::vector<Lexeme> rewrite(std::vector<Lexeme> lexemes) {
+    if (lexemes.size() > kMostRewritten) return plainAccess(std::move(lexemes));
     std::vector<Lexeme> plain;
     for (Lexeme &x : lexemes) {
         if (x.kind != clang::tok::kw_static) plain.push_back(std::move(x));
     }
-    return inCodeOrder(plainAccess(
-        forAsWhile(withoutDeadStores(dropThreadedParameters(inlineCalls(liftLambdas(std::move(plain))))))));
+    return inCodeOrder(
+        plainAccess(forAsWhile(withoutDeadStores(dropThreadedParameters(inlineCalls(liftLambdas(std::move(plain))))))));
 }
 
 }  // namespace similarity

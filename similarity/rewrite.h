@@ -19,9 +19,20 @@ struct Lexeme {
     uint32_t line;
 };
 
+// Bounds that keep a hostile file's rewrites near linear: the most calls
+// inlined in one file and how many times its length it may grow to, the
+// most functions a file may have for its calls to be inlined or its
+// parameters dropped, and the most loops rewritten or lambdas lifted.
+constexpr size_t kMostInlined = 64;
+constexpr size_t kMostGrowth = 4;
+constexpr size_t kMostFunctions = 64;
+constexpr size_t kMostRewrites = 256;
+// A file of more tokens than this is compared as written, but for plainAccess.
+constexpr size_t kMostRewritten = 20000;
+
 // Returns lexemes with every lambda that a statement `... name = [..](..) {..};`
 // defines made a function `void name(..) {..}` after the file's code (the
-// first kMostLoops of them).
+// first kMostRewrites of them).
 std::vector<Lexeme> liftLambdas(std::vector<Lexeme> lexemes);
 
 // Returns lexemes with every call of a function of the file that is not
@@ -46,28 +57,19 @@ std::vector<Lexeme> dropThreadedParameters(std::vector<Lexeme> lexemes);
 std::vector<Lexeme> withoutDeadStores(std::vector<Lexeme> lexemes);
 
 // Returns lexemes with every `for (a; b; c) s` written `a; while (b) { s c; }`
-// (`while (1)` for no b), the first kMostLoops of them.
+// (`while (1)` for no b), the first kMostRewrites of them.
 std::vector<Lexeme> forAsWhile(std::vector<Lexeme> lexemes);
 
 // Returns lexemes without `*` and `&` (a pointer, a reference, an address or
 // a dereference read alike) and without the parentheses around a lone name.
 std::vector<Lexeme> plainAccess(std::vector<Lexeme> lexemes);
 
-// Bounds that keep a hostile file's rewrites near linear: the most calls
-// inlined in one file and how many times its length it may grow to, the
-// most functions a file may have for its calls to be inlined or its
-// parameters dropped, and the most loops rewritten.
-constexpr size_t kMostInlined = 64;
-constexpr size_t kMostGrowth = 4;
-constexpr size_t kMostFunctions = 64;
-constexpr size_t kMostLoops = 256;
-
 // Returns lexemes with the declarations and definitions at depth 0 sorted
 // by their tokens' kinds, so that the order of a file's functions does not
 // show.
 std::vector<Lexeme> inCodeOrder(std::vector<Lexeme> lexemes);
 
-// Returns lexemes without `static`, through liftLambdas, inlineCalls,
+// Returns lexemes (at most kMostRewritten) without `static`, through liftLambdas, inlineCalls,
 // dropThreadedParameters, withoutDeadStores, forAsWhile, plainAccess and
 // inCodeOrder, in that order.
 std::vector<Lexeme> rewrite(std::vector<Lexeme> lexemes);

@@ -12,6 +12,7 @@
 #include "similarity/compare.h"
 #include "similarity/lex.h"
 #include "similarity/lexing.h"
+#include "similarity/rewrite.h"
 
 namespace {
 
@@ -110,6 +111,68 @@ TEST(SimilarityLex, HostileBytesLexWithoutFault) {
     std::string hostile = "\"unterminated\n'\x01\xff\xfe/* never closed \\\n";
     hostile += std::string(10000, '(') + std::string(1, '\0') + "?\?/\n";
     EXPECT_FALSE(similarity::lexSource(hostile).empty());
+}
+
+// Two spellings of the same code that a copy may change one into the other.
+struct Spellings {
+    const char *what;
+    const char *one;
+    const char *other;
+};
+
+class SimilarityRewrite : public testing::TestWithParam<Spellings> {};
+
+TEST_P(SimilarityRewrite, ReadsBothSpellingsAlike) {
+    EXPECT_EQ(codes(GetParam().one), codes(GetParam().other)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SimilarityRewrite,
+    testing::Values(
+        Spellings{"a helper inlined, its parameters the call's arguments, its last return dropped",
+                  "static void link(Node *n, Node **p) { n->prev = *p; if (*p) (*p)->next = n; *p = n; return; }\n"
+                  "void f(Node *t, Node **pv) { while (t) { link(t, pv); t = t->right; } }",
+                  "void f(Node *t, Node **pv) { while (t) { t->prev = *pv; if (*pv) (*pv)->next = t; *pv = t; "
+                  "t = t->right; } }"},
+        Spellings{
+            "a helper declared first and defined after its caller",
+            "static void link(Node *n);\nvoid f(Node *t) { link(t->left); }\nstatic void link(Node *n) { n->x = 1; }",
+            "void f(Node *t) { t->left->x = 1; }"},
+        Spellings{"a helper that returns one expression, inlined into one",
+                  "static int leaf(Node *n) { return n->left == 0; }\nint f(Node *t) { return leaf(t); }",
+                  "int f(Node *t) { return (t->left == 0); }"},
+        Spellings{"state threaded through a recursion or kept outside it",
+                  "void w(Node *n, Node *&u) { if (n) { w(n->left, u); u = n; w(n->right, u); } }\n"
+                  "void g(Node *t) { Node *u = 0; w(t, u); }",
+                  "void w(Node *n) { if (n) { w(n->left); u = n; w(n->right); } }\n"
+                  "void g(Node *t) { Node *u = 0; w(t); }"},
+        Spellings{"a recursive lambda made a function",
+                  "void g(Node *t) { Node *u = 0; std::function<void(Node *)> w = [&](Node *n) { if (n) { w(n->left); "
+                  "u = n; } }; w(t); }",
+                  "static void w(Node *n) { if (n) { w(n->left); u = n; } }\nvoid g(Node *t) { Node *u = 0; w(t); }"},
+        Spellings{"for made while", "void f() { for (int i = 0; i < k; i++) s[i] = 0; for (;;) { g(); } }",
+                  "void f() { int i = 0; while (i < k) { s[i] = 0; i++; } while (1) { g(); } }"},
+        Spellings{"a dead store and the if on it alone",
+                  "void f() { int contador = 0; if (contador > 1000000) { contador = 0; } x = 1; }",
+                  "void f() { x = 1; }"},
+        Spellings{"a pointer made a reference", "void f(Node **p, Node *t) { (*p)->next = t; *p = t; }",
+                  "void f(Node *&p, Node *t) { p->next = t; p = t; }"},
+        Spellings{"the functions in another order", "void a() { x = 1; }\nint b(int y) { return y + 1; }\n",
+                  "int b(int y) { return y + 1; }\nvoid a() { x = 1; }\n"}));
+
+TEST(SimilarityRewrite, KeepsWhatTheCodeReadsAndStaysBounded) {
+    // A variable read elsewhere is no dead store; a recursive helper stays.
+    EXPECT_NE(codes("void f() { int c = 0; if (c > 1) { c = 0; } y = c; }"), codes("void f() { y = c; }"));
+    EXPECT_NE(codes("void r(Node *n) { if (n) r(n->left); }\nvoid f(Node *t) { r(t); }"),
+              codes("void f(Node *t) { if (t) r(t->left); }"));
+    // Each function calls the next twice: inlining them all would double
+    // the code forty times over.
+    std::string chain = "void f40() { x = 1; }\n";
+    for (int i = 39; i >= 0; --i) {
+        chain += "void f" + std::to_string(i) + "() { f" + std::to_string(i + 1) + "(); f" + std::to_string(i + 1) +
+                 "(); }\n";
+    }
+    EXPECT_LE(similarity::lexSource(chain).size(), similarity::kMostGrowth * chain.size());
 }
 
 TEST(SimilarityTokens, LineReadsBackAndRefusesOtherText) {
