@@ -508,15 +508,25 @@ STYLE = ["lang", "size", "null", "link", "set_next", "use_helper", "loop", "help
          "incr", "end_return", "swap_params", "stdlib"]
 # Two independent students of one way differ in at least this many of the
 # choices that their code reads: otherwise they would have written the
-# same code, which no detector could tell from a copy with new names.
+# same code, which no detector could tell from a copy with new names. Nor
+# are the choices that a copy changes counted (C or C++, a helper or not,
+# the order of the functions, for or while; copy_of's TRANSFORMS), nor
+# those that change no token a reader compares (an include, an array's
+# size, a last `return;`): two students who differ only there wrote what a
+# copy with new names and those changes would be.
 MIN_DIFFERENCES = 3
 RECENT = 40
+COPIED = ["lang", "use_helper", "helper_first", "loop"]
+SILENT = ["stdlib", "size", "end_return"]
 
 
 def differs(s, o, at_least):
-    """Whether at least so many of the choices where s and o differ change s's code."""
+    """Whether at least so many of the choices where s and o differ, other
+    than what a copy changes or what leaves no token, change s's code."""
     mine, count = render(s), 0
     for k in STYLE:
+        if k in COPIED or k in SILENT:
+            continue
         if s[k] != o[k] and render(dict(s, **{k: o[k]})) != mine:
             count += 1
             if count >= at_least:

@@ -51,7 +51,7 @@ JS
 (cd "$dolos" && node pairs.mjs "$work/base.c" "${files[@]}") >"$work/dolos.tsv"
 
 python3 "$here/similarity_peers.py" "$work/class/truth.tsv" ours="$work/ours.tsv" sim_c="$work/sim_c.tsv" \
-    dolos="$work/dolos.tsv" --threshold ours=0.45
+    dolos="$work/dolos.tsv" --threshold ours=0.90
 
 python3 "$here/similarity_class.py" "$work/big/entregas" --students 2000 --seed "$seed"
 start=$(date +%s%N)

@@ -143,7 +143,7 @@ CLI::Option *addSimilarityOptions(CLI::App &app, const std::string &prefix, Comm
         ->type_name("ARCHIVO")
         ->group("Similitud");
     return app
-        .add_option("--" + prefix + "umbral", threshold, "Similitud desde la que se muestra un par (por omisión 45)")
+        .add_option("--" + prefix + "umbral", threshold, "Similitud desde la que se muestra un par (por omisión 90)")
         ->type_name("PCT")
         ->group("Similitud");
 }

@@ -1,15 +1,17 @@
-// How a class is compared. Each document's k-grams are hashed; those that
-// a base file holds are dropped, and winnowing keeps a few of the rest as
-// its fingerprints, so that a class costs about its tokens, not its pairs
-// of tokens. An index from each fingerprint to the documents that hold it
-// gives the pairs that share any (a fingerprint that half of the class
-// holds counts 0 and joins none). For each such pair the shared
-// fingerprints, each weighed by rarityWeight, cover tokens of both files:
-// a token counts the weight of the rarest match over it, and a file's
-// cover is those counts over its own tokens (those no base k-gram covers).
-// Matches on one diagonal (the same offset in both files) make a fragment.
-// Everything is sorted by name first, so the order of the input never
-// shows.
+// How a class is compared. Each document's k-grams are hashed; winnowing
+// keeps a few of those no base file holds as its fingerprints, and an
+// index from each fingerprint to the documents that hold it gives the pairs
+// that share any (a fingerprint that half of the class holds counts 0 and
+// joins none), so that a class costs about its tokens and its likely
+// pairs, not all of its pairs. Such a pair is then matched on every k-gram,
+// both files' sorted by hash: a file's token that a shared k-gram covers
+// counts the weight of the rarest such k-gram (rarityWeight of how many
+// documents hold it), at most the weight of the rarest of its own k-grams
+// over it, and a file's cover is those counts over what its own tokens
+// (those no base k-gram covers) weigh, at least kLeastOwnWeight. Code that most of the class shares
+// thus weighs little on both sides of the share. Matches on one diagonal
+// (the same offset in both files) make a fragment. Everything is sorted by
+// name first, so the order of the input never shows.
 #include "similarity/compare.h"
 
 #include <algorithm>
@@ -37,8 +39,9 @@ uint64_t mix(uint64_t x) {
 
 // A document ready to pair: the hash of each k-gram, which of its tokens
 // are its own (no base k-gram covers them), its fingerprints (the index's),
-// its own k-grams sorted by hash (the matches'), and what each of its own
-// tokens weighs: the weight of the rarest k-gram over it.
+// every k-gram sorted by hash (the matches') and whether the base holds each
+// (by its start), what each own token weighs (the weight of the rarest own
+// k-gram over it) and what they weigh together.
 struct Prepared {
     std::vector<uint64_t> hashes;
     std::vector<bool> own;
@@ -93,6 +96,15 @@ struct Match {
 // repeated many times says no more after a few.
 constexpr size_t kPlacesMatched = 4;
 
+// A file's own code weighs at least this much in its cover: a file whose
+// own code is a few tokens (the course's example with a name changed) says
+// little of a copy, however well they match.
+constexpr double kLeastOwnWeight = 20;
+
+// The most lines a fragment steps over between two of its tokens: a comment
+// or a debug line between them, not code moved from elsewhere.
+constexpr uint32_t kLinesApart = 3;
+
 Pair pairOf(const Document &a, const Document &b, const Prepared &pa, const Prepared &pb,
             const std::unordered_map<uint64_t, double> &weights, int k) {
     // Both sorted by hash: a merge finds every k-gram they share.
@@ -135,9 +147,10 @@ Pair pairOf(const Document &a, const Document &b, const Prepared &pa, const Prep
     };
     double coveredA = covered(pa, creditA), coveredB = covered(pb, creditB);
     Pair pair{a.name, b.name, 0, 0, 0, {}};
-    if (pa.ownWeight > 0) pair.coverA = coveredA / pa.ownWeight;
-    if (pb.ownWeight > 0) pair.coverB = coveredB / pb.ownWeight;
-    if (pa.ownWeight + pb.ownWeight > 0) pair.score = (coveredA + coveredB) / (pa.ownWeight + pb.ownWeight);
+    double wa = std::max(pa.ownWeight, kLeastOwnWeight), wb = std::max(pb.ownWeight, kLeastOwnWeight);
+    pair.coverA = coveredA / wa;
+    pair.coverB = coveredB / wb;
+    pair.score = (coveredA + coveredB) / (wa + wb);
     std::sort(matches.begin(), matches.end(), [](const Match &x, const Match &y) {
         return x.startA != y.startA ? x.startA < y.startA : x.startB < y.startB;
     });
@@ -151,11 +164,22 @@ Pair pairOf(const Document &a, const Document &b, const Prepared &pa, const Prep
             onDiagonal.emplace_back(m.startA, m.startA + static_cast<uint32_t>(k));
         }
     }
+    // A run's tokens follow its files' lines but where a rewrite moved code
+    // (an inlined body, functions in code order): there it breaks in two.
+    auto step = [](uint32_t before, uint32_t after) { return after < before || after > before + kLinesApart; };
     for (const auto &[diagonal, list] : runs) {
         for (const auto &[from, to] : list) {
-            auto fromB = static_cast<uint32_t>(from + diagonal), toB = static_cast<uint32_t>(to + diagonal);
-            pair.fragments.push_back(
-                {a.tokens[from].line, a.tokens[to - 1].line, b.tokens[fromB].line, b.tokens[toB - 1].line, to - from});
+            for (uint32_t t = from, start = from; t < to; ++t) {
+                auto tb = static_cast<uint32_t>(t + diagonal);
+                if (t + 1 < to && !step(a.tokens[t].line, a.tokens[t + 1].line) &&
+                    !step(b.tokens[tb].line, b.tokens[tb + 1].line)) {
+                    continue;
+                }
+                auto sb = static_cast<uint32_t>(start + diagonal);
+                pair.fragments.push_back(
+                    {a.tokens[start].line, a.tokens[t].line, b.tokens[sb].line, b.tokens[tb].line, t + 1 - start});
+                start = t + 1;
+            }
         }
     }
     std::sort(pair.fragments.begin(), pair.fragments.end(), [](const Fragment &x, const Fragment &y) {

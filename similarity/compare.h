@@ -24,7 +24,7 @@ struct Fingerprint {
 struct Params {
     int k = 12;
     int w = 4;
-    double threshold = 0.45;
+    double threshold = 0.90;
 };
 
 // Returns the hash of every k-gram of tokens, in order (none when tokens are
@@ -52,10 +52,10 @@ struct Fragment {
 };
 
 /*
- * Two documents alike (a before b by name). coverA is the share of a's own
- * tokens (those outside the base) that matches with b counts, each weighed
- * by how few of the class share it; score is both files' together. The
- * fragments are in a's order, each once.
+ * Two documents alike (a before b by name). coverA is the share of what a's
+ * own tokens (those outside the base) weigh that matches with b, each token
+ * weighed by how few of the class share the code around it; score is both
+ * files' together. The fragments are in a's order, each once.
  */
 struct Pair {
     std::string a, b;

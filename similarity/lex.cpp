@@ -7,6 +7,8 @@
 #include <clang/Lex/Token.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "similarity/rewrite.h"
 
@@ -15,6 +17,13 @@ namespace {
 
 // Every literal takes this code, and every identifier tok::identifier's.
 constexpr clang::tok::TokenKind kLiteral = clang::tok::numeric_constant;
+
+// The fields of the course's Node: names no student chose, so that a member
+// of those names keeps a code of its own, kFieldCode and on (above clang's
+// kinds, below kMostCode).
+const std::string kFields[] = {"x", "left", "right", "prev", "next"};
+constexpr unsigned kFieldCode = 4000;
+static_assert(clang::tok::NUM_TOKENS < kFieldCode && kFieldCode + 5 <= kMostCode);
 
 clang::LangOptions cxx17() {
     clang::LangOptions options;
@@ -122,8 +131,16 @@ std::vector<Lexeme> lexemesOf(const std::string &source) {
 
 std::vector<Token> lexSource(const std::string &source) {
     std::vector<Token> tokens;
-    for (const Lexeme &x : rewrite(lexemesOf(source))) {
-        tokens.push_back({static_cast<uint16_t>(normalised(static_cast<clang::tok::TokenKind>(x.kind))), x.line});
+    std::vector<Lexeme> lexemes = rewrite(lexemesOf(source));
+    for (size_t i = 0; i < lexemes.size(); ++i) {
+        const Lexeme &x = lexemes[i];
+        auto field = std::find(std::begin(kFields), std::end(kFields), x.name);
+        bool member = i > 0 && (lexemes[i - 1].kind == clang::tok::arrow || lexemes[i - 1].kind == clang::tok::period);
+        if (x.kind == clang::tok::identifier && member && field != std::end(kFields)) {
+            tokens.push_back({static_cast<uint16_t>(kFieldCode + (field - std::begin(kFields))), x.line});
+        } else {
+            tokens.push_back({static_cast<uint16_t>(normalised(static_cast<clang::tok::TokenKind>(x.kind))), x.line});
+        }
     }
     return tokens;
 }

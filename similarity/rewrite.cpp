@@ -288,6 +288,76 @@ std::vector<Lexeme> inlineCalls(std::vector<Lexeme> lexemes) {
     return lexemes;
 }
 
+std::vector<Lexeme> withoutUncalled(std::vector<Lexeme> lexemes) {
+    std::vector<Function> all = functions(lexemes);
+    if (all.size() > kMostFunctions) return lexemes;
+    std::vector<Function> defined;
+    for (const Function &f : all) {
+        if (f.bodyOpen != kNone) defined.push_back(f);
+    }
+    // Reached: the entry points, and every function that a reached one or
+    // code outside every function names.
+    std::set<std::string> reached;
+    std::vector<std::pair<size_t, size_t>> todo;
+    size_t outside = 0;
+    for (const Function &f : defined) {
+        if (f.name == "asignarPrev" || f.name == "main") {
+            reached.insert(f.name);
+            todo.emplace_back(f.bodyOpen, f.end);
+        }
+        todo.emplace_back(outside, f.begin);
+        outside = f.end + 1;
+    }
+    if (reached.empty()) return lexemes;
+    todo.emplace_back(outside, lexemes.size());
+    while (!todo.empty()) {
+        auto [from, to] = todo.back();
+        todo.pop_back();
+        for (size_t i = from; i < to; ++i) {
+            if (!is(lexemes, i, clang::tok::identifier)) continue;
+            for (const Function &g : defined) {
+                if (g.name == lexemes[i].name && reached.insert(g.name).second) todo.emplace_back(g.bodyOpen, g.end);
+            }
+        }
+    }
+    for (auto f = defined.rbegin(); f != defined.rend(); ++f) {
+        if (reached.count(f->name) == 0) lexemes = spliced(lexemes, f->begin, f->end + 1, {});
+    }
+    return lexemes;
+}
+
+std::vector<Lexeme> allocationsAsNew(std::vector<Lexeme> lexemes) {
+    Lexemes &l = lexemes;
+    Lexemes out;
+    for (size_t i = 0; i < l.size(); ++i) {
+        bool call = is(l, i, clang::tok::identifier) && is(l, i + 1, clang::tok::l_paren);
+        size_t close = call ? closing(l, i + 1) : kNone;
+        if (call && close != kNone && (l[i].name == "malloc" || l[i].name == "calloc")) {
+            // A cast before it, `(T *)`, goes with it.
+            size_t n = out.size();
+            if (n >= 3 && out[n - 1].kind == clang::tok::r_paren && out[n - 2].kind == clang::tok::star) {
+                size_t open = n - 2;
+                while (open > 0 && out[open - 1].kind == clang::tok::star) --open;
+                if (open >= 2 && out[open - 1].kind == clang::tok::identifier &&
+                    out[open - 2].kind == clang::tok::l_paren)
+                    out.resize(open - 2);
+            }
+            out.push_back({clang::tok::kw_new, "", l[i].line});
+            i = close;
+        } else if (call && close != kNone && l[i].name == "free") {
+            out.push_back({clang::tok::kw_delete, "", l[i].line});
+            out.insert(out.end(), l.begin() + static_cast<long>(i) + 2, l.begin() + static_cast<long>(close));
+            i = close;
+        } else if (is(l, i, clang::tok::kw_new) && is(l, i + 1, clang::tok::identifier)) {
+            out.push_back(l[i]);
+            ++i;  // the type: malloc's size does not name it
+        } else {
+            out.push_back(l[i]);
+        }
+    }
+    return out;
+}
+
 std::vector<Lexeme> dropThreadedParameters(std::vector<Lexeme> lexemes) {
     std::vector<Function> all = functions(lexemes);
     if (all.size() > kMostFunctions) return lexemes;
@@ -542,8 +612,8 @@ std::vector<Lexeme> rewrite(std::vector<Lexeme> lexemes) {
     for (Lexeme &x : lexemes) {
         if (x.kind != clang::tok::kw_static) plain.push_back(std::move(x));
     }
-    return inCodeOrder(
-        plainAccess(forAsWhile(withoutDeadStores(dropThreadedParameters(inlineCalls(liftLambdas(std::move(plain))))))));
+    return inCodeOrder(plainAccess(forAsWhile(withoutDeadStores(
+        dropThreadedParameters(withoutUncalled(inlineCalls(liftLambdas(allocationsAsNew(std::move(plain))))))))));
 }
 
 }  // namespace similarity

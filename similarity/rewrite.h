@@ -44,6 +44,15 @@ std::vector<Lexeme> liftLambdas(std::vector<Lexeme> lexemes);
 // input's length.
 std::vector<Lexeme> inlineCalls(std::vector<Lexeme> lexemes);
 
+// Returns lexemes without the functions that neither asignarPrev nor main
+// reaches through the names in their bodies (nor code outside every
+// function names): dead code; lexemes as they are when neither is defined.
+std::vector<Lexeme> withoutUncalled(std::vector<Lexeme> lexemes);
+
+// Returns lexemes with malloc and calloc (and a cast before them) written
+// `new`, `new T` as `new`, and `free(p)` as `delete p`: C's heap as C++'s.
+std::vector<Lexeme> allocationsAsNew(std::vector<Lexeme> lexemes);
+
 // Returns lexemes with every parameter that a recursive function only passes
 // on unchanged to itself (the same name in the same place of every call)
 // dropped from its parameters and from every call of it (none in a file of
@@ -69,7 +78,8 @@ std::vector<Lexeme> plainAccess(std::vector<Lexeme> lexemes);
 // show.
 std::vector<Lexeme> inCodeOrder(std::vector<Lexeme> lexemes);
 
-// Returns lexemes (at most kMostRewritten) without `static`, through liftLambdas, inlineCalls,
+// Returns lexemes (at most kMostRewritten) without `static`, through
+// allocationsAsNew, liftLambdas, inlineCalls, withoutUncalled,
 // dropThreadedParameters, withoutDeadStores, forAsWhile, plainAccess and
 // inCodeOrder, in that order.
 std::vector<Lexeme> rewrite(std::vector<Lexeme> lexemes);

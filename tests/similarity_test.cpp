@@ -129,48 +129,57 @@ TEST_P(SimilarityRewrite, ReadsBothSpellingsAlike) {
 INSTANTIATE_TEST_SUITE_P(
     Copies, SimilarityRewrite,
     testing::Values(
-        Spellings{"a helper inlined, its parameters the call's arguments, its last return dropped",
-                  "static void link(Node *n, Node **p) { n->prev = *p; if (*p) (*p)->next = n; *p = n; return; }\n"
-                  "void f(Node *t, Node **pv) { while (t) { link(t, pv); t = t->right; } }",
-                  "void f(Node *t, Node **pv) { while (t) { t->prev = *pv; if (*pv) (*pv)->next = t; *pv = t; "
-                  "t = t->right; } }"},
         Spellings{
-            "a helper declared first and defined after its caller",
-            "static void link(Node *n);\nvoid f(Node *t) { link(t->left); }\nstatic void link(Node *n) { n->x = 1; }",
-            "void f(Node *t) { t->left->x = 1; }"},
+            "a helper inlined, its parameters the call's arguments, its last return dropped",
+            "static void link(Node *n, Node **p) { n->prev = *p; if (*p) (*p)->next = n; *p = n; return; }\n"
+            "void asignarPrev(Node *t, Node **pv) { while (t) { link(t, pv); t = t->right; } }",
+            "void asignarPrev(Node *t, Node **pv) { while (t) { t->prev = *pv; if (*pv) (*pv)->next = t; *pv = t; "
+            "t = t->right; } }"},
+        Spellings{"a helper declared first and defined after its caller",
+                  "static void link(Node *n);\nvoid asignarPrev(Node *t) { link(t->left); }\nstatic void link(Node *n) "
+                  "{ n->x = 1; }",
+                  "void asignarPrev(Node *t) { t->left->x = 1; }"},
         Spellings{"a helper that returns one expression, inlined into one",
-                  "static int leaf(Node *n) { return n->left == 0; }\nint f(Node *t) { return leaf(t); }",
-                  "int f(Node *t) { return (t->left == 0); }"},
+                  "static int leaf(Node *n) { return n->left == 0; }\nint asignarPrev(Node *t) { return leaf(t); }",
+                  "int asignarPrev(Node *t) { return (t->left == 0); }"},
         Spellings{"state threaded through a recursion or kept outside it",
                   "void w(Node *n, Node *&u) { if (n) { w(n->left, u); u = n; w(n->right, u); } }\n"
-                  "void g(Node *t) { Node *u = 0; w(t, u); }",
+                  "void asignarPrev(Node *t) { Node *u = 0; w(t, u); }",
                   "void w(Node *n) { if (n) { w(n->left); u = n; w(n->right); } }\n"
-                  "void g(Node *t) { Node *u = 0; w(t); }"},
+                  "void asignarPrev(Node *t) { Node *u = 0; w(t); }"},
         Spellings{"a recursive lambda made a function",
-                  "void g(Node *t) { Node *u = 0; std::function<void(Node *)> w = [&](Node *n) { if (n) { w(n->left); "
+                  "void asignarPrev(Node *t) { Node *u = 0; std::function<void(Node *)> w = [&](Node *n) { if (n) { "
+                  "w(n->left); "
                   "u = n; } }; w(t); }",
-                  "static void w(Node *n) { if (n) { w(n->left); u = n; } }\nvoid g(Node *t) { Node *u = 0; w(t); }"},
-        Spellings{"for made while", "void f() { for (int i = 0; i < k; i++) s[i] = 0; for (;;) { g(); } }",
-                  "void f() { int i = 0; while (i < k) { s[i] = 0; i++; } while (1) { g(); } }"},
+                  "static void w(Node *n) { if (n) { w(n->left); u = n; } }\nvoid asignarPrev(Node *t) { Node *u = 0; "
+                  "w(t); }"},
+        Spellings{"for made while", "void asignarPrev() { for (int i = 0; i < k; i++) s[i] = 0; for (;;) { g(); } }",
+                  "void asignarPrev() { int i = 0; while (i < k) { s[i] = 0; i++; } while (1) { g(); } }"},
         Spellings{"a dead store and the if on it alone",
-                  "void f() { int contador = 0; if (contador > 1000000) { contador = 0; } x = 1; }",
-                  "void f() { x = 1; }"},
-        Spellings{"a pointer made a reference", "void f(Node **p, Node *t) { (*p)->next = t; *p = t; }",
-                  "void f(Node *&p, Node *t) { p->next = t; p = t; }"},
+                  "void asignarPrev() { int contador = 0; if (contador > 1000000) { contador = 0; } x = 1; }",
+                  "void asignarPrev() { x = 1; }"},
+        Spellings{"a pointer made a reference", "void asignarPrev(Node **p, Node *t) { (*p)->next = t; *p = t; }",
+                  "void asignarPrev(Node *&p, Node *t) { p->next = t; p = t; }"},
+        Spellings{"a function that nothing calls",
+                  "static int leaves(Node *n) { return 0; }\nvoid asignarPrev(Node *t) { t->x = 1; }",
+                  "void asignarPrev(Node *t) { t->x = 1; }"},
+        Spellings{"C's heap made C++'s", "void asignarPrev() { Celda *c = (Celda *)malloc(sizeof(Celda)); free(c); }",
+                  "void asignarPrev() { Celda *c = new Celda; delete c; }"},
         Spellings{"the functions in another order", "void a() { x = 1; }\nint b(int y) { return y + 1; }\n",
                   "int b(int y) { return y + 1; }\nvoid a() { x = 1; }\n"}));
 
 TEST(SimilarityRewrite, KeepsWhatTheCodeReadsAndStaysBounded) {
     // A variable read elsewhere is no dead store; a recursive helper stays.
-    EXPECT_NE(codes("void f() { int c = 0; if (c > 1) { c = 0; } y = c; }"), codes("void f() { y = c; }"));
-    EXPECT_NE(codes("void r(Node *n) { if (n) r(n->left); }\nvoid f(Node *t) { r(t); }"),
-              codes("void f(Node *t) { if (t) r(t->left); }"));
+    EXPECT_NE(codes("void asignarPrev() { int c = 0; if (c > 1) { c = 0; } y = c; }"),
+              codes("void asignarPrev() { y = c; }"));
+    EXPECT_NE(codes("void r(Node *n) { if (n) r(n->left); }\nvoid asignarPrev(Node *t) { r(t); }"),
+              codes("void asignarPrev(Node *t) { if (t) r(t->left); }"));
     // Each function calls the next twice: inlining them all would double
     // the code forty times over.
     std::string chain = "void f40() { x = 1; }\n";
     for (int i = 39; i >= 0; --i) {
-        chain += "void f" + std::to_string(i) + "() { f" + std::to_string(i + 1) + "(); f" + std::to_string(i + 1) +
-                 "(); }\n";
+        chain += "void " + (i == 0 ? std::string("asignarPrev") : "f" + std::to_string(i)) + "() { f" +
+                 std::to_string(i + 1) + "(); f" + std::to_string(i + 1) + "(); }\n";
     }
     EXPECT_LE(similarity::lexSource(chain).size(), similarity::kMostGrowth * chain.size());
 }

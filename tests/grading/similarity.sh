@@ -27,7 +27,7 @@ awk '/^```c$/ { inside = 1; next } /^```$/ && inside { exit } inside' "$here/../
 printf '#include "/etc/shadow"\n// </script><img src=x onerror=alert(1)>\nint x;\n' >"$work/clase/<img src=x onerror=alert(1)>.c"
 "$grader" similitud "$work/clase" --json "$work/s.json" --html "$work/s.html" >"$work/out" 2>"$work/err" ||
     fail "similitud ended with status $?: $(cat "$work/err")"
-grep -q '^Similitud: 1 par con 45 % o más (el más alto, copia.cpp y pila.cpp: ' "$work/out" ||
+grep -q '^Similitud: 1 par con 90 % o más (el más alto, copia.cpp y pila.cpp: ' "$work/out" ||
     fail "the line is $(cat "$work/out")"
 /usr/bin/python3 - "$schema" "$work/s.json" <<'PY' || fail "the JSON report"
 import json, sys, jsonschema
