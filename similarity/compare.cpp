@@ -8,10 +8,11 @@
 // counts the weight of the rarest such k-gram (rarityWeight of how many
 // documents hold it), at most the weight of the rarest of its own k-grams
 // over it, and a file's cover is those counts over what its own tokens
-// (those no base k-gram covers) weigh, at least kLeastOwnWeight. Code that most of the class shares
-// thus weighs little on both sides of the share. Matches on one diagonal
-// (the same offset in both files) make a fragment. Everything is sorted by
-// name first, so the order of the input never shows.
+// (those no base k-gram covers) weigh, at least kLeastOwnWeight. Code that
+// most of the class shares thus weighs little on both sides of the share.
+// Matches on one diagonal (the same offset in both files) make a fragment.
+// Everything is sorted by name first, so the order of the input never
+// shows.
 #include "similarity/compare.h"
 
 #include <algorithm>
@@ -37,13 +38,10 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// A document ready to pair: the hash of each k-gram, which of its tokens
-// are its own (no base k-gram covers them), its fingerprints (the index's),
-// every k-gram sorted by hash (the matches') and whether the base holds each
-// (by its start), what each own token weighs (the weight of the rarest own
-// k-gram over it) and what they weigh together.
+// A document ready to pair: which of its tokens are its own (no base k-gram covers them), its fingerprints (the
+// index's), every k-gram sorted by hash (the matches') and whether the base holds each (by its start), what each own
+// token weighs (the weight of the rarest own k-gram over it) and what they weigh together.
 struct Prepared {
-    std::vector<uint64_t> hashes;
     std::vector<bool> own;
     std::vector<Fingerprint> fingerprints;
     std::vector<Fingerprint> sorted;
@@ -54,18 +52,18 @@ struct Prepared {
 
 Prepared prepare(const Document &document, const std::set<uint64_t> &baseHashes, int k, int w) {
     Prepared prepared;
-    prepared.hashes = kgramHashes(document.tokens, k);
+    std::vector<uint64_t> hashes = kgramHashes(document.tokens, k);
     prepared.own.assign(document.tokens.size(), true);
-    for (size_t i = 0; i < prepared.hashes.size(); ++i) {
-        prepared.sorted.push_back({prepared.hashes[i], static_cast<uint32_t>(i)});
-        prepared.baseGram.push_back(baseHashes.count(prepared.hashes[i]) != 0);
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        prepared.sorted.push_back({hashes[i], static_cast<uint32_t>(i)});
+        prepared.baseGram.push_back(baseHashes.count(hashes[i]) != 0);
         if (!prepared.baseGram.back()) continue;
         std::fill(prepared.own.begin() + static_cast<long>(i), prepared.own.begin() + static_cast<long>(i) + k, false);
     }
     std::sort(prepared.sorted.begin(), prepared.sorted.end(), [](const Fingerprint &x, const Fingerprint &y) {
         return x.hash != y.hash ? x.hash < y.hash : x.start < y.start;
     });
-    for (const Fingerprint &f : winnow(prepared.hashes, w)) {
+    for (const Fingerprint &f : winnow(hashes, w)) {
         if (baseHashes.count(f.hash) == 0) prepared.fingerprints.push_back(f);
     }
     return prepared;
@@ -121,16 +119,19 @@ Pair pairOf(const Document &a, const Document &b, const Prepared &pa, const Prep
             while (endA < pa.sorted.size() && pa.sorted[endA].hash == h) ++endA;
             while (endB < pb.sorted.size() && pb.sorted[endB].hash == h) ++endB;
             // A base k-gram matches too, and counts nothing.
-            auto known = weights.find(h);
-            double weight = known == weights.end() || pa.baseGram[pa.sorted[i].start] ? 0 : known->second;
-            for (size_t x = i; x < endA; ++x) {
-                for (size_t y = j; y < endB; ++y) {
-                    uint32_t sa = pa.sorted[x].start, sb = pb.sorted[y].start;
-                    for (uint32_t t = 0; t < static_cast<uint32_t>(k); ++t) {
-                        creditA[sa + t] = std::max(creditA[sa + t], weight);
-                        creditB[sb + t] = std::max(creditB[sb + t], weight);
+            double weight = pa.baseGram[pa.sorted[i].start] ? 0 : weights.at(h);
+            auto credit = [&](std::vector<double> &to, const Prepared &p, size_t from, size_t end) {
+                for (size_t x = from; x < end; ++x) {
+                    for (uint32_t t = p.sorted[x].start; t < p.sorted[x].start + static_cast<uint32_t>(k); ++t) {
+                        to[t] = std::max(to[t], weight);
                     }
-                    if (x - i < kPlacesMatched && y - j < kPlacesMatched && weight > 0) matches.push_back({sa, sb});
+                }
+            };
+            credit(creditA, pa, i, endA);
+            credit(creditB, pb, j, endB);
+            for (size_t x = i; x < std::min(endA, i + kPlacesMatched) && weight > 0; ++x) {
+                for (size_t y = j; y < std::min(endB, j + kPlacesMatched); ++y) {
+                    matches.push_back({pa.sorted[x].start, pb.sorted[y].start});
                 }
             }
             i = endA;
