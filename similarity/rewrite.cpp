@@ -244,9 +244,6 @@ bool inlineOne(Lexemes &l, size_t &budget, size_t most) {
             i = end - 1;
         }
         if (!every || sites.empty() || sites.size() > budget) continue;
-        size_t grown = l.size() - (f.end + 1 - f.begin);
-        for (size_t s = 0; s < sites.size(); ++s) grown += replacements[s].size() - (sites[s].second - sites[s].first);
-        if (grown > most) continue;
         Lexemes out;
         size_t from = 0;
         for (size_t s = 0; s < sites.size(); ++s) {
@@ -262,6 +259,7 @@ bool inlineOne(Lexemes &l, size_t &budget, size_t most) {
                 break;
             }
         }
+        if (out.size() > most) continue;
         l = out;
         budget -= sites.size();
         return true;
