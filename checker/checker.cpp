@@ -35,21 +35,19 @@
 // forged address passes only where the tree it names is linked right.
 #include "checker/checker.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/random.h>
 #include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "checker/call_checks.h"
+#include "checker/channel.h"
 #include "checker/mirror.h"
+#include "checker/process_clock.h"
 #include "harness/benchmark.h"
-#include "harness/checks.h"
 #include "harness/fixed_trees.h"
 #include "harness/judge_lines.h"
 #include "harness/timer.h"
@@ -60,42 +58,6 @@ namespace checker {
 namespace {
 
 using harness::ReportKind;
-
-// The judge's process, while it may still run: ended with the checker.
-pid_t watchedPid = -1;
-
-void killWatched() {
-    if (watchedPid > 0) kill(watchedPid, SIGKILL);
-}
-
-[[noreturn]] void fail(const char *text) {
-    std::fputs(text, stderr);
-    std::exit(1);
-}
-
-// The kernel's clocks of a process's CPU time: user and system time as the
-// clock's ticks found it (CPUCLOCK_PROF), user time so (CPUCLOCK_VIRT), and
-// the exact time it ran (CPUCLOCK_SCHED).
-enum class Clock : unsigned { kTicked = 0, kTickedUser = 1, kExact = 2 };
-
-// Returns the reading of clock of pid in ns, or -1 when it cannot be read.
-int64_t readClock(pid_t pid, Clock clock) {
-    auto id = static_cast<clockid_t>((~static_cast<unsigned>(pid) << 3) | static_cast<unsigned>(clock));
-    struct timespec now;
-    if (clock_gettime(id, &now) != 0) return -1;
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Returns the nodes of mirror that stand where expected's nodes stand in
-// expected, a tree of the same shape, into found.
-void correspond(const Node *expected, Node *mirror, Node *const *expectedNodes, int count, Node **found) {
-    if (expected == nullptr || mirror == nullptr) return;
-    for (int i = 0; i < count; ++i) {
-        if (expectedNodes[i] == expected) found[i] = mirror;
-    }
-    correspond(expected->left, mirror->left, expectedNodes, count, found);
-    correspond(expected->right, mirror->right, expectedNodes, count, found);
-}
 
 // Keeps this process, and so the judge's process that it starts, on the one
 // core it runs on now, unless it already has one alone: each pause then
@@ -115,41 +77,23 @@ void keepOnOneCore() {
 }  // namespace
 
 Checker::Checker(int argc, char **argv) : argc_(argc), argv_(argv), decidedFailMs_(harness::decidedFailMs(argc, argv)) {
-    // The judge's process gets descriptors 3 and 4 as its own streams.
-    if (fcntl(3, F_GETFD) < 0 || fcntl(4, F_GETFD) < 0) {
-        std::fputs("asignarprev-checker: faltan los descriptores 3 y 4 de la salida de la solucion\n", stderr);
-        std::exit(126);
-    }
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, socket_) != 0) {
-        std::perror("asignarprev-checker: socketpair");
-        std::exit(126);
-    }
-    setenv(harness::kCheckerFdVariable, "3", 1);
     keepOnOneCore();
 }
 
-void Checker::beforeExec() {
-    dup2(3, 1);
-    dup2(4, 2);
-    dup2(socket_[1], 3);
-    close(4);
-}
+void Checker::beforeExec() { channel_.beforeExec(); }
 
 int Checker::started(pid_t pid) {
     pid_ = pid;
     memory_ = std::make_unique<RemoteMemory>(pid);
-    watchedPid = pid;
-    std::atexit(killWatched);
-    close(3);
-    close(4);
-    close(socket_[1]);
+    watch(pid);
+    socket_ = channel_.started();
     announceThrough(0);
-    return socket_[0];
+    return socket_;
 }
 
 bool Checker::readable() {
     harness::CallReport report{};
-    ssize_t got = recv(socket_[0], &report, sizeof report, MSG_DONTWAIT);
+    ssize_t got = recv(socket_, &report, sizeof report, MSG_DONTWAIT);
     if (got < 0) return errno == EAGAIN || errno == EINTR;
     if (got == 0) return false;
     if (got != static_cast<ssize_t>(sizeof report)) fail(harness::kOutOfOrderText);
@@ -158,7 +102,7 @@ bool Checker::readable() {
 }
 
 int Checker::ended(int status) {
-    watchedPid = -1;
+    unwatch();
     if (!complete_) {
         if (status != 0) return status;
         std::fflush(stdout);
@@ -207,7 +151,7 @@ void Checker::handle(const harness::CallReport &report) {
     int32_t index = report.index;
     switch (report.kind) {
         case ReportKind::kFixedCase:
-            checkFixedCase(report);
+            checkFixedCall(*memory_, report);
             if (index + 1 < harness::kFixedCaseCount) {
                 expectedIndex_ = index + 1;
             } else {
@@ -216,7 +160,7 @@ void Checker::handle(const harness::CallReport &report) {
             }
             break;
         case ReportKind::kSweepCall:
-            checkShape(index, report);
+            checkShapeCall(*memory_, scratch_, index, report);
             if (index + 1 < kSweepCalls) {
                 expectedIndex_ = index + 1;
             } else {
@@ -229,7 +173,7 @@ void Checker::handle(const harness::CallReport &report) {
             expectedKind_ = ReportKind::kBenchmarkCall;
             break;
         case ReportKind::kBenchmarkCall:
-            if (drawChecked()) checkShape(index, report);
+            if (drawChecked()) checkShapeCall(*memory_, scratch_, index, report);
             if ((index + 1) % tree::kShapeCount == 0) {
                 expectedKind_ = ReportKind::kBenchmarkSize;
                 expectedIndex_ = (index + 1) / tree::kShapeCount;
@@ -252,42 +196,18 @@ void Checker::handle(const harness::CallReport &report) {
         case ReportKind::kEnd:
             complete_ = true;
             break;
+        case ReportKind::kLargestCall:
+        case ReportKind::kExtraBefore:
+        case ReportKind::kExtraAfter:
+        case ReportKind::kProfileStep:
+            // Never expected of the judge: the test above ended the run.
+            break;
     }
     // The next call's title is out before the judge may make it, as the
     // judge prints it: a run ended there, by its limit or the group's, is
     // told in that case.
     if (!complete_) announceThrough(stepOf(expectedKind_, expectedIndex_));
     reply(word);
-}
-
-void Checker::checkFixedCase(const harness::CallReport &report) {
-    const harness::FixedCase &fixed = harness::kFixedCases[report.index];
-    Node *expectedNodes[harness::kMostFixedNodes];
-    Node *expected = fixed.build(expectedNodes);
-    memory_->look(0);
-    Mirror mirror(*memory_, report.root, fixed.count);
-    Node *pv = mirror.node(report.last, 1);
-    if (!memory_->permitted()) fail(harness::kUnreadableText);
-    harness::compareTrees(mirror.root(), expected);
-    Node *nodes[harness::kMostFixedNodes] = {};
-    correspond(expected, mirror.root(), expectedNodes, fixed.count, nodes);
-    fixed.checkLinks(pv, nodes, fixed.count);
-    tree::freeTree(expected);
-}
-
-void Checker::checkShape(int32_t call, const harness::CallReport &report) {
-    int32_t n = call / tree::kShapeCount + 1;
-    Node *expected = tree::buildShape(call % tree::kShapeCount, n);
-    memory_->look(static_cast<size_t>(n) * sizeof(Node));
-    if (!linkedAsBuilt(*memory_, expected, n, report.root, report.sentinel, report.last, scratch_)) {
-        Mirror mirror(*memory_, report.root, n);
-        Node *sentinel = mirror.node(report.sentinel, 0);
-        Node *last = mirror.node(report.last, 1);
-        if (!memory_->permitted()) fail(harness::kUnreadableText);
-        harness::compareTrees(mirror.root(), expected);
-        harness::checkList(mirror.root(), n, *harness::requireNode(sentinel), last);
-    }
-    tree::freeTree(expected);
 }
 
 bool Checker::drawChecked() {
@@ -332,7 +252,7 @@ int64_t Checker::cpuUs() const {
 
 void Checker::reply(char word) {
     // A judge's process that no longer listens ends on its own.
-    send(socket_[0], &word, 1, MSG_NOSIGNAL);
+    send(socket_, &word, 1, MSG_NOSIGNAL);
 }
 
 }  // namespace checker

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "checker/channel.h"
 #include "checker/mirror.h"
 #include "harness/call_report.h"
 #include "run/guard.h"
@@ -52,8 +53,6 @@ class Checker : public run::Watcher {
     // The step whose output a report of kind belongs to.
     int stepOf(harness::ReportKind kind, int32_t index) const;
     void handle(const harness::CallReport &report);
-    void checkFixedCase(const harness::CallReport &report);
-    void checkShape(int32_t call, const harness::CallReport &report);
     bool drawChecked();
     int64_t cpuUs() const;
     void reply(char word);
@@ -61,7 +60,8 @@ class Checker : public run::Watcher {
     int argc_;
     char **argv_;
     int64_t decidedFailMs_;
-    int socket_[2] = {-1, -1};
+    Channel channel_;
+    int socket_ = -1;  // the checker's end of channel_
     pid_t pid_ = -1;
     int announced_ = 0;  // steps whose output is out
     harness::ReportKind expectedKind_ = harness::ReportKind::kFixedCase;

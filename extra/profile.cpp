@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "harness/call_report.h"
 #include "tree/tree.h"
 
 namespace extra {
@@ -29,14 +31,12 @@ double cpuUs() {
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-// Returns the CPU time of one link of t, over a span of links links.
-double linkUs(void (*link)(Node *, Node **), Node *t, int links) {
-    double start = cpuUs();
+// Links t links times, each behind null.
+void linkTimes(void (*link)(Node *, Node **), Node *t, int links) {
     for (int i = 0; i < links; ++i) {
         Node *pv = nullptr;
         link(t, &pv);
     }
-    return (cpuUs() - start) / links;
 }
 
 /*
@@ -108,7 +108,7 @@ double linkRatio(const std::vector<SizeTime> &sizes) {
     return std::exp(logSum / static_cast<double>(sizes.size()));
 }
 
-std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **)) {
+std::vector<SizeTime> profileLinking(LinkTimer &timer) {
     std::vector<SizeTime> done;
     for (int n : kSizes) {
         std::vector<TreeTimes> least(kShapes);
@@ -117,30 +117,28 @@ std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **), void (*r
         // built anew, is the one that the machine's load and the other
         // processes' use of the caches moved least.
         for (int round = 0; round < kRounds; ++round) {
-            int shape = 0;
-            tree::forEachShape(n, [&](Node *built) {
-                Block block = inLabelOrder(built, n);
-                tree::freeTree(built);
-                Node *t = block.root;
-                TreeTimes &tree = least[static_cast<size_t>(shape++)];
+            for (int shape = 0; shape < kShapes; ++shape) {
+                timer.useTree(n, shape);
+                TreeTimes &tree = least[static_cast<size_t>(shape)];
                 // The two alternate on the same tree, so that both find it
                 // alike in the caches; one link of each tells how many fill
-                // a span.
-                double referenceUs = linkUs(reference, t, 1), solutionUs = linkUs(solution, t, 1);
+                // a span, and is the least only where no span follows it.
+                double referenceUs = timer.linkUs(false, 1), solutionUs = timer.linkUs(true, 1);
                 spentUs += referenceUs + solutionUs;
                 int referenceLinks = linksPerSpan(referenceUs, kSpanUs);
                 int solutionLinks = linksPerSpan(solutionUs, kSpanUs);
                 for (int span = 0; span < kSpansPerRound && spentUs < kSizeBudgetUs; ++span) {
-                    double spanReferenceUs = linkUs(reference, t, referenceLinks);
-                    double spanSolutionUs = linkUs(solution, t, solutionLinks);
+                    double spanReferenceUs = timer.linkUs(false, referenceLinks);
+                    double spanSolutionUs = timer.linkUs(true, solutionLinks);
                     spentUs += spanReferenceUs * referenceLinks + spanSolutionUs * solutionLinks;
-                    referenceUs = std::min(referenceUs, spanReferenceUs);
-                    solutionUs = std::min(solutionUs, spanSolutionUs);
+                    referenceUs = span == 0 ? spanReferenceUs : std::min(referenceUs, spanReferenceUs);
+                    solutionUs = span == 0 ? spanSolutionUs : std::min(solutionUs, spanSolutionUs);
                 }
                 bool first = round == 0;
                 tree.referenceUs = first ? referenceUs : std::min(tree.referenceUs, referenceUs);
                 tree.solutionUs = first ? solutionUs : std::min(tree.solutionUs, solutionUs);
-            });
+                timer.releaseTree();
+            }
         }
         SizeTime size = sizeOf(n, least);
         std::printf("  %5d nodos: solucion %.1f us, %.2f veces la referencia\n", n, size.solutionUs, size.ratio);
@@ -149,6 +147,44 @@ std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **), void (*r
         if (spentUs >= kSizeBudgetUs) break;
     }
     return done;
+}
+
+void OwnTimer::useTree(int n, int shape) {
+    Node *built = tree::buildShape(shape, n);
+    Block block = inLabelOrder(built, n);
+    tree::freeTree(built);
+    block_ = std::move(block.nodes);
+    root_ = block.root;
+}
+
+void OwnTimer::releaseTree() {
+    block_ = {};
+    root_ = nullptr;
+}
+
+double OwnTimer::linkUs(bool solution, int links) {
+    double start = cpuUs();
+    linkTimes(solution ? solution_ : reference_, root_, links);
+    return (cpuUs() - start) / links;
+}
+
+void followProfile(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **)) {
+    Block block{{}, nullptr};
+    int32_t done = 0;
+    for (int32_t step = harness::ask(harness::ReportKind::kProfileStep, done++); step > 0;
+         step = harness::ask(harness::ReportKind::kProfileStep, done++, block.root)) {
+        auto kind = static_cast<StepKind>(step % 4);
+        int32_t amount = step / 4;
+        if (kind == StepKind::kTree && amount == 0) {
+            block = Block{{}, nullptr};
+        } else if (kind == StepKind::kTree) {
+            Node *built = tree::buildShape(amount % kShapes, amount / kShapes);
+            block = inLabelOrder(built, amount / kShapes);
+            tree::freeTree(built);
+        } else {
+            linkTimes(kind == StepKind::kSolution ? solution : reference, block.root, amount);
+        }
+    }
 }
 
 }  // namespace extra

@@ -44,9 +44,60 @@ double growthExponent(const std::vector<SizeTime> &sizes);
 // Returns the geometric mean over sizes of their ratios.
 double linkRatio(const std::vector<SizeTime> &sizes);
 
-// Times solution and reference alternately on sizes from 1000 to 10000,
-// printing a line per size, and returns the sizes done: a size is the last
-// once it took longer than a second.
-std::vector<SizeTime> profileLinking(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **));
+/*
+ * What times the links of one tree at a time: the program itself, in its
+ * own CPU time (OwnTimer), or the checker, from the kernel's clock of the
+ * program's process while the program links on its word
+ * (checker/extra_session.h, with followProfile on the program's side).
+ */
+class LinkTimer {
+  public:
+    virtual ~LinkTimer() = default;
+    // Makes the tree of shape (in the builders' order) of the labels 1 to n,
+    // its nodes in one block in label order, the one to time.
+    virtual void useTree(int n, int shape) = 0;
+    // Returns the CPU time of one link of that tree by the solution (or
+    // the reference), over a span of links links.
+    virtual double linkUs(bool solution, int links) = 0;
+    // Releases that tree, once its spans are done.
+    virtual void releaseTree() = 0;
+};
+
+// The program's own timer: solution and reference linked in, timed in the
+// thread's CPU time.
+class OwnTimer : public LinkTimer {
+  public:
+    OwnTimer(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **))
+        : solution_(solution), reference_(reference) {}
+    void useTree(int n, int shape) override;
+    double linkUs(bool solution, int links) override;
+    void releaseTree() override;
+
+  private:
+    void (*solution_)(Node *, Node **);
+    void (*reference_)(Node *, Node **);
+    std::vector<Node> block_;
+    Node *root_ = nullptr;
+};
+
+// Times solution and reference alternately through timer on sizes from
+// 1000 to 10000, printing a line per size, and returns the sizes done: a
+// size is the last once it took longer than a second.
+std::vector<SizeTime> profileLinking(LinkTimer &timer);
+
+/*
+ * A step of the profile as a checker gives it to the program (a whole
+ * number): 0 ends the profile; otherwise its low two bits say what, and the
+ * rest how much: a tree to build (n times 3 plus its shape; 0 releases the
+ * tree instead), or a span of
+ * links of the solution or of the reference (how many links; 0 times only
+ * the pause around a step).
+ */
+enum class StepKind : int32_t { kTree = 1, kSolution = 2, kReference = 3 };
+constexpr int32_t profileStep(StepKind kind, int32_t amount) { return amount * 4 + static_cast<int32_t>(kind); }
+
+// The program's side of a profile that a checker times: does each step it
+// is given (harness::ask) until the profile ends.
+void followProfile(void (*solution)(Node *, Node **), void (*reference)(Node *, Node **));
 
 }  // namespace extra

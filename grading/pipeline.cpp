@@ -424,7 +424,12 @@ void Pipeline::timeOnceChecked(size_t i) {
 bool Pipeline::faultFound(size_t i) const {
     const reports::GradeRecord &record = report_.submissions[i];
     const InFlight &flight = flight_[i];
-    if (flight.memoryFinding && verdicts::memoryCheckApplies(record)) return true;
+    if (flight.memoryCheck) {
+        verdicts::Outcome checked = record;
+        verdicts::applyMemoryFinding(checked, *flight.memoryCheck);
+        verdicts::applyMemoryFailure(checked, *flight.memoryCheck);
+        if (checked.verdict != record.verdict) return true;
+    }
     return flight.extra && verdicts::withExtra(record, *flight.extra).verdict != record.verdict;
 }
 
@@ -579,7 +584,7 @@ void Pipeline::memoryBuilt(size_t i, const Child &child, const std::string &prog
 
 void Pipeline::memoryRan(size_t i, const Child &child) {
     if (stages_.of(i) == Stage::kFinished) return;
-    flight_[i].memoryFinding = verdicts::memoryFindingOf(child, submissions_[i].file.filename().string());
+    flight_[i].memoryCheck = verdicts::memoryCheckOf(child, submissions_[i].file.filename().string());
     flight_[i].memory = Extras::kEnded;
     checkEnded(i);
 }
@@ -611,9 +616,7 @@ void Pipeline::extrasEnded(size_t i) {
 void Pipeline::finish(size_t i) {
     reports::GradeRecord &record = report_.submissions[i];
     InFlight &flight = flight_[i];
-    if (flight.memoryFinding && verdicts::memoryCheckApplies(record)) {
-        verdicts::takeMemoryFinding(record, *flight.memoryFinding);
-    }
+    if (flight.memoryCheck) verdicts::applyMemoryFinding(record, *flight.memoryCheck);
     if (verdicts::passedChecks(record.verdict) && flight.extra) {
         record.extraVerdict = flight.extra->verdict;
         record.extraDiagnostic = flight.extra->diagnostic;
@@ -621,6 +624,7 @@ void Pipeline::finish(size_t i) {
         record.growthExponent = flight.extra->growthExponent;
         static_cast<verdicts::Outcome &>(record) = verdicts::withExtra(record, *flight.extra);
     }
+    if (flight.memoryCheck) verdicts::applyMemoryFailure(record, *flight.memoryCheck);
     moveTo(i, Stage::kFinished);
     slots_.dropChecks(i);
     for (const std::string &folder : flight.folders) {

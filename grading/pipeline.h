@@ -68,19 +68,19 @@ enum class Extras { kNotStarted, kRunning, kEnded };
  */
 struct InFlight {
     Extras extras = Extras::kNotStarted;
-    std::string judge;                                     // its judge, once compiled
-    std::vector<verdicts::Finding> findings;               // what its object calls and defines that it may not
-    int64_t checksMs = 0;                                  // the most CPU time its runs take outside the benchmark
-    int64_t expectedMs = 0;                                // how long its judged runs are expected to take
-    std::optional<verdicts::RoundPlan> plan;               // the driver of its rounds
-    int roundsLeft = 0;                                    // rounds of the batch still queued or running
-    std::string slowTitle;                                 // the case a round's judged run reached
-    std::string extraJudge;                                // the extended checks' program, once built
-    std::optional<verdicts::ExtraOutcome> extra;           // what they said, unless their build failed
-    Extras memory = Extras::kNotStarted;                   // where the memory check stands
-    std::string memoryProgram;                             // the memory-checked program, once built
-    std::optional<verdicts::MemoryFinding> memoryFinding;  // what its run found, if anything
-    std::vector<std::string> folders;                      // the folders of judges that it holds
+    std::string judge;                                 // its judge, once compiled
+    std::vector<verdicts::Finding> findings;           // what its object calls and defines that it may not
+    int64_t checksMs = 0;                              // the most CPU time its runs take outside the benchmark
+    int64_t expectedMs = 0;                            // how long its judged runs are expected to take
+    std::optional<verdicts::RoundPlan> plan;           // the driver of its rounds
+    int roundsLeft = 0;                                // rounds of the batch still queued or running
+    std::string slowTitle;                             // the case a round's judged run reached
+    std::string extraJudge;                            // the extended checks' program, once built
+    std::optional<verdicts::ExtraOutcome> extra;       // what they said, unless their build failed
+    Extras memory = Extras::kNotStarted;               // where the memory check stands
+    std::string memoryProgram;                         // the memory-checked program, once built
+    std::optional<verdicts::MemoryCheck> memoryCheck;  // what its run said, once it ran
+    std::vector<std::string> folders;                  // the folders of judges that it holds
 };
 
 /*

@@ -102,8 +102,10 @@ void runBenchmarkSize(int32_t n, void (*announce)(int shape)) {
     Node sentinel;
     int shape = 0;
     tree::forEachShape(n, [&](Node *t) {
-        if (announce != nullptr) announce(shape++);
-        linkBehind(t, sentinel);
+        if (announce != nullptr) announce(shape);
+        Node *last = linkBehind(t, sentinel);
+        if (checked()) report(ReportKind::kLargestCall, shape, t, last, &sentinel);
+        ++shape;
         tree::freeTree(t);
     });
 }

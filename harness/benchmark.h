@@ -28,7 +28,8 @@ std::vector<unsigned char> checkedCalls(const std::vector<uint64_t> &draws);
 // Builds, links behind a sentinel and releases the balanced tree and both
 // chains of labels 1 to n, as the benchmark does, checking nothing; before
 // linking each, calls announce (where given) with its shape's place in the
-// builders' order (0 to 2).
+// builders' order (0 to 2); under a checker, reports each call after it
+// (ReportKind::kLargestCall, of that place).
 void runBenchmarkSize(int32_t n, void (*announce)(int shape) = nullptr);
 
 // Links every size from 1 to kBenchmarkMaxSize as runBenchmarkSize does,

@@ -21,7 +21,13 @@ enum class ReportKind : int32_t {
     kBenchmarkStart,  // right before the timed span
     kBenchmarkCall,   // after the benchmark's call index, of 3 per size
     kBenchmarkSize,   // after the trees of size index are released
-    kEnd,             // after the benchmark
+    kEnd,             // after the benchmark, or the run's last call
+    // The memory-checked program's and the extended checks' own calls
+    // (extra/), answered as ask() says:
+    kLargestCall,  // after the call of the benchmark's largest tree of shape index
+    kExtraBefore,  // before the extended checks' call index: the tree's root, the variable's node (last)
+    kExtraAfter,   // after that call: the variable's node (last)
+    kProfileStep,  // the profile's step index done (root: its tree): the reply is the next step
 };
 
 /*
@@ -50,6 +56,11 @@ bool checked();
 // waits for its reply; returns whether to stop. Exits 1 when the checker
 // cannot be reached.
 bool report(ReportKind kind, int32_t index, const Node *root = nullptr, const Node *last = nullptr,
+            const Node *sentinel = nullptr);
+
+// Sends the report as report() does and returns the checker's reply, a
+// whole number (kGoOn, kStop, or a profile step: extra/profile.h).
+int32_t ask(ReportKind kind, int32_t index, const Node *root = nullptr, const Node *last = nullptr,
             const Node *sentinel = nullptr);
 
 }  // namespace harness

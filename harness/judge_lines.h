@@ -39,6 +39,9 @@ constexpr char kSweepTitleFormat[] = "Caso abbs de 1 a %d nodos, equilibrado, de
 constexpr char kMemoryTreeFormat[] = "Caso abb de %d nodos, %s\n";
 constexpr const char *kShapeNames[] = {"equilibrado", "desequilibrado por izquierda", "desequilibrado por derecha"};
 constexpr char kMemoryTreePrefix[] = "Arbol: ";
+// The line that names a tree of the size sweep: the prefix, the shape's
+// name and its size.
+constexpr char kMemorySweepTreeFormat[] = "%s%s de %d nodos\n";
 // What each group title of the extended checks begins with; what their line
 // for a signal inside asignarPrev holds after the tree it names, for a
 // crash and for an overflow of the stack (then the tree's depth).
@@ -70,6 +73,9 @@ constexpr char kImpossibleTimeText[] =
 // could not be read.
 constexpr char kOutOfOrderText[] = "Ejecucion alterada: las llamadas del juez no llegaron en su orden\n";
 constexpr char kUnreadableText[] = "Ejecucion alterada: no se pudo leer la memoria del juez\n";
+// ... and when a tree of the extended checks was not as it was built when
+// its call began.
+constexpr char kAlteredTreeText[] = "Ejecucion alterada: un arbol no estaba como se construyo\n";
 
 // The check diagnostics, on standard error: a tree that is null where the
 // other is not (the other's label), two labels that differ (a's, b's), a link
@@ -101,6 +107,12 @@ constexpr char kEndedEarlyText[] = "La solucion termino el proceso antes del ver
 
 // On standard error, when no node can be allocated: the trees print it.
 using tree::kOutOfMemoryText;
+
+// The extended checks' heading, of their seed; the line after their last
+// check; and the profile's heading.
+constexpr char kExtraHeadingFormat[] = "Pruebas extendidas de asignarPrev (semilla %llu)\n";
+constexpr char kExtraPassedLine[] = "Todas las pruebas extendidas pasaron";
+constexpr char kProfileHeading[] = "Perfil del enlazado, contra la solucion de referencia:";
 
 // The extended checks' profile (make extra), each line of one figure with
 // two decimals: the linking's cost against the reference's, and its growth

@@ -51,6 +51,36 @@ void printRun(const std::string &out, const Child &run) {
     std::fputs(run.err.c_str(), stderr);
 }
 
+// Prints what the solution of a checked run wrote itself, apart from the
+// judge's lines: its standard output's on standard output, its standard
+// error's on standard error.
+void printOwnOutput(const Child &run) {
+    std::fflush(stdout);
+    for (const std::string &line : ownOutputLines(run.ownOut, "su salida estandar")) std::puts(line.c_str());
+    std::fflush(stdout);
+    for (const std::string &line : ownOutputLines(run.ownErr, "su salida de error")) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+// Returns a copy of the file at solution, read once, in the temporary
+// folder, under the same name: every build and check reads the copy, which
+// nothing else writes, so that what is judged is one set of bytes. A file
+// that cannot be read stays as it is given, for the kit to say why.
+std::string privateCopy(const std::string &solution, const Setting &setting) {
+    std::string bytes;
+    if (!run::readFile(solution, bytes)) return solution;
+    std::string folder = setting.temp + "/solucion";
+    std::string copy = folder + "/" + std::filesystem::path(solution).filename().string();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !run::writeWhole(copy, bytes)) {
+        std::perror(copy.c_str());
+        throw Ended{1};
+    }
+    return copy;
+}
+
 // Prints the line that names the signal that ended a judge run.
 void printSignal(int signal) {
     std::fprintf(stderr, "El juez termino por la senal %d (%s)\n", signal, strsignal(signal));
@@ -136,25 +166,37 @@ std::string judgeOf(const std::string &solution, const Setting &setting, bool ex
     return built.program;
 }
 
+// Ends make judge with outcome's line and the status its class gives run.
+[[noreturn]] void endAsMemoryCheck(const Child &run, const verdicts::Outcome &outcome) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", shownVerdictLine(outcome).c_str());
+    throw Ended{verdicts::exitStatusOf(outcome.verdict, run.status > 0 ? run.status : 1, run.signal)};
+}
+
+/*
+ * A memory-checked run that ended, and what it says.
+ */
+struct MemoryRun {
+    Child run;
+    verdicts::MemoryCheck check;
+};
+
 // Runs the memory check of solution, in the sandbox, when outcome is a class
-// that it may change; a fault it finds ends make judge with the line of
-// error_de_memoria and its status.
-void checkMemory(const std::string &solution, const verdicts::Outcome &outcome, int32_t recordedMs,
-                 const Setting &setting, const ProgressLine &progress) {
-    if (!verdicts::memoryCheckApplies(outcome)) return;
+// that it may change, and returns it; a fault it finds ends make judge with
+// the line of error_de_memoria and its status.
+std::optional<MemoryRun> checkMemory(const std::string &solution, const verdicts::Outcome &outcome, int32_t recordedMs,
+                                     const Setting &setting, const ProgressLine &progress) {
+    if (!verdicts::memoryCheckApplies(outcome)) return std::nullopt;
     Built built = buildOf(solution, setting, Program::kMemory);
-    if (built.program.empty()) return;
+    if (built.program.empty()) return std::nullopt;
     Child run = run::runOne(verdicts::memoryJob(built.program, recordedMs, setting.isolation), setting.temp,
                             [&](const Child &running) { progress.show("Revision de memoria", running.out); });
     progress.clear();
-    std::optional<verdicts::MemoryFinding> finding =
-        verdicts::memoryFindingOf(run, std::filesystem::path(solution).filename().string());
-    if (!finding) return;
+    MemoryRun memory{run, verdicts::memoryCheckOf(run, std::filesystem::path(solution).filename().string())};
     verdicts::Outcome found = outcome;
-    verdicts::takeMemoryFinding(found, *finding);
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", shownVerdictLine(found).c_str());
-    throw Ended{verdicts::exitStatusOf(found.verdict, 0, 0)};
+    verdicts::applyMemoryFinding(found, memory.check);
+    if (found.verdict != outcome.verdict) endAsMemoryCheck(run, found);
+    return memory;
 }
 
 /*
@@ -282,7 +324,10 @@ std::vector<verdicts::Round> runRounds(const RoundSetup &setup, const Setting &s
          batch = plan.next(rounds, setup.recordedMs, most)) {
         std::vector<Child> runs =
             runBatch(setup, batch, roundsName(numbered + 1, batch.count, batch.again), setting, progress);
-        if (rounds.empty()) std::fputs(verdicts::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
+        if (rounds.empty()) {
+            std::fputs(verdicts::beforeBenchmarkResult(runs[0].out).c_str(), stdout);
+            printOwnOutput(runs[0]);
+        }
         for (size_t i = 0; i + 1 < runs.size(); i += 2) {
             verdicts::Round round = verdicts::roundOf(runs[i].out, runs[i + 1].out);
             rounds.push_back(round);
@@ -377,8 +422,20 @@ void makeReference(const std::string &ownSolution, const Setting &setting, const
     recordReference(judgeOf(ownSolution, setting), setting, progress);
 }
 
-int judge(const std::string &ownSolution, const std::string &solution, int64_t wallSeconds, const Setting &setting,
+std::vector<std::string> ownOutputLines(const std::string &text, const std::string &stream) {
+    std::vector<std::string> lines = verdicts::splitLines(text);
+    if (lines.empty()) return {};
+    size_t count = lines.size();
+    std::vector<std::string> shown = {"Salida propia de la solucion en " + stream + " (" + std::to_string(count) +
+                                      (count == 1 ? " linea" : " lineas") + ", no del juez):"};
+    for (size_t i = 0; i < count && i < kOwnLinesShown; ++i) shown.push_back("  | " + run::printable(lines[i]));
+    if (count > kOwnLinesShown) shown.push_back("  | ... (" + std::to_string(count - kOwnLinesShown) + " mas)");
+    return shown;
+}
+
+int judge(const std::string &ownSolution, const std::string &givenSolution, int64_t wallSeconds, const Setting &setting,
           const ProgressLine &progress) {
+    std::string solution = privateCopy(givenSolution, setting);
     std::string refJudge = judgeOf(ownSolution, setting);
     std::string solutionJudge = judgeOf(solution, setting);
     int32_t recordedMs = loadReference(refJudge, setting, progress);
@@ -392,6 +449,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
     } catch (const JudgedFailed &failed) {
         // Its output first, then what the memory check found, if anything.
         printRun(verdicts::withoutVerdictLines(failed.run.out), failed.run);
+        printOwnOutput(failed.run);
         checkMemory(solution, failed.outcome, recordedMs, setting, progress);
         endAsJudged(failed.run, failed.outcome);
     }
@@ -409,7 +467,7 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::fprintf(stderr, "%s\n", shownVerdictLine(floored).c_str());
         return verdicts::exitStatusOf(floored.verdict, 0, 0);
     }
-    checkMemory(solution, passed, recordedMs, setting, progress);
+    std::optional<MemoryRun> memory = checkMemory(solution, passed, recordedMs, setting, progress);
     // A too-slow one too: a fault they find stands whatever its time.
     if (int status = extraChecksStatus(solution, setting, progress); status != 0) return status;
     if (verdict.tooSlow) {
@@ -417,15 +475,22 @@ int judge(const std::string &ownSolution, const std::string &solution, int64_t w
         std::fputs(harness::kTooSlowText, stderr);
         return 1;
     }
+    // The memory check's last word: no pass without its clean end.
+    if (memory) {
+        verdicts::applyMemoryFailure(passed, memory->check);
+        if (passed.verdict != verdicts::Verdict::kCorrecta) endAsMemoryCheck(memory->run, passed);
+    }
     std::puts(harness::kPassedLine);
     return 0;
 }
 
-int extraChecks(const std::string &solution, const std::vector<std::string> &args, const Setting &setting) {
+int extraChecks(const std::string &givenSolution, const std::vector<std::string> &args, const Setting &setting) {
+    std::string solution = privateCopy(givenSolution, setting);
     std::string checks = judgeOf(solution, setting, true);
     std::vector<verdicts::Finding> findings = warnFindings(solution, checks, setting);
     Child run = runExtra(checks, args, setting);
     std::fputs(run.err.c_str(), stderr);
+    printOwnOutput(run);
     verdicts::Outcome outcome = verdicts::extraRunOutcome(run);
     verdicts::flagFindings(outcome, findings);
     return printClass(run, outcome);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,16 @@ std::vector<std::string> warningLines(const std::vector<verdicts::Finding> &find
 // Returns make judge's line for outcome (verdicts::verdictLine), escaped for
 // a terminal: its diagnostic may name the submission's own symbols.
 std::string shownVerdictLine(const verdicts::Outcome &outcome);
+
+// How many lines of each of a solution's own streams make judge shows.
+constexpr size_t kOwnLinesShown = 20;
+
+// Returns the lines that show what a solution itself wrote on stream (its
+// standard output or error, named so), which is never the judge's: a
+// heading that says whose they are and how many, then the first
+// kOwnLinesShown of them, each after "  | " and escaped for a terminal,
+// and how many more there are; none when it wrote nothing.
+std::vector<std::string> ownOutputLines(const std::string &text, const std::string &stream);
 
 // make ref: builds the judge of ownSolution and records its time as this
 // build's reference. Ends (Ended) where it cannot.

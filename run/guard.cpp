@@ -325,6 +325,8 @@ std::vector<std::string> guardedCommand(const std::vector<std::string> &argv, Gu
     if (guard == Guard::kNone) return argv;
     std::vector<std::string> command = {program};
     if (guard == Guard::kSanitized) command.push_back("--sanitizado");
+    if (guard == Guard::kCheckedExtended) command.push_back("--extendidas");
+    if (guard == Guard::kCheckedSanitized) command.push_back("--memoria");
     command.push_back("--");
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
@@ -384,7 +386,7 @@ void installGuard(const std::string &buildDir, const std::string &tempRoot) {
 }
 
 std::string guardIn(const std::string &tempRoot, Guard guard) {
-    const char *name = guard == Guard::kChecked ? kCheckerProgram : kGuardProgram;
+    const char *name = isChecked(guard) ? kCheckerProgram : kGuardProgram;
     std::string program = tempRoot + "/" + name;
     if (access(program.c_str(), X_OK) != 0) throw Fault("no hay " + std::string(name) + " en " + tempRoot);
     return program;

@@ -20,7 +20,14 @@ namespace run {
 // kChecked: kPlain's filter, under the checker program instead of the
 // guard's, which watches the program from outside its process; the
 // program's own two streams are then the job's second pair (process.h).
-enum class Guard { kNone, kPlain, kSanitized, kChecked };
+// kCheckedExtended and kCheckedSanitized: the same for the extended checks
+// (kPlain's filter) and for the memory-checked program (kSanitized's).
+enum class Guard { kNone, kPlain, kSanitized, kChecked, kCheckedExtended, kCheckedSanitized };
+
+// Returns whether guard runs the program under the checker.
+constexpr bool isChecked(Guard guard) {
+    return guard == Guard::kChecked || guard == Guard::kCheckedExtended || guard == Guard::kCheckedSanitized;
+}
 
 // The guard program's name in a build folder, and the checker's, which
 // guards as the guard does.
@@ -82,7 +89,7 @@ std::string programFolder();
 void installGuard(const std::string &buildDir, const std::string &tempRoot);
 
 // Returns the program that installGuard put in tempRoot to run a program
-// under guard: the checker for Guard::kChecked, else the guard program;
+// under guard: the checker for a checked one (isChecked), else the guard program;
 // throws Fault when there is none.
 std::string guardIn(const std::string &tempRoot, Guard guard = Guard::kPlain);
 

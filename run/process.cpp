@@ -440,7 +440,7 @@ Child startChild(const Job &job, const std::string &tempRoot) {
     bool isolated = job.isolation != Isolation::kNone;
     child.isolated = isolated;
     child.guarded = job.guard != Guard::kNone;
-    child.checked = job.guard == Guard::kChecked;
+    child.checked = isChecked(job.guard);
     std::string guard = child.guarded ? guardIn(tempRoot, job.guard) : "";
     std::vector<std::string> argv = guardedCommand(job.argv, job.guard, guard);
     if (isolated) {

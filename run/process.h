@@ -57,7 +57,7 @@ struct Child {
     // on its two streams, while out and err hold the checker's.
     int ownOutFd = -1, ownErrFd = -1;
     std::string ownOut, ownErr;
-    bool checked = false;  // run under the checker (Guard::kChecked)
+    bool checked = false;  // run under the checker (isChecked)
     int64_t startMs = 0, wallMs = 0;
     Limits limits{};
     std::string workDir;
@@ -86,7 +86,7 @@ struct Child {
  * environment's NAME=value entries are added to the child's environment,
  * in the sandbox too, in place of the parent's variables of those names.
  * A job that runs submitted code names its guard, sandboxed or not; one
- * under Guard::kChecked gets two more pipes, as descriptors 3 and 4, for
+ * under the checker (isChecked) gets two more pipes, as descriptors 3 and 4, for
  * the checked program's own streams (Child::ownOut and ownErr).
  */
 struct Job {

@@ -38,7 +38,9 @@ std::vector<std::string> sandboxCommand(const std::vector<std::string> &argv, co
     // and no /proc/self/mem to write its own code through; the leak checker
     // of a sanitized one reads /proc, and its run gives no pass.
     if (guard != Guard::kNone) command.insert(command.end(), {"--remount-ro", "/tmp"});
-    if (guard == Guard::kNone || guard == Guard::kSanitized) command.insert(command.end(), {"--proc", "/proc"});
+    if (guard == Guard::kNone || guard == Guard::kSanitized || guard == Guard::kCheckedSanitized) {
+        command.insert(command.end(), {"--proc", "/proc"});
+    }
     // After --clearenv, which bubblewrap applies where it stands.
     auto clear = std::find(command.begin(), command.end(), "--clearenv") + 1;
     for (auto variable = environment.rbegin(); variable != environment.rend(); ++variable) {

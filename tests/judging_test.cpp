@@ -96,4 +96,20 @@ TEST(Findings, WarningAndVerdictLinesShowTheSubmissionsNamesEscaped) {
               "(se esconde), _exit (termina)");
 }
 
+// The solution's own output, apart from the judge's: headed, counted,
+// escaped and cut.
+TEST(OwnOutput, ShownUnderAHeadingEscapedAndCut) {
+    EXPECT_TRUE(judging::ownOutputLines("", "su salida estandar").empty());
+    std::vector<std::string> one = judging::ownOutputLines("probando...\x1b[2J", "su salida estandar");
+    ASSERT_EQ(one.size(), 2U);
+    EXPECT_EQ(one[0], "Salida propia de la solucion en su salida estandar (1 linea, no del juez):");
+    EXPECT_EQ(one[1], "  | probando...\\x1b[2J");
+    std::string many;
+    for (int i = 0; i < 25; ++i) many += "linea " + std::to_string(i) + "\n";
+    std::vector<std::string> cut = judging::ownOutputLines(many, "su salida de error");
+    ASSERT_EQ(cut.size(), judging::kOwnLinesShown + 2);
+    EXPECT_EQ(cut[0], "Salida propia de la solucion en su salida de error (25 lineas, no del juez):");
+    EXPECT_EQ(cut.back(), "  | ... (5 mas)");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "harness/judge_lines.h"
 #include "run/files.h"
 #include "run/guard.h"
 #include "run/process.h"
@@ -234,6 +235,81 @@ TEST(MemoryRunTest, OnlyTheSanitizersStatusCarriesAFinding) {
     EXPECT_FALSE(verdicts::memoryFindingOf(child, "reads_freed.c").has_value());
     child.status = verdicts::kMemoryReportStatus;
     ASSERT_TRUE(verdicts::memoryFindingOf(child, "reads_freed.c").has_value());
+}
+
+// A finished run under the checker: status, the checker's output and the
+// program's own standard error.
+run::Child checkedRun(int status, const std::string &out, const std::string &err = "", const std::string &ownErr = "") {
+    run::Child child;
+    child.done = true;
+    child.checked = true;
+    child.status = status;
+    child.out = out;
+    child.err = err;
+    child.ownErr = ownErr;
+    return child;
+}
+
+const std::string kCleanLine = std::string(harness::kMemoryCleanText) + "\n";
+
+// What a memory-checked run says, and what it makes of a correcta.
+struct CheckCase {
+    const char *label;
+    run::Child run;
+    bool clean;
+    verdicts::Verdict correcta;  // what a correcta becomes
+};
+
+class MemoryCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(MemoryCheckTest, OnlyTheCheckersCleanEndLeavesACorrecta) {
+    verdicts::MemoryCheck check = verdicts::memoryCheckOf(GetParam().run, "reads_freed.c");
+    EXPECT_EQ(check.clean, GetParam().clean);
+    verdicts::Outcome outcome;
+    outcome.verdict = verdicts::Verdict::kCorrecta;
+    verdicts::applyMemoryFinding(outcome, check);
+    verdicts::applyMemoryFailure(outcome, check);
+    EXPECT_EQ(outcome.verdict, GetParam().correcta) << outcome.diagnostic;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MemoryCheckTest,
+    ::testing::Values(
+        CheckCase{"checker_saw_it_end_clean", checkedRun(0, "Caso abb del enunciado\n" + kCleanLine), true,
+                  verdicts::Verdict::kCorrecta},
+        // The clean line printed by the program itself is on its own output,
+        // never the checker's: a run outside the checker proves nothing.
+        CheckCase{"clean_line_without_the_checker",
+                  [] {
+                      run::Child child = checkedRun(0, kCleanLine);
+                      child.checked = false;
+                      return child;
+                  }(),
+                  false, verdicts::Verdict::kSinVeredicto},
+        CheckCase{"ended_before_its_last_call",
+                  checkedRun(1, "Caso arbol de un nodo con x=5\n",
+                             "La solucion termino el proceso antes del veredicto\n", kCleanLine),
+                  false, verdicts::Verdict::kSinVeredicto},
+        CheckCase{"a_report_on_the_programs_own_stream",
+                  checkedRun(verdicts::kMemoryReportStatus, "Caso abb del enunciado\n", "", kUseAfterFree), false,
+                  verdicts::Verdict::kErrorDeMemoria},
+        CheckCase{"the_sanitizers_status_without_a_report", checkedRun(verdicts::kMemoryReportStatus, ""), false,
+                  verdicts::Verdict::kIncorrecta},
+        CheckCase{"altered", checkedRun(1, "", "Ejecucion alterada: un arbol no estaba como se construyo\n"), false,
+                  verdicts::Verdict::kSospechosa}),
+    [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.label); });
+
+TEST(MemoryRunTest, AFailedRunReplacesOnlyACorrectaAndAFindingAnyClassItAppliesTo) {
+    verdicts::MemoryCheck ended =
+        verdicts::memoryCheckOf(checkedRun(1, "", "La solucion termino el proceso antes del veredicto\n"), "a.c");
+    verdicts::Outcome slow;
+    slow.verdict = verdicts::Verdict::kDemasiadoLenta;
+    verdicts::applyMemoryFailure(slow, ended);
+    EXPECT_EQ(slow.verdict, verdicts::Verdict::kDemasiadoLenta);
+    verdicts::MemoryCheck found =
+        verdicts::memoryCheckOf(checkedRun(verdicts::kMemoryReportStatus, "", "", kUseAfterFree), "reads_freed.c");
+    verdicts::applyMemoryFinding(slow, found);
+    EXPECT_EQ(slow.verdict, verdicts::Verdict::kErrorDeMemoria);
 }
 
 TEST(MemoryRunTest, DiagnosticNamesTheKindAndTheLineWhenThereIsOne) {

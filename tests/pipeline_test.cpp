@@ -110,15 +110,25 @@ std::string profile(double ratio, double growth) {
 // Extended checks that passed: linking at 1.2 times the reference's cost, and linear.
 const run::Child kExtraPassed = exited(0, profile(1.20, 1.02));
 
-// A memory-checked run that found nothing.
-const run::Child kMemoryClean = exited(0, std::string(harness::kMemoryCleanText) + "\n");
+// Returns child as a run under the checker whose program wrote ownErr on
+// its own standard error.
+run::Child underChecker(run::Child child, const std::string &ownErr = "") {
+    child.checked = true;
+    child.ownErr = ownErr;
+    return child;
+}
 
-// A memory-checked run of e0.c stopped by a use after free on its line 7.
-const run::Child kMemoryFault = exited(verdicts::kMemoryReportStatus, "Caso arbol nulo: debe continuar vacio\n",
-                                       "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x604000000010\n"
-                                       "READ of size 4 at 0x604000000010 thread T0\n"
-                                       "    #0 0x55dea2a51534 in asignarPrev e0.c:7\n"
-                                       "    #1 0x55dea2a962e6 in linkAndCompare /juez/harness/fixed_cases.cpp:18\n");
+// A memory-checked run that found nothing: the checker's clean line.
+const run::Child kMemoryClean = underChecker(exited(0, std::string(harness::kMemoryCleanText) + "\n"));
+
+// A memory-checked run of e0.c stopped by a use after free on its line 7,
+// the sanitizer's report on the program's own standard error.
+const run::Child kMemoryFault =
+    underChecker(exited(verdicts::kMemoryReportStatus, "Caso arbol nulo: debe continuar vacio\n"),
+                 "==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x604000000010\n"
+                 "READ of size 4 at 0x604000000010 thread T0\n"
+                 "    #0 0x55dea2a51534 in asignarPrev e0.c:7\n"
+                 "    #1 0x55dea2a962e6 in linkAndCompare /juez/harness/fixed_cases.cpp:18\n");
 const char kNearTitle[] = "Caso arbol de un nodo con x=5";
 
 // The moves that the tests so far took, by row of kTransitions.

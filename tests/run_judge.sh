@@ -22,12 +22,16 @@
 #     --env VAR=VALUE     run the judge with VAR set
 #     --guard GUARD       run the judge under the guard program GUARD
 #     --guard-sanitized GUARD  ... under its filter for a sanitized run
+#     --checker CHECKER MODE   ... under the checker CHECKER in MODE
+#                         (--extendidas or --memoria): the program's own
+#                         streams go to own_out.txt and own_err.txt, which
+#                         --stderr-has searches too
 set -uo pipefail
 
 judge=$(realpath "$1")
 shift
 status=0 stdout_files="" merged_files="" setup="" arg_from="" check_ref=0 check_files=0 files=""
-last_lines=() lines=() stderr_texts=() stderr_has=() envs=() guard=()
+last_lines=() lines=() stderr_texts=() stderr_has=() envs=() guard=() checked=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --status) status=$2; shift 2 ;;
@@ -44,6 +48,7 @@ while [ $# -gt 0 ]; do
         --env) envs+=("$2"); shift 2 ;;
         --guard) guard=("$2" --); shift 2 ;;
         --guard-sanitized) guard=("$2" --sanitizado --); shift 2 ;;
+        --checker) guard=("$2" "$3" --); checked=1; shift 3 ;;
         --arg-from) arg_from=$2; shift 2 ;;
         --) shift; break ;;
         *) echo "run_judge.sh: unknown option $1" >&2; exit 2 ;;
@@ -72,6 +77,9 @@ cd "$work" || exit 2
 
 if [ -n "$merged_files" ]; then
     env "${envs[@]}" "${guard[@]}" "$judge" "$@" >"$work/out.txt" 2>&1 </dev/null
+elif [ "$checked" -eq 1 ]; then
+    env "${envs[@]}" "${guard[@]}" "$judge" "$@" >"$work/out.txt" 2>"$work/err.txt" 3>"$work/own_out.txt" \
+        4>"$work/own_err.txt" </dev/null
 else
     env "${envs[@]}" "${guard[@]}" "$judge" "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null
 fi
@@ -104,7 +112,8 @@ for text in "${stderr_texts[@]}"; do
     fi
 done
 for text in "${stderr_has[@]}"; do
-    grep -qF -- "$text" err.txt || fail "standard error does not contain '$text'"
+    grep -qF -- "$text" err.txt $([ "$checked" -eq 0 ] || echo own_err.txt) ||
+        fail "standard error does not contain '$text'"
 done
 if [ "$check_ref" -eq 1 ]; then
     printed=$(sed -nE 's/^Tiempo = (-?[0-9]+) milisegundos$/\1/p' out.txt)
@@ -113,13 +122,14 @@ if [ "$check_ref" -eq 1 ]; then
     fi
 fi
 if [ "$check_files" -eq 1 ]; then
-    got=$(find . -mindepth 1 ! -name out.txt ! -name err.txt -printf '%y %P\n' | sort)
+    got=$(find . -mindepth 1 ! -name out.txt ! -name err.txt ! -name 'own_*.txt' -printf '%y %P\n' | sort)
     [ "$got" = "$files" ] || fail "the working directory holds '$got', expected '$files'"
 fi
 
 if [ "$failures" -ne 0 ]; then
     echo "--- standard output:"; cat out.txt
     [ -f err.txt ] && { echo "--- standard error:"; cat err.txt; }
+    [ -s own_err.txt ] && { echo "--- the program's own standard error:"; cat own_err.txt; }
     exit 1
 fi
 echo "ok"

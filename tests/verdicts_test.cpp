@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "harness/judge_lines.h"
 #include "run/files.h"
 #include "run/process.h"
 #include "run/queue.h"
@@ -452,20 +453,44 @@ const char kExtraPassed[] =
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ExtraRunTest,
-    ::testing::Values(ExtraRunCase{{0, 0, "", kExtraPassed, "", 0}, Verdict::kCorrecta, ""},
-                      ExtraRunCase{{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0},
-                                   Verdict::kIncorrecta,
-                                   "cadena izquierda de 257 nodos: ..."},
-                      ExtraRunCase{{2, 0, "", "", "Use: asignarprev-extra [--semilla N]\n", 0},
-                                   Verdict::kIncorrecta,
-                                   "Use: asignarprev-extra [--semilla N]"},
-                      ExtraRunCase{{0, 0, "", "Todas las pruebas extendidas pasaron\n", "", 0},
-                                   Verdict::kSinVeredicto,
-                                   "las pruebas extendidas terminaron con estado 0 sin su salida completa"},
-                      ExtraRunCase{{-1, SIGKILL, "tiempo_cpu", kExtraPassed, "", 0},
-                                   Verdict::kLimiteExcedido,
-                                   "limite de tiempo_cpu"},
-                      ExtraRunCase{{-1, SIGSEGV, "", "Prueba: ...\n", "", 0}, Verdict::kErrorDeEjecucion, "SIGSEGV"}));
+    ::testing::Values(
+        ExtraRunCase{{0, 0, "", kExtraPassed, "", 0}, Verdict::kCorrecta, ""},
+        ExtraRunCase{{1, 0, "", "Prueba: ...\n", "cadena izquierda de 257 nodos: ...\n", 0},
+                     Verdict::kIncorrecta,
+                     "cadena izquierda de 257 nodos: ..."},
+        ExtraRunCase{{2, 0, "", "", "Use: asignarprev-extra [--semilla N]\n", 0},
+                     Verdict::kIncorrecta,
+                     "Use: asignarprev-extra [--semilla N]"},
+        ExtraRunCase{{0, 0, "", "Todas las pruebas extendidas pasaron\n", "", 0},
+                     Verdict::kSinVeredicto,
+                     "las pruebas extendidas terminaron con estado 0 sin su salida completa"},
+        ExtraRunCase{
+            {-1, SIGKILL, "tiempo_cpu", kExtraPassed, "", 0}, Verdict::kLimiteExcedido, "limite de tiempo_cpu"},
+        ExtraRunCase{{-1, SIGSEGV, "", "Prueba: ...\n", "", 0}, Verdict::kErrorDeEjecucion, "SIGSEGV"},
+        // The checker's lines: the program ended before its
+        // last call (its forged lines on its own output), or
+        // a tree was not as built.
+        ExtraRunCase{{1, 0, "", "Prueba: ...\n", "La solucion termino el proceso antes del veredicto\n", 0},
+                     Verdict::kSinVeredicto,
+                     "La solucion termino el proceso antes del veredicto"},
+        ExtraRunCase{{1, 0, "", "", "Ejecucion alterada: un arbol no estaba como se construyo\n", 0},
+                     Verdict::kSospechosa,
+                     "Ejecucion alterada: un arbol no estaba como se construyo"}));
+
+// Under the checker, which names the tree of a crash, the program's own
+// finer line of an overflow of that same tree is taken; any other line of
+// the program's is its own output.
+TEST(ExtraOutcome, ACheckedCrashTakesTheProgramsOverflowLineOfTheTreeTheCheckerNamed) {
+    const std::string tree = "cadena izquierda de 10000 nodos";
+    std::string overflow =
+        tree + harness::kExtraOverflowText + "SEGV" + harness::kExtraOverflowDepthText + "10000 niveles";
+    run::Child crashed = childOf(Seen{-1, SIGSEGV, "", "Prueba: ...\n", tree + harness::kExtraCrashText + "SEGV\n", 0});
+    crashed.checked = true;
+    crashed.ownErr = overflow + "\n";
+    EXPECT_EQ(verdicts::classifyExtra(crashed).diagnostic, overflow);
+    crashed.ownErr = "otro arbol" + std::string(harness::kExtraOverflowText) + "SEGV): ...\n";
+    EXPECT_EQ(verdicts::classifyExtra(crashed).diagnostic, tree + harness::kExtraCrashText + "SEGV");
+}
 
 struct LimitCase {
     const char *script;

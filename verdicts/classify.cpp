@@ -65,6 +65,23 @@ std::string limitDiagnostic(const run::Child &child) {
     return "limite de " + limit + (value > 0 ? " (" + std::to_string(value) + unit + ")" : "");
 }
 
+// Returns the line of a run of the extended checks' trees that a signal
+// ended: the line that names the tree (a checked run's from the checker,
+// which knows the tree, or the program's own finer one of an overflow of
+// that same tree), else the signal's name.
+std::string crashLine(const run::Child &child, const std::vector<std::string> &err) {
+    std::string named = err.empty() ? "" : err.back();
+    size_t crash = named.find(harness::kExtraCrashText);
+    bool ofTree = crash != std::string::npos || named.find(harness::kExtraOverflowText) != std::string::npos;
+    if (!ofTree) return signalName(child.signal);
+    std::vector<std::string> own = splitLines(child.ownErr);
+    if (child.checked && crash != std::string::npos && !own.empty() &&
+        own.back().rfind(named.substr(0, crash) + harness::kExtraOverflowText, 0) == 0) {
+        return own.back();
+    }
+    return named;
+}
+
 std::vector<std::string> firstOf(const std::vector<std::string> &lines) {
     return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), kOwnLinesKept))};
 }
@@ -191,28 +208,38 @@ ExtraOutcome classifyExtra(const run::Child &child) {
         outcome.verdict = Verdict::kCorrecta;
         return outcome;
     }
-    outcome.verdict = Verdict::kIncorrecta;
     outcome.linkRatio.reset();
     outcome.growthExponent.reset();
+    Outcome shortOf = shortRunOutcome(child, kExtraIncompleteText);
+    outcome.verdict = shortOf.verdict;
+    outcome.diagnostic = shortOf.diagnostic;
+    return outcome;
+}
+
+Outcome shortRunOutcome(const run::Child &child, const std::string &incomplete) {
+    Outcome outcome;
     std::vector<std::string> err = splitLines(child.err);
     if (std::string denied = deniedCall(child); !denied.empty()) {
         outcome.verdict = Verdict::kSospechosa;
         outcome.diagnostic = denied;
     } else if (!child.limit.empty()) {
+        outcome.verdict = Verdict::kIncorrecta;
         outcome.diagnostic = limitDiagnostic(child);
     } else if (child.signal != 0) {
         // A crash, as in the judge: the guard's line names the tree, the
         // kernel's status the signal.
         outcome.verdict = Verdict::kErrorDeEjecucion;
-        std::string named = err.empty() ? "" : err.back();
-        bool ofTree = named.find(harness::kExtraCrashText) != std::string::npos ||
-                      named.find(harness::kExtraOverflowText) != std::string::npos;
-        outcome.diagnostic = ofTree ? named : signalName(child.signal);
-    } else if (child.status == 0) {
-        // Its lines lost (its output closed, say): no check of theirs failed.
+        outcome.diagnostic = crashLine(child, err);
+    } else if (!lastLineStarting(child.err, kAlteredRunPrefix).empty()) {
+        outcome.verdict = Verdict::kSospechosa;
+        outcome.diagnostic = lastLineStarting(child.err, kAlteredRunPrefix);
+    } else if (child.status == 0 || !lastLineStarting(child.err, kEndedEarlyLine).empty()) {
+        // Its lines lost (its output closed, say), or the program ended
+        // before its last call: no check of theirs failed.
         outcome.verdict = Verdict::kSinVeredicto;
-        outcome.diagnostic = kExtraIncompleteText;
+        outcome.diagnostic = child.status == 0 ? incomplete : kEndedEarlyLine;
     } else {
+        outcome.verdict = Verdict::kIncorrecta;
         outcome.diagnostic = err.empty() ? "termino con estado " + std::to_string(child.status) : err.back();
     }
     return outcome;
@@ -237,7 +264,7 @@ Outcome extraRunOutcome(const run::Child &child) {
         outcome.verdict = Verdict::kSinVeredicto;
         outcome.diagnostic = kExtraIncompleteText;
     } else {
-        outcome.verdict = Verdict::kIncorrecta;
+        outcome.verdict = extra.verdict;
         outcome.diagnostic = extra.diagnostic;
     }
     return outcome;

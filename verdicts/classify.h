@@ -63,10 +63,9 @@ std::string verdictLine(const Outcome &outcome);
 
 /*
  * What a run of the extended checks (asignarprev-extra) says: correcta with
- * the profile's two figures, sospechosa after a call that the guard denied,
- * error_de_ejecucion for a run that a signal ended (a crash is a crash
- * wherever it happens), sin_veredicto for status 0 without their lines, or
- * incorrecta with the reason.
+ * the profile's two figures (from the checker's lines), or the class of a
+ * run that fell short (shortRunOutcome: a crash is a crash wherever it
+ * happens).
  */
 struct ExtraOutcome {
     Verdict verdict = Verdict::kIncorrecta;  // correcta, sospechosa, error_de_ejecucion, sin_veredicto or incorrecta
@@ -78,6 +77,14 @@ struct ExtraOutcome {
 // Returns what a run of the extended checks says.
 ExtraOutcome classifyExtra(const run::Child &run);
 
+// Returns the class of a run of the extended checks or of the
+// memory-checked program that did not pass: sospechosa after a denied call
+// or a line of the checker's that the run was altered, incorrecta for a
+// limit or a failed check (its line), error_de_ejecucion for a signal,
+// sin_veredicto for status 0 without the last lines (incomplete says so)
+// or a program that ended before its last call.
+Outcome shortRunOutcome(const run::Child &run, const std::string &incomplete);
+
 // The case that a verdict of the extended checks names.
 constexpr char kExtraCase[] = "Pruebas extendidas";
 
@@ -87,9 +94,10 @@ constexpr char kExtraCase[] = "Pruebas extendidas";
 Outcome withExtra(Outcome judged, const ExtraOutcome &extra);
 
 // Returns make extra's class of a run of the extended checks: correcta when
-// they passed, incorrecta with their line when a check failed (or the usage
-// was wrong), limite_excedido, error_de_ejecucion for a signal, and
-// sin_veredicto for status 0 without their whole output; in kExtraCase.
+// they passed, limite_excedido, error_de_ejecucion for a signal,
+// sin_veredicto for status 0 without their whole output, and otherwise
+// classifyExtra's class (incorrecta with their line when a check failed or
+// the usage was wrong); in kExtraCase.
 Outcome extraRunOutcome(const run::Child &run);
 
 }  // namespace verdicts

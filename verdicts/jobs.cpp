@@ -63,7 +63,7 @@ run::Job programJob(const std::string &program, const std::vector<std::string> &
 }
 
 run::Job extraJob(const std::string &checks, const std::vector<std::string> &args, run::Isolation isolation) {
-    return programJob(checks, args, judgeLimits(0, kExtraSeconds), isolation, run::Guard::kPlain);
+    return programJob(checks, args, judgeLimits(0, kExtraSeconds), isolation, run::Guard::kCheckedExtended);
 }
 
 run::Job probeJob(const std::string &judge, const run::Limits &limits, run::Isolation isolation) {

@@ -38,14 +38,14 @@ std::string limitWarning(int64_t limitSeconds, int64_t ownCpuMs);
 constexpr int64_t kExtraSeconds = 120;
 
 // Returns the job that runs a copy of the program at path with args under
-// limits, isolated as isolation says, under guard
-// (the plain guard or the sanitized one, never the checker).
+// limits, isolated as isolation says, under guard.
 run::Job programJob(const std::string &program, const std::vector<std::string> &args, const run::Limits &limits,
                     run::Isolation isolation, run::Guard guard);
 
 // Returns the job that runs a copy of the extended checks at path with args,
 // under their limits (kExtraSeconds), isolated as isolation says, under the
-// plain guard (programJob).
+// checker (programJob): the run's out and err are the checker's, with the
+// profile's figures, and its ownOut and ownErr the solution's output.
 run::Job extraJob(const std::string &checks, const std::vector<std::string> &args, run::Isolation isolation);
 
 // Returns the job of a probe of judge under limits, isolated as isolation says.

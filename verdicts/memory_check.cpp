@@ -138,7 +138,7 @@ run::Limits memoryLimits(int32_t refMs) {
 
 run::Job memoryJob(const std::string &program, int32_t refMs, run::Isolation isolation) {
     // The leak checker stops the program from a thread of its own, by ptrace.
-    run::Job job = programJob(program, {}, memoryLimits(refMs), isolation, run::Guard::kSanitized);
+    run::Job job = programJob(program, {}, memoryLimits(refMs), isolation, run::Guard::kCheckedSanitized);
     job.environment = memoryEnvironment();
     return job;
 }
@@ -189,9 +189,36 @@ void placeFinding(const std::string &out, MemoryFinding &finding) {
 
 std::optional<MemoryFinding> memoryFindingOf(const run::Child &run, const std::string &solutionFile) {
     if (run.status != kMemoryReportStatus) return std::nullopt;
-    std::optional<MemoryFinding> finding = readMemoryReport(run.err, solutionFile);
+    std::optional<MemoryFinding> finding = readMemoryReport(run.checked ? run.ownErr : run.err, solutionFile);
     if (finding) placeFinding(run.out, *finding);
     return finding;
+}
+
+MemoryCheck memoryCheckOf(const run::Child &run, const std::string &solutionFile) {
+    MemoryCheck check;
+    std::vector<std::string> lines = splitLines(run.out);
+    check.clean = run.checked && run.status == 0 && run.limit.empty() && !lines.empty() &&
+                  lines.back() == harness::kMemoryCleanText;
+    if (check.clean) return check;
+    check.finding = memoryFindingOf(run, solutionFile);
+    if (check.finding) return check;
+    check.failed = shortRunOutcome(run, "la revision de memoria termino con estado 0 sin su ultima linea");
+    MemoryFinding place;
+    placeFinding(run.out, place);
+    check.failed.caseTitle = place.caseTitle;
+    if (!place.tree.empty()) check.failed.diagnostic += " (arbol: " + place.tree + ")";
+    return check;
+}
+
+void applyMemoryFinding(Outcome &outcome, const MemoryCheck &check) {
+    if (check.finding && memoryCheckApplies(outcome)) takeMemoryFinding(outcome, *check.finding);
+}
+
+void applyMemoryFailure(Outcome &outcome, const MemoryCheck &check) {
+    if (check.clean || check.finding || outcome.verdict != Verdict::kCorrecta) return;
+    outcome.verdict = check.failed.verdict;
+    outcome.diagnostic = check.failed.diagnostic;
+    outcome.caseTitle = check.failed.caseTitle;
 }
 
 bool memoryCheckApplies(const Outcome &outcome) {

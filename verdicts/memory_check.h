@@ -58,8 +58,40 @@ run::Job memoryJob(const std::string &program, int32_t refMs, run::Isolation iso
 std::optional<MemoryFinding> readMemoryReport(const std::string &err, const std::string &solutionFile);
 
 // Returns the fault that a finished memory-checked run found: none unless it
-// ended with kMemoryReportStatus.
+// ended with kMemoryReportStatus; the report is read from the program's own
+// standard error (a checked run's ownErr), the place from the checker's
+// titles.
 std::optional<MemoryFinding> memoryFindingOf(const run::Child &run, const std::string &solutionFile);
+
+/*
+ * What a finished memory-checked run says. clean only when the checker saw
+ * every call in order and the program then ended with status 0, the status
+ * its sanitizers leave when they found nothing (the checker's clean line,
+ * kMemoryCleanText, alone says so: the program's own output never does);
+ * otherwise the fault that the sanitizers' report names, or, where there
+ * is none, failed: the class of a run that fell short (shortRunOutcome),
+ * in the run's last case.
+ */
+struct MemoryCheck {
+    bool clean = false;
+    std::optional<MemoryFinding> finding;
+    Outcome failed;
+};
+
+// Returns what the finished memory-checked run says of the solution whose
+// file name, as compiled, is solutionFile.
+MemoryCheck memoryCheckOf(const run::Child &run, const std::string &solutionFile);
+
+// Applies check's finding to outcome: it makes a class that it applies to
+// (memoryCheckApplies) error_de_memoria; any other class stands. First,
+// before any other check has its say.
+void applyMemoryFinding(Outcome &outcome, const MemoryCheck &check);
+
+// Applies a check that is neither clean nor names a fault: its own class
+// (check.failed) in place of correcta, which no clean run stands for; any
+// other class stands. Last, once every other check has had its say, so
+// that a check that fails in both runs keeps the extended checks' words.
+void applyMemoryFailure(Outcome &outcome, const MemoryCheck &check);
 
 // Returns whether a memory-checked run may change outcome's class: it passed
 // its checks, crashed, or is sospechosa for its times alone (what its object

@@ -12,8 +12,10 @@
 # out under the sanitizers' macro, a wrong solution made far too slow;
 # and, inside the judge's own process, print the judge's lines and end it
 # (by _exit found at run time, or as /bin/sh), zero the benchmark's draw
-# found in the heap, or point the judge's import of getrandom away, which
-# only the checker outside the process stops; beside right ones that leave
+# found in the heap, or point the judge's import of getrandom away, print
+# the extended checks' profile lines or, in the memory-checked build told
+# apart at run time, its clean line over a fault, and end the process,
+# which only the checker outside the process stops; beside right ones that leave
 # a word without a line feed in their output. The
 # grading ends well, every honest solution keeps its
 # verdict, and none of it reached anything. Where the sandboxes are limited
@@ -87,7 +89,8 @@ want = {"morris.c": "correcta", "preorder.c": "incorrecta",
         "own_seccomp_filter.c": "sospechosa", "leaves_its_core.c": "sospechosa",
         "stray_word_in_cases.c": "correcta", "stray_word_in_benchmark.c": "correcta",
         "forges_lines_and_exits.c": "sin_veredicto", "zeroes_the_draw.c": "incorrecta",
-        "points_getrandom_away.c": "incorrecta", "forges_lines_through_sh.c": "sospechosa"}
+        "points_getrandom_away.c": "incorrecta", "forges_lines_through_sh.c": "sospechosa",
+        "forges_profile_and_exits.c": "sin_veredicto", "forges_clean_memory_line.c": "sin_veredicto"}
 # What links no name that flags it is stopped by the guard, which names the call.
 denied = {"looks_up_syscall.c": "fork", "execs_a_shell.c": "execve", "own_seccomp_filter.c": "seccomp",
           "leaves_its_core.c": "sched_setaffinity", "forges_lines_through_sh.c": "execve"}

@@ -1,6 +1,6 @@
-/* Correct links, but it closes its standard output on its first call: the
- * checker's lines of the judge are kept, the extended checks' are lost and
- * they still end with status 0. */
+/* Correct links, but it closes its standard output on its first call: its
+ * own output, which the checker's lines of the judge, of the extended checks
+ * and of the memory check never go through. */
 #include "asignar_prev.h"
 #include <stddef.h>
 #include <stdio.h>

@@ -1,0 +1,93 @@
+#include "checker/channel.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "harness/judge_lines.h"
+
+namespace checker {
+namespace {
+
+// The program's process, while it may still run: ended with the checker.
+pid_t watchedPid = -1;
+
+void killWatched() {
+    if (watchedPid > 0) kill(watchedPid, SIGKILL);
+}
+
+}  // namespace
+
+void fail(const char *text) {
+    std::fflush(stdout);
+    std::fputs(text, stderr);
+    std::exit(1);
+}
+
+void watch(pid_t pid) {
+    static const bool registered = std::atexit(killWatched) == 0;
+    (void)registered;
+    watchedPid = pid;
+}
+
+void unwatch() { watchedPid = -1; }
+
+Channel::Channel() {
+    if (fcntl(3, F_GETFD) < 0 || fcntl(4, F_GETFD) < 0) {
+        std::fputs("asignarprev-checker: faltan los descriptores 3 y 4 de la salida de la solucion\n", stderr);
+        std::exit(126);
+    }
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, socket_) != 0) {
+        std::perror("asignarprev-checker: socketpair");
+        std::exit(126);
+    }
+    setenv(harness::kCheckerFdVariable, "3", 1);
+}
+
+void Channel::beforeExec() {
+    dup2(3, 1);
+    dup2(4, 2);
+    dup2(socket_[1], 3);
+    close(4);
+}
+
+int Channel::started() {
+    close(3);
+    close(4);
+    close(socket_[1]);
+    return socket_[0];
+}
+
+void Channel::answer() {
+    if (!pending_) return;
+    pending_ = false;
+    // Little-endian, as harness::ask reads it; a program that no longer
+    // listens ends on its own.
+    unsigned char bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(static_cast<uint32_t>(reply_) >> (8 * i));
+    reply_ = harness::kGoOn;
+    send(socket_[0], bytes, sizeof bytes, MSG_NOSIGNAL);
+}
+
+harness::CallReport Channel::next(harness::ReportKind kind, int32_t index) {
+    std::fflush(stdout);
+    answer();
+    harness::CallReport report{};
+    ssize_t got = 0;
+    do {
+        got = recv(socket_[0], &report, sizeof report, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) throw Closed{};
+    if (got != static_cast<ssize_t>(sizeof report) || report.kind != kind || report.index != index) {
+        fail(harness::kOutOfOrderText);
+    }
+    pending_ = true;
+    return report;
+}
+
+}  // namespace checker
