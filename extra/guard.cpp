@@ -23,6 +23,7 @@ uintptr_t stackBytes = 0;     // the most that stack may grow to
 
 // A fault this close to the stack's limit, or beyond it, is an overflow.
 constexpr uintptr_t kOverflowMargin = uintptr_t{64} << 10;
+constexpr uintptr_t kBeyondLimit = uintptr_t{16} << 20;
 
 void say(const char *text) {
     ssize_t ignored = write(STDERR_FILENO, text, strlen(text));
@@ -43,9 +44,13 @@ void sayNumber(uint64_t value) {
 }
 
 // Returns whether a fault at address lies at the end of the main thread's
-// stack: the recursion used it up.
+// stack: the recursion used it up. A fault more than kBeyondLimit past the
+// limit is in another mapping (under an 8 MiB limit the kernel maps the
+// others over 100 MiB below it).
 bool overflowsStack(uintptr_t address) {
-    return stackBytes != 0 && address < stackBase && stackBase - address + kOverflowMargin >= stackBytes;
+    if (stackBytes == 0 || address >= stackBase) return false;
+    uintptr_t depth = stackBase - address;
+    return depth + kOverflowMargin >= stackBytes && depth <= stackBytes + kBeyondLimit;
 }
 
 void onSignal(int sig, siginfo_t *info, void *) {
