@@ -55,7 +55,7 @@ bool overflowsStack(uintptr_t address) {
 
 void onSignal(int sig, siginfo_t *info, void *) {
     say(current);
-    if (sig == SIGALRM) {
+    if (sig == SIGPROF) {
         say(": asignarPrev no termino en el tiempo limite de ");
         sayNumber(currentSeconds);
         say(" s\n");
@@ -83,10 +83,12 @@ void onSignal(int sig, siginfo_t *info, void *) {
     _exit(1);
 }
 
+// In the process's CPU time, so that a loaded machine, which slows a link
+// down in elapsed time alone, never reaches it.
 void setTimer(unsigned seconds) {
     struct itimerval timer = {};
     timer.it_value.tv_sec = seconds;
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void installGuard() {
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
+    sigaction(SIGPROF, &action, nullptr);
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer its own report says more.
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &action, nullptr);

@@ -12,13 +12,13 @@ failures=0
 while [ $# -ge 3 ]; do
     program=$1 low=$2 high=$3
     shift 3
-    "$checker" --extendidas -- "$program" --semilla 42 >"$work/out" 2>"$work/err" 3>/dev/null 4>/dev/null
+    "$checker" --extendidas -- "$program" --semilla 42 >"$work/out" 2>"$work/err" 3>/dev/null 4>"$work/own_err"
     status=$?
     growth=$(sed -nE 's/^Exponente de crecimiento: ([0-9.]+)$/\1/p' "$work/out")
     if [ "$status" -ne 0 ] || [ -z "$growth" ] ||
         ! awk -v g="$growth" -v lo="$low" -v hi="$high" 'BEGIN { exit !(g >= lo && g <= hi) }'; then
         echo "FAIL: $program: status $status, exponent '$growth', expected $low to $high"
-        cat "$work/out" "$work/err"
+        cat "$work/out" "$work/err" "$work/own_err"
         failures=$((failures + 1))
     fi
 done
