@@ -37,7 +37,7 @@ const char *RemoteMemory::page(uint64_t address) {
     }
     auto unread = std::lower_bound(unreadable_.begin(), unreadable_.end(), number);
     if (unread != unreadable_.end() && *unread == number) return nullptr;
-    uint64_t asked = readPages_ < 2 * window_ ? window_ : 1;
+    uint64_t asked = readPages_ < window_ ? window_ : 1;
     if (after != runs_.end()) asked = std::min(asked, after->first - number);
     if (readPages_ + asked > storePages_) {
         // Not zeroed: only what the kernel wrote is ever read.
@@ -176,33 +176,32 @@ Node *Mirror::node(uint64_t address, int depth) {
 bool linkedAsBuilt(RemoteMemory &memory, const Node *built, int32_t n, uint64_t root, uint64_t sentinel, uint64_t last,
                    ListScratch &scratch) {
     if (n < 1) return false;
-    auto count = static_cast<size_t>(n) + 2;
-    scratch.links.assign(3 * count, 0);
-    uint64_t *at = scratch.links.data(), *prev = at + count, *next = prev + count;
+    // at[x]: the address of label x (at[0] the sentinel's, at[n + 1] null).
+    scratch.at.assign(static_cast<size_t>(n) + 2, 0);
+    uint64_t *at = scratch.at.data();
     std::vector<std::pair<const Node *, uint64_t>> &walk = scratch.walk;
     walk.clear();
     walk.emplace_back(built, root);
+    Node record{};
     while (!walk.empty()) {
         auto [expected, address] = walk.back();
         walk.pop_back();
-        Node record{};
         if (address == 0 || !memory.read(address, &record, sizeof record)) return false;
         int32_t x = record.x;
         if (x != expected->x || x < 1 || x > n || at[x] != 0) return false;
         if ((record.left == nullptr) != (expected->left == nullptr)) return false;
         if ((record.right == nullptr) != (expected->right == nullptr)) return false;
         at[x] = address;
-        prev[x] = addressOf(record.prev);
-        next[x] = addressOf(record.next);
         if (expected->right != nullptr) walk.emplace_back(expected->right, addressOf(record.right));
         if (expected->left != nullptr) walk.emplace_back(expected->left, addressOf(record.left));
     }
-    Node head{};
-    if (sentinel == 0 || !memory.read(sentinel, &head, sizeof head)) return false;
+    if (sentinel == 0 || !memory.read(sentinel, &record, sizeof record)) return false;
     at[0] = sentinel;
-    if (addressOf(head.next) != at[1] || last != at[n]) return false;
+    if (addressOf(record.next) != at[1] || last != at[n]) return false;
+    // The look has every node's page: read again, they are the same bytes.
     for (int32_t x = 1; x <= n; ++x) {
-        if (at[x] == 0 || prev[x] != at[x - 1] || next[x] != at[x + 1]) return false;
+        if (!memory.read(at[x], &record, sizeof record)) return false;
+        if (addressOf(record.prev) != at[x - 1] || addressOf(record.next) != at[x + 1]) return false;
     }
     return true;
 }

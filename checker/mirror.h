@@ -24,7 +24,7 @@ namespace checker {
  * sees the same bytes. Pages come in runs: a page not yet read is read with
  * those after it, up to the look's window or the next run already read (the
  * kernel stops at the first page that cannot be read), until the look has
- * read twice its window; from then on one page at a time, so that a tree
+ * read its window's worth; from then on one page at a time, so that a tree
  * scattered over a large heap costs no more than its own pages. A look is
  * good for one call's pause only: the process changes its memory once it
  * runs again.
@@ -116,7 +116,7 @@ class Mirror {
 // What linkedAsBuilt keeps from one check to the next, so that a check
 // allocates nothing once the largest tree has been checked.
 struct ListScratch {
-    std::vector<uint64_t> links;                          // three addresses per label
+    std::vector<uint64_t> at;                             // the address of each label
     std::vector<std::pair<const Node *, uint64_t>> walk;  // the nodes still to read
 };
 
