@@ -7,7 +7,9 @@
 # each judge's printed time, the user CPU time of its whole run (the
 # checker's included) and its wall time, in ms, and the load; then the
 # medians, the median of the pairs' differences and ratios (second over
-# first) and what each run used beyond its printed time.
+# first) and what each run used beyond its printed time. On a machine that
+# others load, run it on cores kept quiet for measuring (as docs/security.md
+# says its figures were): the checker keeps its run on one core of them.
 #   paired_judges.sh FIRST SECOND PAIRS [CHECKER]
 set -uo pipefail
 first=$(realpath "$1") second=$(realpath "$2") pairs=$3 checker=${4:+$(realpath "$4")}
