@@ -1,6 +1,7 @@
 #include "checker/channel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "checker/process_clock.h"
 #include "harness/judge_lines.h"
 
 namespace checker {
@@ -74,9 +76,19 @@ void Channel::answer() {
     send(socket_[0], bytes, sizeof bytes, MSG_NOSIGNAL);
 }
 
-harness::CallReport Channel::next(harness::ReportKind kind, int32_t index) {
+harness::CallReport Channel::next(harness::ReportKind kind, int32_t index) { return next(kind, index, -1, 0); }
+
+harness::CallReport Channel::next(harness::ReportKind kind, int32_t index, pid_t pid, unsigned limitSeconds) {
     std::fflush(stdout);
+    int64_t startNs = pid > 0 ? readClock(pid, Clock::kExact) : -1;
     answer();
+    // A look at the process's clock a tenth of a second apart, while it runs.
+    while (startNs >= 0) {
+        struct pollfd readable = {socket_[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) != 0) break;
+        int64_t nowNs = readClock(pid, Clock::kExact);
+        if (nowNs >= 0 && nowNs - startNs >= static_cast<int64_t>(limitSeconds) * 1000000000) throw TimedOut{};
+    }
     harness::CallReport report{};
     ssize_t got = 0;
     do {

@@ -47,6 +47,10 @@ class Channel {
     // program ended first.
     harness::CallReport next(harness::ReportKind kind, int32_t index);
 
+    // The same, but throws TimedOut once the process pid has used
+    // limitSeconds of CPU time (its exact clock) from the answer on.
+    harness::CallReport next(harness::ReportKind kind, int32_t index, pid_t pid, unsigned limitSeconds);
+
     // Sets the answer to the report left unanswered.
     void setReply(int32_t reply) { reply_ = reply; }
 
@@ -54,6 +58,7 @@ class Channel {
     void answer();
 
     struct Closed {};
+    struct TimedOut {};
 
   private:
     int socket_[2] = {-1, -1};

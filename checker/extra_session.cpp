@@ -29,7 +29,7 @@ Node readOrFail(RemoteMemory &memory, uint64_t address) {
 }  // namespace
 
 RemoteSession::RemoteSession(Channel &channel, pid_t pid, bool namingTrees)
-    : channel_(channel), memory_(pid), namingTrees_(namingTrees) {}
+    : channel_(channel), pid_(pid), memory_(pid), namingTrees_(namingTrees) {}
 
 Node *RemoteSession::localOf(uint64_t address) {
     if (address == 0) return nullptr;
@@ -89,7 +89,13 @@ Node *RemoteSession::link(const extra::TestTree &tree, Node *pv, const std::stri
         }
     }
     pair(tree, before.root);
-    harness::CallReport after = channel_.next(ReportKind::kExtraAfter, calls_++);
+    harness::CallReport after{};
+    try {
+        after = channel_.next(ReportKind::kExtraAfter, calls_++, pid_, extra::kTreeSeconds);
+    } catch (const Channel::TimedOut &) {
+        std::string line = description + harness::kExtraTimeLimitText + std::to_string(extra::kTreeSeconds) + " s\n";
+        fail(line.c_str());
+    }
     linking_.clear();
     return localOf(after.last);
 }

@@ -49,6 +49,7 @@ class RemoteSession : public extra::Session {
     void pair(const extra::TestTree &tree, uint64_t root);
 
     Channel &channel_;
+    pid_t pid_;
     RemoteMemory memory_;
     bool namingTrees_;
     int32_t calls_ = 0;

@@ -56,7 +56,7 @@ bool overflowsStack(uintptr_t address) {
 void onSignal(int sig, siginfo_t *info, void *) {
     say(current);
     if (sig == SIGPROF) {
-        say(": asignarPrev no termino en el tiempo limite de ");
+        say(harness::kExtraTimeLimitText);
         sayNumber(currentSeconds);
         say(" s\n");
         _exit(1);

@@ -14,8 +14,8 @@ namespace extra {
 // stack's base.
 void installGuard();
 
-// Starts the time limit of seconds for linking the tree described, of
-// levels levels; the text stays valid until endLinking.
+// Starts the time limit of seconds (0: none) for linking the tree
+// described, of levels levels; the text stays valid until endLinking.
 void beginLinking(const char *description, int32_t levels, unsigned seconds);
 
 // Stops the time limit.

@@ -9,21 +9,18 @@
 namespace extra {
 namespace {
 
-// Generous: a correct but quadratic solution links 10,000 nodes in well
-// under a second.
-constexpr unsigned kTreeSeconds = 10;
-
 /*
  * The program under a checker: each call between a report before it (the
  * tree's root and the variable's node) and one after it, which the checker
- * answers once it has read what the call left; the guard's time limit and
- * its lines for a signal stay, on the program's own streams.
+ * answers once it has read what the call left. The checker holds the time
+ * limit, from outside; the guard's lines for a signal stay, on the
+ * program's own streams.
  */
 class ReportingSession : public Session {
   public:
     Node *link(const TestTree &tree, Node *pv, const std::string &description, bool) override {
         harness::report(harness::ReportKind::kExtraBefore, calls_, tree.root, pv);
-        beginLinking(description.c_str(), tree.levels, kTreeSeconds);
+        beginLinking(description.c_str(), tree.levels, 0);
         asignarPrev(tree.root, &pv);
         endLinking();
         harness::report(harness::ReportKind::kExtraAfter, calls_++, nullptr, pv);

@@ -13,6 +13,10 @@
 
 namespace extra {
 
+// The CPU time that one call may take, in seconds: generous, a correct but
+// quadratic solution links 10,000 nodes in well under a second.
+constexpr unsigned kTreeSeconds = 10;
+
 // Which trees the checks link: every one, or all but the suite of 200 random
 // search trees (the empty tree, extreme labels, a node on entry, complete
 // trees, zigzag paths and chains of up to 10000 nodes).

@@ -47,6 +47,9 @@ constexpr char kMemorySweepTreeFormat[] = "%s%s de %d nodos\n";
 // crash and for an overflow of the stack (then the tree's depth).
 constexpr char kExtraTitlePrefix[] = "Prueba: ";
 constexpr char kExtraCrashText[] = ": asignarPrev termino por la senal SIG";
+// ... and after the tree it names, for a call past its time limit (then
+// the limit's seconds and " s").
+constexpr char kExtraTimeLimitText[] = ": asignarPrev no termino en el tiempo limite de ";
 constexpr char kExtraOverflowText[] = ": asignarPrev desbordo la pila (senal SIG";
 constexpr char kExtraOverflowDepthText[] = "): la recursion es demasiado profunda para este arbol, de ";
 constexpr char kMemoryCleanText[] = "Revision de memoria terminada sin hallazgos";
