@@ -15,6 +15,15 @@ namespace checker {
 // program, while watched, is killed first).
 [[noreturn]] void fail(const char *text);
 
+// Keeps this process, and so the program that it starts, on the one core it
+// runs on now, unless it already has one alone: each pause then hands the
+// core from one to the other, where a pause across two cores leaves the
+// program's core idle and costs it its caches, and so user time; and the
+// checker reads the program's clock only once the program has left the
+// core, when the kernel has counted all it ran. Whoever moves the run
+// moves both (the grader's turns).
+void keepOnOneCore();
+
 // Has the program of pid killed whenever the checker ends from now on,
 // until unwatch.
 void watch(pid_t pid);

@@ -35,7 +35,6 @@
 // forged address passes only where the tree it names is linked right.
 #include "checker/checker.h"
 
-#include <sched.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 
@@ -55,26 +54,8 @@
 #include "tree/tree.h"
 
 namespace checker {
-namespace {
 
 using harness::ReportKind;
-
-// Keeps this process, and so the judge's process that it starts, on the one
-// core it runs on now, unless it already has one alone: each pause then
-// hands the core from one to the other, where a pause across two cores
-// leaves the judge's core idle and costs the judge its caches, and so user
-// time. Whoever moves the run moves both (the grader's turns).
-void keepOnOneCore() {
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) <= 1) return;
-    int core = sched_getcpu();
-    if (core < 0) return;
-    CPU_ZERO(&cores);
-    CPU_SET(core, &cores);
-    sched_setaffinity(0, sizeof cores, &cores);
-}
-
-}  // namespace
 
 Checker::Checker(int argc, char **argv) : argc_(argc), argv_(argv), decidedFailMs_(harness::decidedFailMs(argc, argv)) {
     keepOnOneCore();

@@ -33,7 +33,7 @@ constexpr uint64_t kMemorySeed = 42;
 
 }  // namespace
 
-ProgramChecker::ProgramChecker(Program program, uint64_t seed) : program_(program), seed_(seed) {}
+ProgramChecker::ProgramChecker(Program program, uint64_t seed) : program_(program), seed_(seed) { keepOnOneCore(); }
 
 ProgramChecker::~ProgramChecker() {
     if (thread_.joinable()) thread_.join();
