@@ -12,7 +12,7 @@ namespace grading {
 
 // The grader's version: raised whenever a verdict rule changes in code
 // rather than in one of the constants that graderRules() lists.
-constexpr int kGraderVersion = 15;
+constexpr int kGraderVersion = 16;
 
 // Returns the 64-bit FNV-1a hash of bytes: the same on every machine and build.
 uint64_t stableHash(const std::string &bytes);

@@ -74,9 +74,9 @@ struct Task {
 
 // The most rounds, each of another submission, that share one run of the
 // project's own started with them: each judged run is compared with that
-// run, under the same load on the same cores, at a third of the own runs'
+// run, under the same load on the same cores, at a fifth of the own runs'
 // cost of a pair each.
-constexpr size_t kRoundsPerOwnRun = 3;
+constexpr size_t kRoundsPerOwnRun = 5;
 
 // Returns step's name in the step log (step_log.h): own_compile, own_probe,
 // compile, symbols, probe, extra_build, memory_build, first_run, round,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "grading/slots.h"
+
 namespace {
 
 TEST(OwnRuns, BeforeAnyRunTheEstimateIsTwiceTheProbesProjection) {
@@ -11,7 +13,7 @@ TEST(OwnRuns, BeforeAnyRunTheEstimateIsTwiceTheProbesProjection) {
     own.probed(1200);
     EXPECT_EQ(own.referenceOrEstimateMs(), 2400);
     EXPECT_EQ(own.runMs(), 5000);
-    EXPECT_EQ(own.firstTimingMs(), 5000 + 5000 / 3) << "a judged run and a third of an own run";
+    EXPECT_EQ(own.firstTimingMs(), grading::roundCostMs(5000, 5000)) << "a judged run and its share of an own run";
 }
 
 TEST(OwnRuns, RunsGiveTheirMediansTheLowerOfTwo) {
