@@ -1,6 +1,7 @@
 #include "grading/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 
 #include "run/parse.h"
@@ -143,7 +144,9 @@ CLI::Option *addSimilarityOptions(CLI::App &app, const std::string &prefix, Comm
         ->type_name("ARCHIVO")
         ->group("Similitud");
     return app
-        .add_option("--" + prefix + "umbral", threshold, "Similitud desde la que se muestra un par (por omisión 90)")
+        .add_option("--" + prefix + "umbral", threshold,
+                    "Similitud desde la que se muestra un par (por omisión " +
+                        std::to_string(std::lround(similarity::Params{}.threshold * 100)) + ")")
         ->type_name("PCT")
         ->group("Similitud");
 }

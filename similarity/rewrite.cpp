@@ -81,22 +81,32 @@ std::vector<Function> functions(const Lexemes &l) {
     return found;
 }
 
-// Returns the parts of [from, to) that commas at depth 0 separate (none
-// when it is empty or only `void`).
-std::vector<Lexemes> listParts(const Lexemes &l, size_t from, size_t to) {
-    std::vector<Lexemes> parts;
+// Returns where the parts of [from, to) that commas at depth 0 separate
+// begin and end (none when it is empty or only `void`): a part ends at its
+// comma, or at to.
+std::vector<std::pair<size_t, size_t>> partRanges(const Lexemes &l, size_t from, size_t to) {
+    std::vector<std::pair<size_t, size_t>> parts;
     if (from >= to || (to - from == 1 && is(l, from, clang::tok::kw_void))) return parts;
-    parts.emplace_back();
+    parts.emplace_back(from, to);
     int depth = 0;
     for (size_t i = from; i < to; ++i) {
         clang::tok::TokenKind k = static_cast<clang::tok::TokenKind>(l[i].kind);
         if (k == clang::tok::l_paren || k == clang::tok::l_square || k == clang::tok::l_brace) ++depth;
         if (k == clang::tok::r_paren || k == clang::tok::r_square || k == clang::tok::r_brace) --depth;
         if (k == clang::tok::comma && depth == 0) {
-            parts.emplace_back();
-        } else {
-            parts.back().push_back(l[i]);
+            parts.back().second = i;
+            parts.emplace_back(i + 1, to);
         }
+    }
+    return parts;
+}
+
+// Returns the parts of [from, to) that commas at depth 0 separate, as
+// partRanges finds them.
+std::vector<Lexemes> listParts(const Lexemes &l, size_t from, size_t to) {
+    std::vector<Lexemes> parts;
+    for (auto [begin, end] : partRanges(l, from, to)) {
+        parts.emplace_back(l.begin() + static_cast<long>(begin), l.begin() + static_cast<long>(end));
     }
     return parts;
 }
@@ -107,6 +117,19 @@ std::string parameterName(const Lexemes &declaration) {
         if (it->kind == clang::tok::identifier) return it->name;
     }
     return "";
+}
+
+// Returns whether the argument in range is one token named name, but for
+// `*` and `&`: a parameter passed on as it came.
+bool passesOn(const Lexemes &l, std::pair<size_t, size_t> range, const std::string &name) {
+    size_t count = 0;
+    bool same = false;
+    for (size_t i = range.first; i < range.second; ++i) {
+        if (l[i].kind == clang::tok::star || l[i].kind == clang::tok::amp) continue;
+        ++count;
+        same = l[i].name == name;
+    }
+    return count == 1 && same;
 }
 
 // Returns whether l[i] is a call of name: the name, not a member's, and `(`.
@@ -372,42 +395,43 @@ std::vector<Lexeme> dropThreadedParameters(std::vector<Lexeme> lexemes) {
             if (!callsAt(lexemes, i, f->name)) continue;
             size_t close = closing(lexemes, i + 1);
             if (close == kNone) break;
-            std::vector<Lexemes> arguments = listParts(lexemes, i + 2, close);
+            std::vector<std::pair<size_t, size_t>> arguments = partRanges(lexemes, i + 2, close);
             calls = true;
             for (size_t p = 0; p < parameters.size(); ++p) {
-                Lexemes argument;
-                if (p < arguments.size()) {
-                    std::copy_if(
-                        arguments[p].begin(), arguments[p].end(), std::back_inserter(argument),
-                        [](const Lexeme &x) { return x.kind != clang::tok::star && x.kind != clang::tok::amp; });
-                }
-                if (arguments.size() != parameters.size() || argument.size() != 1 ||
-                    argument[0].name != parameters[p]) {
-                    threaded[p] = false;
-                }
+                threaded[p] = threaded[p] && arguments.size() == parameters.size() &&
+                              passesOn(lexemes, arguments[p], parameters[p]);
             }
         }
         if (!calls || std::none_of(threaded.begin(), threaded.end(), [](bool t) { return t; })) continue;
-        // Each list of f's (its parameters, every call's arguments) loses the
-        // threaded places, from the last list back so that indices hold.
-        std::vector<size_t> lists = {f->open};
+        // Each list of f's (its parameters, every call's arguments) loses its
+        // threaded places and the commas that would no longer join two kept
+        // ones: marked on the file as it is (a list nested in another's place
+        // leaves the outer one's commas as they are) and dropped in one pass,
+        // so that a file of many calls costs its length once per function.
+        std::vector<bool> dropped(lexemes.size(), false);
         for (size_t i = 0; i < lexemes.size(); ++i) {
-            if (i != f->at && callsAt(lexemes, i, f->name)) lists.push_back(i + 1);
-        }
-        std::sort(lists.rbegin(), lists.rend());
-        for (size_t open : lists) {
-            size_t close = closing(lexemes, open);
+            bool list = i == f->open || (i > 0 && i - 1 != f->at && callsAt(lexemes, i - 1, f->name));
+            size_t close = list ? closing(lexemes, i) : kNone;
             if (close == kNone) continue;
-            std::vector<Lexemes> parts = listParts(lexemes, open + 1, close);
+            std::vector<std::pair<size_t, size_t>> parts = partRanges(lexemes, i + 1, close);
             if (parts.size() != parameters.size()) continue;
-            Lexemes kept;
+            bool anyKept = false;
             for (size_t p = 0; p < parts.size(); ++p) {
-                if (threaded[p]) continue;
-                if (!kept.empty()) kept.push_back({clang::tok::comma, "", parts[p].empty() ? 0 : parts[p][0].line});
-                kept.insert(kept.end(), parts[p].begin(), parts[p].end());
+                auto [begin, end] = parts[p];
+                if (threaded[p])
+                    std::fill(dropped.begin() + static_cast<long>(begin), dropped.begin() + static_cast<long>(end),
+                              true);
+                anyKept = anyKept || !threaded[p];
+                // The comma after place p stays only before a kept place, and
+                // after one (and not in a place of an outer list dropped whole).
+                if (p + 1 < parts.size()) dropped[end] = dropped[end] || threaded[p + 1] || !anyKept;
             }
-            lexemes = spliced(lexemes, open + 1, close, kept);
         }
+        Lexemes kept;
+        for (size_t i = 0; i < lexemes.size(); ++i) {
+            if (!dropped[i]) kept.push_back(std::move(lexemes[i]));
+        }
+        lexemes = std::move(kept);
     }
     return lexemes;
 }

@@ -27,4 +27,13 @@ TEST(CommandLine, AnEmptyCacheKeepsNothingAndGivenOptionsOverrideTheDefaults) {
     EXPECT_EQ(merge.files.html, "r.html");
 }
 
+TEST(CommandLine, TheSimilarityThresholdsDefaultIsTheOneItsHelpNames) {
+    grading::GradeOptions defaults;
+    EXPECT_EQ(grading::parseCommandLine({"similitud", "clase"}, defaults).similarity.threshold,
+              similarity::Params{}.threshold);
+    EXPECT_NE(grading::parseCommandLine({"similitud", "--help"}, defaults).help.find("(por omisión 90)"),
+              std::string::npos);
+    EXPECT_EQ(grading::parseCommandLine({"similitud", "clase", "--umbral", "75"}, defaults).similarity.threshold, 0.75);
+}
+
 }  // namespace

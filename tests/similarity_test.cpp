@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "void asignarPrev(Node *t) { Node *u = 0; w(t, u); }",
                   "void w(Node *n) { if (n) { w(n->left); u = n; w(n->right); } }\n"
                   "void asignarPrev(Node *t) { Node *u = 0; w(t); }"},
+        Spellings{"a threaded parameter dropped with a call in its place",
+                  "void f(int a, int b, int c) { if (a) f(a - 1, b + 1, c); }\n"
+                  "void asignarPrev(int x) { f(x, 1, f(2, 3, 4)); }",
+                  "void f(int a, int b) { if (a) f(a - 1, b + 1); }\nvoid asignarPrev(int x) { f(x, 1); }"},
         Spellings{"a recursive lambda made a function",
                   "void asignarPrev(Node *t) { Node *u = 0; std::function<void(Node *)> w = [&](Node *n) { if (n) { "
                   "w(n->left); "
@@ -168,20 +173,97 @@ INSTANTIATE_TEST_SUITE_P(
         Spellings{"the functions in another order", "void a() { x = 1; }\nint b(int y) { return y + 1; }\n",
                   "int b(int y) { return y + 1; }\nvoid a() { x = 1; }\n"}));
 
-TEST(SimilarityRewrite, KeepsWhatTheCodeReadsAndStaysBounded) {
+TEST(SimilarityRewrite, KeepsWhatTheCodeReads) {
     // A variable read elsewhere is no dead store; a recursive helper stays.
     EXPECT_NE(codes("void asignarPrev() { int c = 0; if (c > 1) { c = 0; } y = c; }"),
               codes("void asignarPrev() { y = c; }"));
     EXPECT_NE(codes("void r(Node *n) { if (n) r(n->left); }\nvoid asignarPrev(Node *t) { r(t); }"),
               codes("void asignarPrev(Node *t) { if (t) r(t->left); }"));
-    // Each function calls the next twice: inlining them all would double
-    // the code forty times over.
+}
+
+// Returns piece n times over.
+std::string repeated(const std::string &piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+// Returns a file of count functions: asignarPrev, which calls a helper of
+// two statements, the helper, and recursions that nothing calls.
+std::string functionsFile(size_t count) {
+    std::string out = "void h() { x = 1; y = 2; }\nvoid asignarPrev() { h(); }\n";
+    for (size_t i = 2; i < count; ++i) out += "void g" + std::to_string(i) + "() { g" + std::to_string(i) + "(); }\n";
+    return out;
+}
+
+// Each function calls the next twice: inlining them all would double the
+// code forty times over. Its 570 tokens: 40 functions of 14, one of 10.
+std::string doublingChain() {
     std::string chain = "void f40() { x = 1; }\n";
     for (int i = 39; i >= 0; --i) {
         chain += "void " + (i == 0 ? std::string("asignarPrev") : "f" + std::to_string(i)) + "() { f" +
                  std::to_string(i + 1) + "(); f" + std::to_string(i + 1) + "(); }\n";
     }
-    EXPECT_LE(similarity::lexSource(chain).size(), similarity::kMostGrowth * chain.size());
+    return chain;
+}
+
+// A file built against one bound of the rewrites, and how many tokens its
+// normalised form holds: one row at the bound and one past it, each count
+// from the tokens written (`for (;;) x;` is 7, `while (1) { x; }` 8; a
+// lambda `f = [](){};` 9, the function it makes 6; a call `h();` 4, the
+// helper's body 8 and the helper 14, asignarPrev that calls it 10, a
+// recursion `void gN() { gN(); }` 10).
+struct Bound {
+    const char *what;
+    std::string source;
+    size_t least, most;
+};
+
+class SimilarityBound : public testing::TestWithParam<Bound> {};
+
+TEST_P(SimilarityBound, HoldsOnAFileBuiltAgainstIt) {
+    size_t size = similarity::lexSource(GetParam().source).size();
+    EXPECT_GE(size, GetParam().least) << GetParam().what;
+    EXPECT_LE(size, GetParam().most) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, SimilarityBound,
+    testing::Values(
+        Bound{"kMostRewrites loops made while", repeated("for (;;) x;", similarity::kMostRewrites),
+              8 * similarity::kMostRewrites, 8 * similarity::kMostRewrites},
+        Bound{"the loop past kMostRewrites stays", repeated("for (;;) x;", similarity::kMostRewrites + 1),
+              8 * similarity::kMostRewrites + 7, 8 * similarity::kMostRewrites + 7},
+        Bound{"the lambda past kMostRewrites stays", repeated("f = [](){};", similarity::kMostRewrites + 1),
+              6 * similarity::kMostRewrites + 9, 6 * similarity::kMostRewrites + 9},
+        Bound{"kMostInlined calls inlined",
+              "void h() { x = 1; y = 2; }\nvoid asignarPrev() {" + repeated(" h();", similarity::kMostInlined) + " }",
+              6 + 8 * similarity::kMostInlined, 6 + 8 * similarity::kMostInlined},
+        Bound{
+            "a helper of more than kMostInlined calls stays",
+            "void h() { x = 1; y = 2; }\nvoid asignarPrev() {" + repeated(" h();", similarity::kMostInlined + 1) + " }",
+            14 + 6 + 4 * (similarity::kMostInlined + 1), 14 + 6 + 4 * (similarity::kMostInlined + 1)},
+        Bound{"kMostFunctions functions: the helper inlined, the rest dropped",
+              functionsFile(similarity::kMostFunctions), 14, 14},
+        Bound{"a file past kMostFunctions stays", functionsFile(similarity::kMostFunctions + 1),
+              14 + 10 + 10 * (similarity::kMostFunctions - 1), 14 + 10 + 10 * (similarity::kMostFunctions - 1)},
+        Bound{"inlining grows a file kMostGrowth times at most", doublingChain(), 570, similarity::kMostGrowth * 570},
+        Bound{"a file past kMostRewritten tokens stays", repeated("for (;;) x;", similarity::kMostRewritten / 7 + 1),
+              7 * (similarity::kMostRewritten / 7 + 1), 7 * (similarity::kMostRewritten / 7 + 1)}));
+
+TEST(SimilarityRewrite, ManyCallsOfARecursionCostTheirLengthOnce) {
+    // A helper inlined four times into 10,000 calls of 60 recursions, each of
+    // which threads both its parameters: dropping them list by list, each a
+    // copy of the file, took seconds.
+    std::string source;
+    for (int i = 0; i < 60; ++i)
+        source += "void f" + std::to_string(i) + "(int a, int b) { if (a) f" + std::to_string(i) + "(a, b); }\n";
+    source += "void h(int a, int b) {\n";
+    for (int i = 0; i < 2500; ++i) source += "f" + std::to_string(i % 60) + "(a, b);\n";
+    source += "}\nvoid asignarPrev(int a, int b) { h(a, b); h(a, b); h(a, b); h(a, b); }\n";
+    std::clock_t start = std::clock();
+    EXPECT_FALSE(similarity::lexSource(source).empty());
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
 }
 
 TEST(SimilarityTokens, LineReadsBackAndRefusesOtherText) {
