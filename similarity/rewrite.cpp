@@ -619,12 +619,22 @@ std::vector<Lexeme> inCodeOrder(std::vector<Lexeme> lexemes) {
         if (is(lexemes, end, clang::tok::semi) || is(lexemes, end, clang::tok::r_brace)) items.emplace_back();
         i = end;
     }
-    std::stable_sort(items.begin(), items.end(), [](const Lexemes &x, const Lexemes &y) {
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-                                            [](const Lexeme &a, const Lexeme &b) { return a.kind < b.kind; });
-    });
+    // Each item's kinds, and a member's name beside its kind: Node's fields
+    // read as codes of their own, so two items alike but for a field must
+    // not keep the file's order.
+    std::vector<std::pair<std::vector<std::pair<uint16_t, std::string>>, size_t>> keys;
+    for (size_t n = 0; n < items.size(); ++n) {
+        keys.emplace_back();
+        keys.back().second = n;
+        const Lexemes &item = items[n];
+        for (size_t i = 0; i < item.size(); ++i) {
+            bool member = i > 0 && (item[i - 1].kind == clang::tok::arrow || item[i - 1].kind == clang::tok::period);
+            keys.back().first.emplace_back(item[i].kind, member ? item[i].name : "");
+        }
+    }
+    std::sort(keys.begin(), keys.end());
     Lexemes out;
-    for (const Lexemes &item : items) out.insert(out.end(), item.begin(), item.end());
+    for (const auto &key : keys) out.insert(out.end(), items[key.second].begin(), items[key.second].end());
     return out;
 }
 

@@ -74,8 +74,8 @@ std::vector<Lexeme> forAsWhile(std::vector<Lexeme> lexemes);
 std::vector<Lexeme> plainAccess(std::vector<Lexeme> lexemes);
 
 // Returns lexemes with the declarations and definitions at depth 0 sorted
-// by their tokens' kinds, so that the order of a file's functions does not
-// show.
+// by their tokens' kinds (a member's by its name too), so that the order of
+// a file's functions does not show.
 std::vector<Lexeme> inCodeOrder(std::vector<Lexeme> lexemes);
 
 // Returns lexemes (at most kMostRewritten) without `static`, through

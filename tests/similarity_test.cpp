@@ -171,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         Spellings{"C's heap made C++'s", "void asignarPrev() { Celda *c = (Celda *)malloc(sizeof(Celda)); free(c); }",
                   "void asignarPrev() { Celda *c = new Celda; delete c; }"},
         Spellings{"the functions in another order", "void a() { x = 1; }\nint b(int y) { return y + 1; }\n",
-                  "int b(int y) { return y + 1; }\nvoid a() { x = 1; }\n"}));
+                  "int b(int y) { return y + 1; }\nvoid a() { x = 1; }\n"},
+        Spellings{"functions alike but for a field of Node, in another order",
+                  "void a(Node *n) { n->left = 0; }\nvoid b(Node *n) { n->right = 0; }\n",
+                  "void b(Node *n) { n->right = 0; }\nvoid a(Node *n) { n->left = 0; }\n"}));
 
 TEST(SimilarityRewrite, KeepsWhatTheCodeReads) {
     // A variable read elsewhere is no dead store; a recursive helper stays.
