@@ -14,7 +14,7 @@ namespace {
 
 // The limits of one lexer child: a raw lexer is linear in its input and the
 // rewrites' bounds (rewrite.h) keep the worst file built against them under
-// half a second, so these bound only a fault of its own.
+// a second (docs/similarity.md), so these bound only a fault of its own.
 const run::Limits kLexerLimits = {60000, 30, int64_t{4} << 30, int64_t{256} << 20};
 
 // The most files one child lexes: enough that a class of thousands starts

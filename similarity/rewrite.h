@@ -21,8 +21,9 @@ struct Lexeme {
 
 // Bounds that keep a hostile file's rewrites near linear: the most calls
 // inlined in one file and how many times its length it may grow to, the
-// most functions a file may have for its calls to be inlined or its
-// parameters dropped, and the most loops rewritten or lambdas lifted.
+// most functions a file may have for its calls to be inlined, its uncalled
+// functions or its parameters dropped, and the most loops rewritten or
+// lambdas lifted.
 constexpr size_t kMostInlined = 64;
 constexpr size_t kMostGrowth = 4;
 constexpr size_t kMostFunctions = 64;
@@ -46,7 +47,8 @@ std::vector<Lexeme> inlineCalls(std::vector<Lexeme> lexemes);
 
 // Returns lexemes without the functions that neither asignarPrev nor main
 // reaches through the names in their bodies (nor code outside every
-// function names): dead code; lexemes as they are when neither is defined.
+// function names): dead code; lexemes as they are when neither is defined
+// or the file has more than kMostFunctions functions.
 std::vector<Lexeme> withoutUncalled(std::vector<Lexeme> lexemes);
 
 // Returns lexemes with malloc and calloc (and a cast before them) written
