@@ -11,7 +11,7 @@
 #   make merge       join the shard reports REPORTS="a.json b.json" into one
 #   make grade-id    build the grader and print what its reports must match
 #   make bench-grade time grading 60 and 200 submissions at -j cores, 60 at -j 1
-#   make bench-grade-class a class of 1000 against three floors [COUNT=N GRADINGS=N]
+#   make bench-grade-class a class of 1000 against three floors [COUNT=N GRADINGS=N FLOORS=first]
 #   make bench-grade-busy the grader's verdicts with 0, 6 and 14 judges busy beside it
 #   make bench-profile the extended checks' profile over repeated runs
 #   make bench-sandbox what the sandbox costs a judge run
@@ -87,7 +87,7 @@ bench-grade: tested-$(TEST_PRESET)
 
 # A first deadline's class against three floors measured beside it.
 bench-grade-class: tested-$(TEST_PRESET)
-	bench/grade_class.sh $(call build_dir,$(TEST_PRESET)) "$${COUNT:-1000}" "$${GRADINGS:-1}"
+	bench/grade_class.sh $(call build_dir,$(TEST_PRESET)) "$${COUNT:-1000}" "$${GRADINGS:-1}" "$${FLOORS:-all}"
 
 bench-sandbox: tested-$(TEST_PRESET)
 	$(call build_dir,$(TEST_PRESET))/bench/asignarprev-sandbox-cost \

@@ -20,13 +20,18 @@
 # kind (and whether any got another verdict), and how many submissions, and
 # how many correct ones, a grading interrupted at half the wall had kept;
 # then, from each grading's step log (--registro), where its time went
-# (bench/step_split.py).
-#   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS]]
+# (bench/step_split.py). With FLOORS "first", the gradings alternate with
+# the checks-first floor alone (one before each and one after the last,
+# each grading against the two beside it), and what a grading had kept by
+# half its wall comes from its step log rather than from an interrupted
+# grading: a third of the time, for a lock of the machine's quiet cores.
+#   bench/grade_class.sh BUILD_DIR [COUNT [GRADINGS [FLOORS]]]
 set -euo pipefail
 
 dir=$(realpath "$1")
 count=${2:-1000}
 gradings=${3:-1}
+floors=${4:-all}
 root=$(cd "$(dirname "$0")/.." && pwd)
 solutions=$root/tests/solutions
 cores=$(nproc)
@@ -108,6 +113,42 @@ floor() {
     echo "$end - $start" | bc
 }
 
+if [ "$floors" = first ]; then
+    echo "| class | load before | checks first before | grading | checks first after | wall / checks first |" \
+        "correct files timed again | wrong verdicts of correct files |"
+    echo "|---|---|---|---|---|---|---|---|"
+    firstBefore=$(floor f0 first)
+    splits=()
+    for g in $(seq "$gradings"); do
+        load=$(cut -d' ' -f1 /proc/loadavg)
+        start=$(date +%s.%N)
+        "$dir/asignarprev-grade" "$work/entregas" -j "$cores" --cache "" --json "$work/class$g.json" \
+            --registro "$work/steps$g.csv" >/dev/null 2>&1 || true
+        wall=$(echo "$(date +%s.%N) - $start" | bc)
+        firstAfter=$(floor "f$g" first)
+        PYTHONPATH="$root/bench" /usr/bin/python3 - "$work/class$g.json" "$load" "$firstBefore" "$wall" \
+            "$firstAfter" "${correct[@]}" <<'PY'
+import json, sys
+from timed_again import timed_again
+load, before, wall, after = map(float, sys.argv[2:6])
+correct = tuple("_" + name for name in sys.argv[6:])
+submissions = json.load(open(sys.argv[1]))["submissions"]
+good = [s for s in submissions if s["name"].endswith(correct)]
+again = sum(1 for s in good if timed_again(s))
+wrong = sum(1 for s in good if s["verdict"] != "correcta")
+print(f"| {len(submissions)} | {load:.1f} | {before:.1f} s | {wall:.1f} s | {after:.1f} s | "
+      f"{2 * wall / (before + after):.2f} | {again} of {len(good)} | {wrong} |")
+PY
+        splits+=("$(/usr/bin/python3 "$root/bench/step_split.py" "$work/steps$g.csv" "$cores" "$wall" \
+            "$work/class$g.json")")
+        firstBefore=$firstAfter
+    done
+    for g in $(seq "$gradings"); do
+        printf '\nGrading %s, by step:\n%s\n' "$g" "${splits[g - 1]}"
+    done
+    exit 0
+fi
+
 echo "| class | load before | floor before | with checks before | checks first before | grading |" \
     "checks first after | with checks after | floor after | wall / floor | wall / floor with checks |" \
     "wall / checks first | correct files timed again | in more than one round |" \
@@ -169,7 +210,8 @@ for s in good:
         print(f"  {s['name']}: {s['verdict']}, {s.get('diagnostic', '')}, overheads "
               f"{s.get('first_overhead_pct')} then {s.get('overhead_pct')}, rounds {s.get('rounds')}")
 PY
-    splits+=("$(/usr/bin/python3 "$root/bench/step_split.py" "$work/steps$g.csv" "$cores" "$wall")")
+    splits+=("$(/usr/bin/python3 "$root/bench/step_split.py" "$work/steps$g.csv" "$cores" "$wall" \
+        "$work/class$g.json")")
 done
 # Where each grading's time went, from its step log.
 for g in $(seq "$gradings"); do

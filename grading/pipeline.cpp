@@ -181,13 +181,13 @@ std::vector<run::TaggedJob> Pipeline::take(int free) {
             started_.push_back({member, std::nullopt, std::nullopt});
             jobs.push_back({children_.size(), jobOf(member)});
             children_.push_back({started_.size() - 1, round ? Side::kJudged : Side::kOnly, 1, slotNumbers_.take()});
-            slots_.started(member.expectedMs);
+            slots_.started(member);
         }
         if (round) {
             jobs.push_back(
                 {children_.size(), verdicts::ownRoundJob(ownJudge_, own_.referenceOrEstimateMs(), options_.isolation)});
             children_.push_back({first, Side::kOwn, taken->tasks.size(), slotNumbers_.take()});
-            slots_.started(task.expectedMs);
+            slots_.started(task);
         }
         free -= static_cast<int>(taken->tasks.size()) + (round ? 1 : 0);
     }
@@ -241,7 +241,7 @@ run::Job Pipeline::jobOf(const Task &task) const {
 void Pipeline::done(size_t tag, Child &child) {
     const ChildOf of = children_[tag];
     const Task task = started_[of.task].task;
-    slots_.ended(task.expectedMs);
+    slots_.ended(task);
     slotNumbers_.give(of.slot);
     log_.push_back({of.side == Side::kOwn ? "own_run" : stepName(task.step),
                     task.submission ? submissions_[*task.submission].name : "", child.startMs - startMs_,

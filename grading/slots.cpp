@@ -25,27 +25,34 @@ constexpr bool isStep(Step step) {
     return false;
 }
 
-// Returns how many times kStartsFirst and kRuns name step.
+// Returns how many rows of kOrder name step.
 constexpr int placesOf(Step step) {
     int places = 0;
-    for (Step first : kStartsFirst) places += first == step;
-    for (Step run : kRuns) places += run == step;
+    for (StepRank row : kOrder) places += row.step == step;
     return places;
 }
 
-// Returns whether every step has exactly one place in the order.
+// Returns whether every step has exactly one row in kOrder, whose ranks
+// never fall and never meet kSettledRank.
 constexpr bool ordersEveryStepOnce() {
     for (int value = 0; value < 64; ++value) {
         if (isStep(static_cast<Step>(value)) && placesOf(static_cast<Step>(value)) != 1) return false;
     }
+    for (size_t row = 0; row < kOrder.size(); ++row) {
+        if (kOrder[row].rank == kSettledRank || (row > 0 && kOrder[row].rank < kOrder[row - 1].rank)) return false;
+    }
     return true;
 }
-static_assert(ordersEveryStepOnce(), "each step starts either first, in kStartsFirst's order, or as a run");
+static_assert(ordersEveryStepOnce(), "each step has one rank in kOrder, in order, apart from the settled ones'");
 
-// Returns step's place in kStartsFirst, or kStartsFirst.size() for a run.
-size_t rankOf(Step step) {
-    return static_cast<size_t>(std::find(kStartsFirst.begin(), kStartsFirst.end(), step) - kStartsFirst.begin());
+// Returns task's rank in the order.
+int rankOf(const Task &task) {
+    if (task.settled) return kSettledRank;
+    return std::find_if(kOrder.begin(), kOrder.end(), [&](StepRank row) { return row.step == task.step; })->rank;
 }
+
+// Returns whether the steps of rank go the longest expected first.
+bool longestFirst(int rank) { return rank == kSettledRank || rank == rankOf({Step::kRound, std::nullopt, 0}); }
 
 }  // namespace
 
@@ -78,17 +85,19 @@ const char *stepName(Step step) {
 }
 
 bool startsBefore(const Task &a, const Task &b) {
-    size_t aRank = rankOf(a.step), bRank = rankOf(b.step);
+    int aRank = rankOf(a), bRank = rankOf(b);
     if (aRank != bRank) return aRank < bRank;
-    if (aRank < kStartsFirst.size()) return false;
-    if (a.settled != b.settled) return a.settled;
-    return a.expectedMs > b.expectedMs;
+    if (!longestFirst(aRank) && a.submission != b.submission) return a.submission < b.submission;
+    if (a.expectedMs != b.expectedMs) return a.expectedMs > b.expectedMs;
+    return a.submission < b.submission;
 }
 
 bool isCheckStep(Step step) {
     return step == Step::kExtraBuild || step == Step::kExtraRun || step == Step::kMemoryBuild ||
            step == Step::kMemoryRun;
 }
+
+bool isFirstCheck(Step step) { return std::find(kFirstChecks.begin(), kFirstChecks.end(), step) != kFirstChecks.end(); }
 
 std::optional<Taken> Slots::next(int free, int64_t ownRunMs) {
     if (free <= 0 || queue_.empty()) return std::nullopt;
@@ -102,9 +111,21 @@ std::optional<Taken> Slots::next(int free, int64_t ownRunMs) {
     // A round waits for the slots of its group: two, so that its runs see
     // the same cores and load, and one more for each queued round of
     // another submission that may share its own run (at -j 1 it takes the
-    // one slot and runs both).
+    // one slot and runs both). Meanwhile a first check takes a free slot
+    // within their share, or while deeper children, which take seconds,
+    // hold those it waits for.
     bool round = best->step == Step::kRound;
-    if (round && free < std::min(groupWidth(), jobs_)) return std::nullopt;
+    int width = round ? std::min(groupWidth(), jobs_) : 1;
+    bool deeper = best->submission && !isFirstCheck(best->step);
+    bool waits = round && free < width;
+    bool drains = waits && (runningFirst_ < firstChecksShare(jobs_) || running_ > runningFirst_);
+    if ((deeper && leavesToFirstChecks(width)) || drains) {
+        if (auto first = firstCheck(); first != queue_.end()) {
+            best = first;
+            round = waits = false;
+        }
+    }
+    if (waits) return std::nullopt;
     Taken taken{{*best}};
     queue_.erase(best);
     if (round && !awaitsItsRound(taken.tasks[0])) {
@@ -115,14 +136,30 @@ std::optional<Taken> Slots::next(int free, int64_t ownRunMs) {
     return taken;
 }
 
-void Slots::started(int64_t expectedMs) {
+void Slots::started(const Task &task) {
     ++running_;
-    runningMs_ += expectedMs;
+    runningFirst_ += isFirstCheck(task.step);
+    runningMs_ += task.expectedMs;
 }
 
-void Slots::ended(int64_t expectedMs) {
+void Slots::ended(const Task &task) {
     --running_;
-    runningMs_ -= expectedMs;
+    runningFirst_ -= isFirstCheck(task.step);
+    runningMs_ -= task.expectedMs;
+}
+
+bool Slots::leavesToFirstChecks(int width) const {
+    int deeper = running_ - runningFirst_;
+    return deeper > 0 && deeper + width > jobs_ - firstChecksShare(jobs_) &&
+           std::any_of(queue_.begin(), queue_.end(), [](const Task &task) { return isFirstCheck(task.step); });
+}
+
+std::vector<Task>::iterator Slots::firstCheck() {
+    auto first = queue_.end();
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (isFirstCheck(it->step) && (first == queue_.end() || startsBefore(*it, *first))) first = it;
+    }
+    return first;
 }
 
 void Slots::roundsDecided(size_t submission) {

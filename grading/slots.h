@@ -13,14 +13,26 @@
  * runs lets the other queued steps start before it until rounds of
  * kRoundsPerOwnRun submissions are queued or nothing else is.
  *
- * The order: the steps of kStartsFirst in that order (short, or they
- * unblock the rest); then the settled runs, whose records are kept or timed
- * when they end, so that an interrupted grading keeps them; then the other
- * runs, the longest expected first, so that the last to end is not a long
- * one started late.
+ * The order: the project's own compile and probe (every probe waits for
+ * them); then the steps of a submission past its first checks, the nearest
+ * its verdict first, so that each one started is kept before the next is
+ * (an interrupted grading keeps the passes too): a check's run that its
+ * record, or its time, waits for alone (settled); the first runs and
+ * rounds, the longest expected first, so that the last to end is not a
+ * long one started late; the checks' runs, then their builds, of the
+ * earliest submission first; last the first checks (kFirstChecks), the
+ * probes, listings and compiles of the earliest submission first.
+ *
+ * But most submissions of a class end in their first checks, at a tenth of
+ * what one that passes them costs: while first checks are queued, the
+ * other steps leave them firstChecksShare(jobs) of the slots, and they
+ * take the slots that the others leave (a round waiting for its group's,
+ * too), so that they end before half the wall, and the passes go on at
+ * the pace of their rounds from the first minutes.
  */
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +42,7 @@
 namespace grading {
 
 // What a step of the pipeline does. Its order here means nothing: the order
-// in which steps start is kStartsFirst's, then that of the runs.
+// in which steps start is kOrder's.
 enum class Step {
     kOwnCompile,
     kOwnProbe,
@@ -45,13 +57,34 @@ enum class Step {
     kMemoryRun
 };
 
-// The steps that start before any run, in the order they start.
-constexpr std::array<Step, 7> kStartsFirst = {Step::kOwnCompile, Step::kOwnProbe,   Step::kCompile,    Step::kSymbols,
-                                              Step::kProbe,      Step::kExtraBuild, Step::kMemoryBuild};
+// Where each step ranks in the order above: a lower rank starts first; a
+// settled check's run ranks as kSettledRank. Within a rank, the runs and
+// rounds go the longest expected first, the other steps the earliest
+// submission first.
+struct StepRank {
+    Step step;
+    int rank;
+};
+constexpr int kSettledRank = 2;
+constexpr std::array<StepRank, 11> kOrder = {{{Step::kOwnCompile, 0},
+                                              {Step::kOwnProbe, 1},
+                                              {Step::kFirstRun, 3},
+                                              {Step::kRound, 3},
+                                              {Step::kMemoryRun, 4},
+                                              {Step::kExtraRun, 4},
+                                              {Step::kMemoryBuild, 5},
+                                              {Step::kExtraBuild, 5},
+                                              {Step::kProbe, 6},
+                                              {Step::kSymbols, 7},
+                                              {Step::kCompile, 8}}};
 
-// The runs, which start after every step of kStartsFirst: settled first,
-// then the longest first.
-constexpr std::array<Step, 4> kRuns = {Step::kFirstRun, Step::kRound, Step::kExtraRun, Step::kMemoryRun};
+// A submission's first checks: the steps up to its probe, where most
+// submissions of a class get their verdict.
+constexpr std::array<Step, 3> kFirstChecks = {Step::kProbe, Step::kSymbols, Step::kCompile};
+
+// Returns the slots of jobs that the first checks keep while they are
+// queued: a third, at least one from -j 2 on.
+constexpr int firstChecksShare(int jobs) { return jobs < 2 ? 0 : std::max(1, jobs / 3); }
 
 /*
  * A step waiting for its slots. submission is none exactly for the
@@ -60,9 +93,8 @@ constexpr std::array<Step, 4> kRuns = {Step::kFirstRun, Step::kRound, Step::kExt
  * argument of a first run or a round. settled is true only for an extended
  * check's or memory check's step of a submission whose verdict is taken and
  * waits for it alone, or whose single run's rounds wait for it. The checks
- * before a first round are not settled: they go, the longest first, with
- * the rounds of those already checked, so that the slots that the groups
- * leave take them.
+ * before a first round are not settled: they go after the rounds of those
+ * already checked, and fill the slots that the groups leave.
  */
 struct Task {
     Step step;
@@ -96,6 +128,9 @@ bool startsBefore(const Task &a, const Task &b);
 // which nothing reads once the record is finished.
 bool isCheckStep(Step step);
 
+// Returns whether step is one of kFirstChecks.
+bool isFirstCheck(Step step);
+
 // What the queue gives to start: one step, or a round with the rounds of
 // its group; or a round of a submission whose rounds decided, to be counted
 // and not run (skipped).
@@ -121,11 +156,12 @@ class Slots {
     // the next does not fit or nothing is queued.
     std::optional<Taken> next(int free, int64_t ownRunMs);
 
-    // Counts a slot taken by a child expected to take expectedMs.
-    void started(int64_t expectedMs);
+    // Counts a slot taken by a child of task (a round's own run counts as
+    // its round).
+    void started(const Task &task);
 
-    // Gives back the slot of a child that was expected to take expectedMs.
-    void ended(int64_t expectedMs);
+    // Gives back the slot of a child of task.
+    void ended(const Task &task);
 
     // Marks submission's rounds as decided.
     void roundsDecided(size_t submission);
@@ -165,10 +201,18 @@ class Slots {
     // and while free slots hold them and one own run.
     void groupRounds(std::vector<Task> &group, int free);
 
+    // Returns whether a step past the first checks that takes width slots
+    // must leave them to the first checks: some are queued, and it would
+    // hold more than the slots that their share leaves, beside others.
+    bool leavesToFirstChecks(int width) const;
+    // Returns the queued first check to start first, or the queue's end.
+    std::vector<Task>::iterator firstCheck();
+
     int jobs_;
     std::vector<Task> queue_;    // steps waiting for slots
     std::vector<bool> decided_;  // by submission: its rounds decided
     int running_ = 0;
+    int runningFirst_ = 0;  // of running_, children of first checks
     int64_t runningMs_ = 0;
 };
 

@@ -285,9 +285,11 @@ class PipelineTest : public ::testing::Test {
 };
 
 /*
- * Two queued tasks, and whether the first starts before the second: builds
- * and probes before every run; a settled check's run, short as it is,
- * before a long first run or round; among the rest, the longest first.
+ * Two queued tasks, and whether the first starts before the second: a
+ * step nearer its submission's verdict first (a settled check's run, a
+ * first run or round, a check's run, a check's build, a probe, a listing,
+ * a compile); among runs and rounds, the longest first; among the other
+ * steps, the earliest submission's first.
  */
 struct OrderCase {
     const char *name;
@@ -299,34 +301,45 @@ void PrintTo(const OrderCase &c, std::ostream *os) { *os << c.name; }
 
 class QueueOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(QueueOrderTest, SettledChecksStartBeforeNewRunsAndBuildsBeforeBoth) {
+TEST_P(QueueOrderTest, AStepNearerItsVerdictStartsFirst) {
     const OrderCase &c = GetParam();
     EXPECT_EQ(grading::startsBefore(c.first, c.second), c.firstStarts);
     EXPECT_EQ(grading::startsBefore(c.second, c.first), !c.firstStarts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pipeline, QueueOrderTest,
-                         ::testing::Values(OrderCase{"settled_extra_run_before_a_longer_first_run",
-                                                     {Step::kExtraRun, 0, 2000, 0, true},
-                                                     {Step::kFirstRun, 1, 9000, 5000},
-                                                     true},
-                                           OrderCase{"settled_memory_run_before_a_round",
-                                                     {Step::kMemoryRun, 0, 3000, 0, true},
-                                                     {Step::kRound, 1, 9000, 10000},
-                                                     true},
-                                           OrderCase{"unsettled_extra_run_after_a_longer_first_run",
-                                                     {Step::kExtraRun, 0, 2000},
-                                                     {Step::kFirstRun, 1, 9000, 5000},
-                                                     false},
-                                           OrderCase{"compile_before_a_settled_run",
-                                                     {Step::kCompile, 2, 0},
-                                                     {Step::kExtraRun, 0, 2000, 0, true},
-                                                     true},
-                                           OrderCase{"longer_of_two_settled_runs_first",
-                                                     {Step::kMemoryRun, 0, 3000, 0, true},
-                                                     {Step::kExtraRun, 1, 2000, 0, true},
-                                                     true}),
-                         [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, QueueOrderTest,
+    ::testing::Values(
+        OrderCase{"settled_extra_run_before_a_longer_first_run",
+                  {Step::kExtraRun, 0, 2000, 0, true},
+                  {Step::kFirstRun, 1, 9000, 5000},
+                  true},
+        OrderCase{"settled_memory_run_before_a_round",
+                  {Step::kMemoryRun, 0, 3000, 0, true},
+                  {Step::kRound, 1, 9000, 10000},
+                  true},
+        OrderCase{"unsettled_extra_run_after_a_longer_first_run",
+                  {Step::kExtraRun, 0, 2000},
+                  {Step::kFirstRun, 1, 9000, 5000},
+                  false},
+        OrderCase{"round_before_a_longer_checks_run", {Step::kRound, 3, 2000, 5000}, {Step::kMemoryRun, 0, 3000}, true},
+        OrderCase{"longer_of_two_rounds_first", {Step::kRound, 3, 9000, 5000}, {Step::kRound, 0, 5000, 5000}, true},
+        OrderCase{
+            "earlier_submissions_checks_run_first", {Step::kExtraRun, 0, 2000}, {Step::kMemoryRun, 1, 3000}, true},
+        OrderCase{"checks_run_before_a_build", {Step::kExtraRun, 4, 2000}, {Step::kMemoryBuild, 0, 0}, true},
+        OrderCase{"build_before_a_probe", {Step::kExtraBuild, 4, 0}, {Step::kProbe, 0, 0}, true},
+        OrderCase{"probe_before_a_listing", {Step::kProbe, 4, 0}, {Step::kSymbols, 0, 0}, true},
+        OrderCase{"listing_before_a_compile", {Step::kSymbols, 4, 0}, {Step::kCompile, 0, 0}, true},
+        OrderCase{"earlier_submissions_compile_first", {Step::kCompile, 2, 0}, {Step::kCompile, 3, 0}, true},
+        OrderCase{"own_probe_before_a_settled_run",
+                  {Step::kOwnProbe, std::nullopt, 0},
+                  {Step::kExtraRun, 0, 2000, 0, true},
+                  true},
+        OrderCase{"longer_of_two_settled_runs_first",
+                  {Step::kMemoryRun, 1, 3000, 0, true},
+                  {Step::kExtraRun, 0, 2000, 0, true},
+                  true}),
+    [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 // Every child that ends is a row of the step log, in the order they ended:
 // its step, its submission, and the lowest slot that no running child held.
@@ -344,30 +357,21 @@ TEST_F(PipelineTest, EveryChildThatEndsIsARowOfTheStepLogOnTheLowestFreeSlot) {
                                               "symbols e1.c 0"}));
 }
 
-TEST_F(PipelineTest, APassedSubmissionsChecksRunBeforeTheNextFirstRunSoItIsKeptFirst) {
-    // On one slot, each step in turn: both submissions reach their first
-    // runs, their checks' builds done and their checks' runs queued.
+TEST_F(PipelineTest, OnOneSlotASubmissionGoesThroughToItsRecordBeforeTheNextCompiles) {
     begin(2, 1, 5000);
     ownSolutionReady();
-    for (Step step : {Step::kCompile, Step::kSymbols}) {
-        end(step, 0, kBuilt);
-        end(step, 1, kBuilt);
-    }
+    end(Step::kCompile, 0, kBuilt);
+    end(Step::kSymbols, 0, kBuilt);
     end(Step::kProbe, 0, probe(1000));
-    end(Step::kProbe, 1, probe(1000));
-    for (Step step : {Step::kExtraBuild, Step::kMemoryBuild}) {
-        end(step, 0, kBuilt);
-        end(step, 1, kBuilt);
-    }
     end(Step::kFirstRun, 0, passes(4500, 5000));
     EXPECT_EQ(pipeline->stageOf(0), Stage::kAwaitingExtras);
-    EXPECT_FALSE(find(Step::kFirstRun, 1)) << "the next first run waits for the checks of the settled one";
-    // The longest of its checks first: the extended checks' run.
+    end(Step::kExtraBuild, 0, kBuilt);
     end(Step::kExtraRun, 0, kExtraPassed);
-    end(Step::kMemoryRun, 0, kMemoryClean);
+    EXPECT_FALSE(find(Step::kCompile, 1)) << "the next compile waits for the checks of the one past its probe";
+    endMemoryCheck(0);
     EXPECT_EQ(finished, std::vector<size_t>{0});
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kCorrecta);
-    EXPECT_TRUE(find(Step::kFirstRun, 1));
+    EXPECT_TRUE(find(Step::kCompile, 1));
 }
 
 struct CompileCase {
@@ -1001,13 +1005,13 @@ class PipelineFailedRoundTest : public PipelineTest, public ::testing::WithParam
 
 TEST_P(PipelineFailedRoundTest, EndsTheRoundsWithItsClassAndSkipsThoseQueued) {
     probed(2, probe(1000));
-    // A memory check that cannot be built finds nothing: the class stands.
-    end(Step::kMemoryBuild, 0, exited(1, ""));
-    // Too slow, not stopped: three rounds, once the extended checks ended,
+    // Checks that cannot be built find nothing: the class stands.
+    end(Step::kExtraBuild, 0, exited(1, ""));
+    // Too slow, not stopped: three rounds, once the memory check ended,
     // which wait for two free slots.
     end(Step::kFirstRun, 0, tooSlow(9100, 0, 5000));
     EXPECT_EQ(roundsRunning(0), 0u);
-    end(Step::kExtraBuild, 0, exited(1, ""));
+    end(Step::kMemoryBuild, 0, exited(1, ""));
     EXPECT_EQ(roundsRunning(0), 1u);
     endRound(0, GetParam().judged, plain(5000));
     const reports::GradeRecord &record = report.submissions[0];
@@ -1029,8 +1033,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 /*
  * Extended checks of a submission whose first run failed: on one slot the
- * first run goes before their run, which is still queued; on two, their run
- * is running beside it.
+ * first run goes before them, still queued; on two, their build goes
+ * beside it, then their run.
  */
 struct DroppedCase {
     const char *name;
@@ -1044,8 +1048,7 @@ class PipelineDroppedTest : public PipelineTest, public ::testing::WithParamInte
 
 TEST_P(PipelineDroppedTest, TheExtendedChecksOfASubmissionThatFailedAreDropped) {
     probed(GetParam().slots, probe(1000));
-    end(Step::kExtraBuild, 0, kBuilt);
-    end(Step::kMemoryBuild, 0, exited(1, ""));
+    if (GetParam().extraRunning) end(Step::kExtraBuild, 0, kBuilt);
     end(Step::kFirstRun, 0, killed(SIGKILL, judgeOut(3000, 0, 0), "tiempo_cpu"));
     EXPECT_EQ(report.submissions[0].verdict, verdicts::Verdict::kLimiteExcedido);
     EXPECT_EQ(finished, std::vector<size_t>{0});
