@@ -115,7 +115,8 @@ std::optional<Taken> Slots::next(int free, int64_t ownRunMs) {
     // within their share, or while deeper children, which take seconds,
     // hold those it waits for.
     bool round = best->step == Step::kRound;
-    int width = round ? std::min(groupWidth(), jobs_) : 1;
+    int most = mostForAGroup();
+    int width = round ? std::min(groupWidth(), most) : 1;
     bool deeper = best->submission && !isFirstCheck(best->step);
     bool waits = round && free < width;
     bool drains = waits && (runningFirst_ < firstChecksShare(jobs_) || running_ > runningFirst_);
@@ -132,8 +133,14 @@ std::optional<Taken> Slots::next(int free, int64_t ownRunMs) {
         taken.skipped = true;
         return taken;
     }
-    if (round) groupRounds(taken.tasks, free);
+    if (round) groupRounds(taken.tasks, std::min(free, most));
     return taken;
+}
+
+int Slots::mostForAGroup() const {
+    bool firstQueued =
+        std::any_of(queue_.begin(), queue_.end(), [](const Task &task) { return isFirstCheck(task.step); });
+    return firstQueued ? std::min(jobs_, std::max(2, jobs_ - firstChecksShare(jobs_))) : jobs_;
 }
 
 void Slots::started(const Task &task) {

@@ -25,7 +25,8 @@
  *
  * But most submissions of a class end in their first checks, at a tenth of
  * what one that passes them costs: while first checks are queued, the
- * other steps leave them firstChecksShare(jobs) of the slots, and they
+ * other steps (a group of rounds too) leave them firstChecksShare(jobs) of
+ * the slots, and they
  * take the slots that the others leave (a round waiting for its group's,
  * too), so that they end before half the wall, and the passes go on at
  * the pace of their rounds from the first minutes.
@@ -205,6 +206,9 @@ class Slots {
     // must leave them to the first checks: some are queued, and it would
     // hold more than the slots that their share leaves, beside others.
     bool leavesToFirstChecks(int width) const;
+    // Returns the most slots that a group of rounds takes: all, or while
+    // first checks are queued those that their share leaves (two at least).
+    int mostForAGroup() const;
     // Returns the queued first check to start first, or the queue's end.
     std::vector<Task>::iterator firstCheck();
 

@@ -92,6 +92,21 @@ TEST(Slots, ARoundWaitingForItsGroupLetsFirstChecksFillItsSlots) {
     EXPECT_EQ(countOf(steps, Step::kCompile), 2);
 }
 
+// While first checks are queued, a group of rounds leaves them their
+// share too; then it takes up to every slot.
+TEST(Slots, AGroupOfRoundsLeavesTheQueuedFirstChecksTheirShare) {
+    for (bool firstQueued : {true, false}) {
+        grading::Slots slots(6);
+        for (size_t i = 0; i < 5; ++i) slots.push({Step::kRound, i, 9000, 5000});
+        if (firstQueued) {
+            for (size_t i = 5; i < 9; ++i) slots.push({Step::kCompile, i, 0});
+        }
+        std::vector<Step> steps = takeAll(slots, 6);
+        EXPECT_EQ(countOf(steps, Step::kRound), firstQueued ? 3 : 5);
+        EXPECT_EQ(countOf(steps, Step::kCompile), firstQueued ? 2 : 0);
+    }
+}
+
 // A round wider than the slots that the first checks leave (at -j 2, its
 // two runs) starts once no deeper child runs.
 TEST(Slots, ARoundWiderThanTheDeeperShareStartsAlone) {
