@@ -1,6 +1,7 @@
 #include "judging/judge_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,13 +36,16 @@ using verdicts::kRounds;
 // The project's own solution never loops: only a broken machine meets this.
 constexpr int64_t kReferenceSeconds = 3600;
 
+// Ends with systemErrorLine for path and errno.
+[[noreturn]] void endOnSystemError(const std::string &path) {
+    std::fprintf(stderr, "%s\n", judging::systemErrorLine(path, errno).c_str());
+    throw Ended{1};
+}
+
 // Writes content to path whole (run::writeWhole), or ends with the
 // system's reason.
 void writeWhole(const std::string &path, const std::string &content) {
-    if (!run::writeWhole(path, content)) {
-        std::perror(path.c_str());
-        throw Ended{1};
-    }
+    if (!run::writeWhole(path, content)) endOnSystemError(path);
 }
 
 // Prints what a run wrote, its standard output first, as the judge does.
@@ -74,10 +78,8 @@ std::string privateCopy(const std::string &solution, const Setting &setting) {
     std::string copy = folder + "/" + std::filesystem::path(solution).filename().string();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error || !run::writeWhole(copy, bytes)) {
-        std::perror(copy.c_str());
-        throw Ended{1};
-    }
+    if (error) errno = error.value();
+    if (error || !run::writeWhole(copy, bytes)) endOnSystemError(copy);
     return copy;
 }
 
@@ -420,6 +422,10 @@ std::string roundsName(int first, int count, bool again) {
 
 void makeReference(const std::string &ownSolution, const Setting &setting, const ProgressLine &progress) {
     recordReference(judgeOf(ownSolution, setting), setting, progress);
+}
+
+std::string systemErrorLine(const std::string &path, int error) {
+    return run::printable(path) + ": " + std::strerror(error);
 }
 
 std::vector<std::string> ownOutputLines(const std::string &text, const std::string &stream) {

@@ -68,6 +68,11 @@ std::vector<std::string> warningLines(const std::vector<verdicts::Finding> &find
 // a terminal: its diagnostic may name the submission's own symbols.
 std::string shownVerdictLine(const verdicts::Outcome &outcome);
 
+// Returns the line make judge ends with when a call failed on path with
+// the system's error, "path: reason", path escaped for a terminal: it may
+// hold a submission's name.
+std::string systemErrorLine(const std::string &path, int error);
+
 // How many lines of each of a solution's own streams make judge shows.
 constexpr size_t kOwnLinesShown = 20;
 

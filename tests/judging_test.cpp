@@ -2,6 +2,8 @@
 // and the names of its rounds.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +112,13 @@ TEST(OwnOutput, ShownUnderAHeadingEscapedAndCut) {
     ASSERT_EQ(cut.size(), judging::kOwnLinesShown + 2);
     EXPECT_EQ(cut[0], "Salida propia de la solucion en su salida de error (25 lineas, no del juez):");
     EXPECT_EQ(cut.back(), "  | ... (5 mas)");
+}
+
+// A copy's path holds the submission's file name: escaped, the system's
+// reason as it is.
+TEST(SystemError, NamesThePathEscaped) {
+    EXPECT_EQ(judging::systemErrorLine("/tmp/x/solucion/a\x1b[2J.c", ENOSPC),
+              std::string("/tmp/x/solucion/a\\x1b[2J.c: ") + std::strerror(ENOSPC));
 }
 
 }  // namespace
