@@ -102,11 +102,13 @@ exit 0
 ONE
 
 # floor NAME [checks|first]: every file of the class at -j cores; prints the wall.
+# parallel hands its command to a shell: -q quotes each word, so that a
+# build folder whose path holds blanks arrives whole.
 floor() {
     local start end
     start=$(date +%s.%N)
     find "$work/entregas" -type f -print0 |
-        parallel -0 -j "$cores" bash "$work/floor_one.sh" "$dir/asignarprev-build-judge" {} "$work/floor-$1" \
+        parallel -0 -q -j "$cores" bash "$work/floor_one.sh" "$dir/asignarprev-build-judge" {} "$work/floor-$1" \
             "$refMs" "${2:-}"
     end=$(date +%s.%N)
     rm -rf "$work/floor-$1"
