@@ -120,22 +120,15 @@ PY
     ! pgrep -f "$class" >/dev/null || fail "$label: processes left: $(pgrep -af "$class")"
 }
 
-case "$who" in
-    self) grade "$(id -un)" ;;
-    ordinary)
-        if [ "$(id -u)" -ne 0 ]; then
-            echo "run as $(id -un): graded by the test as this user"
-        elif setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
-            kill "$bystander"
-            setpriv --reuid=65534 --regid=65534 --clear-groups sleep 3600 &
-            bystander=$!
-            grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
-        else
-            echo "the grader is not reachable by an ordinary user here: graded as root only"
-        fi
-        ;;
-    *) fail "no user $who" ;;
-esac
+# The bystander is the grading user's own process: as nobody, nobody's.
+before_nobody() {
+    kill "$bystander"
+    setpriv --reuid=65534 --regid=65534 --clear-groups sleep 3600 &
+    bystander=$!
+}
+# shellcheck source=as_user.sh
+source "$(dirname "$0")/as_user.sh"
+grade_as "$who"
 if [ "$failures" -ne 0 ]; then
     cat "$work/table.txt" "$work/progress.txt"
     exit 1

@@ -60,19 +60,9 @@ PY
         fail "$label: kept other than under $hash: $(ls "$work/cache")"
 }
 
-case "$who" in
-    self) grade "$(id -un)" ;;
-    ordinary)
-        if [ "$(id -u)" -ne 0 ]; then
-            echo "run as $(id -un): graded by the test as this user"
-        elif setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$grader"; then
-            grade nobody env HOME="$work/tmp" setpriv --reuid=65534 --regid=65534 --clear-groups
-        else
-            echo "the grader is not reachable by an ordinary user here: graded as root only"
-        fi
-        ;;
-    *) fail "no user $who" ;;
-esac
+# shellcheck source=as_user.sh
+source "$(dirname "$0")/as_user.sh"
+grade_as "$who"
 if [ "$failures" -ne 0 ]; then
     cat "$work/table.txt" "$work/progress.txt"
     exit 1
